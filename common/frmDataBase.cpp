@@ -1,0 +1,82 @@
+#include "frmDataBase.h"
+
+#include "modConfig.h"
+#include "modDados.h"
+#include "modFuncoes.h"
+#include "modMensagens.h"
+#include "modSistema.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmDataBase::frmDataBase(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("frmDataBase"));
+    setWindowTitle(QStringLiteral(" Alteração de Banco de Dados do Norvelta"));
+    setModal(true);
+    QFont fonte(QStringLiteral("Verdana"));
+    fonte.setPointSizeF(8.25);
+    setFont(fonte);
+    QFont negrito = fonte;
+    negrito.setBold(true);
+
+    auto* rotulo = new QLabel(QStringLiteral("Diretório dos bancos de dados "), this);
+    rotulo->setObjectName(QStringLiteral("lblBanco"));
+    rotulo->setFont(negrito);
+
+    m_txtBanco = new QLineEdit(this);
+    m_txtBanco->setObjectName(QStringLiteral("txtBanco"));
+    m_txtBanco->setMaxLength(100);
+    m_txtBanco->setToolTip(QStringLiteral(
+        " Endereço completo do diretório onde se encontram as base de dados do Norvelta (em "
+        "caso de local, somente digitar 'local') "));
+    m_txtBanco->setMinimumWidth(420);
+
+    m_cmdConexao = new QPushButton(QStringLiteral("Testar e Aplicar Nova Conexão"), this);
+    m_cmdConexao->setObjectName(QStringLiteral("cmdConexao"));
+    m_cmdConexao->setFont(negrito);
+    m_cmdConexao->setToolTip(
+        QStringLiteral(" Testa a conexão com o banco de dados e salva a informação "));
+    m_cmdConexao->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(rotulo);
+    layout->addWidget(m_txtBanco);
+    layout->addWidget(m_cmdConexao);
+    setFixedSize(sizeHint());
+
+    if (QDir::cleanPath(DiretorioBanco) != QDir::cleanPath(DiretorioPrograma()))
+        m_txtBanco->setText(DiretorioBanco);
+
+    connect(m_cmdConexao, &QPushButton::clicked, this, &frmDataBase::cmdConexao_Click);
+}
+
+void frmDataBase::cmdConexao_Click()
+{
+    const QString texto = m_txtBanco->text().trimmed();
+    if (texto.isEmpty()) {
+        Mensagem(QStringLiteral("Por favor, informe o diretório da Base de Dados!"), Icone::Aviso);
+        DarFoco(m_txtBanco);
+        return;
+    }
+    try {
+        DiretorioBanco = (texto == QStringLiteral("local")) ? DiretorioPrograma() : texto;
+        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
+        auto config = ConfigUsuario();
+        config->setValue(QStringLiteral("Config/DataBase"), DiretorioBanco);
+        config->sync();
+        if (config->status() != QSettings::NoError)
+            throw ErroBanco(QStringLiteral("Falha ao gravar a configuração."));
+    } catch (const std::exception&) {
+        Mensagem(QStringLiteral("Falha na Conexão!\r\nImpossível conectar com a Base de Dados!"),
+                 Icone::Erro);
+        LerDiretorioBanco();
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Installation settings (norvelta.ini beside the programs) and the per-user store.
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+// Raised when norvelta.ini is missing, unreadable or lacks a required key.
+class ErroConfiguracao : public std::runtime_error {
+public:
+    explicit ErroConfiguracao(const QString& mensagem);
+    QString mensagem() const { return QString::fromUtf8(what()); }
+};
+
+// Directory of the running program (where norvelta.ini and logotipo.gif live).
+QString DiretorioPrograma();
+// Tests and tools point the suite at another program directory.
+void DefinirDiretorioPrograma(const QString& diretorio);
+
+// Path of norvelta.ini in the program directory.
+QString CaminhoConfigInstalacao();
+
+// A value of norvelta.ini, group [Instalacao]. Throws ErroConfiguracao when the file
+// is missing or unreadable; a missing key gives `padrao`.
+QString ConfigInstalacao(const QString& chave, const QString& padrao = QString());
+
+// A required value: throws ErroConfiguracao when the key is absent or empty.
+QString ConfigInstalacaoObrigatoria(const QString& chave);
+
+// The database password of protected files.
+QString SenhaBanco();
+
+// The per-user settings store shared by the four programs (application "Norvelta").
+// Keys live in group "Config" (the database directory is "Config/DataBase").
+std::unique_ptr<QSettings> ConfigUsuario();

@@ -1,0 +1,80 @@
+#pragma once
+// Data access: the database directory and one short connection per call.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <stdexcept>
+
+// A failing database call; carries the engine's message.
+class ErroBanco : public std::runtime_error {
+public:
+    explicit ErroBanco(const QString& mensagem);
+    QString mensagem() const { return QString::fromUtf8(what()); }
+};
+
+// Disconnected, read-only copy of a whole query result, positioned on the first row.
+class RecordSet {
+public:
+    RecordSet() = default;
+    RecordSet(QStringList colunas, QVector<QVector<QVariant>> linhas);
+
+    // "EOF" is a macro of the C library, hence the spelling.
+    bool Eof() const { return m_atual >= m_linhas.size(); }
+    void MoveNext() { if (!Eof()) ++m_atual; }
+    void MoveFirst() { m_atual = 0; }
+    int RecordCount() const { return int(m_linhas.size()); }
+    int Posicao() const { return m_atual; }
+    const QStringList& Colunas() const { return m_colunas; }
+    bool TemColuna(const QString& nome) const { return indice(nome) >= 0; }
+
+    // Field of the current row by column name (without regard to case); a database
+    // NULL is a null QVariant. Throws ErroBanco for an unknown column or at EOF.
+    QVariant Campo(const QString& nome) const;
+    QVariant operator[](const QString& nome) const { return Campo(nome); }
+    bool Nulo(const QString& nome) const { return Campo(nome).isNull(); }
+    // Field by position in the current row.
+    QVariant Campo(int coluna) const;
+
+private:
+    int indice(const QString& nome) const;
+    QStringList m_colunas;
+    QVector<QVector<QVariant>> m_linhas;
+    int m_atual = 0;
+};
+
+// One statement with its bound parameters, for ExecutarTransacao.
+struct Comando {
+    QString sql;
+    QVariantList parametros;
+};
+
+// The database directory in use by this program (no trailing separator).
+extern QString DiretorioBanco;
+
+// Sets DiretorioBanco from the per-user setting, or to the program's directory.
+void LerDiretorioBanco();
+
+// Full path of a database name inside DiretorioBanco ("dbClientes" -> ".../dbClientes.mdb").
+QString CaminhoBanco(const QString& banco);
+// True when the name designates a protected file (contains ".nv").
+bool BancoProtegido(const QString& banco);
+
+// Runs a SELECT and returns the whole result. Parameters bind to "?" in order;
+// a null QVariant binds NULL, bool binds 0/1, QDate binds ISO text.
+RecordSet AbrirRegistros(const QString& sql, const QString& banco,
+                         const QVariantList& parametros = {});
+
+// Runs one INSERT, UPDATE or DELETE; returns the number of rows changed.
+int ExecutarComando(const QString& sql, const QString& banco,
+                    const QVariantList& parametros = {});
+
+// Runs several statements in one connection and one transaction: all or nothing.
+void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco);
+
+// Collation for ordering text as Brazilian users expect (case and accents ignored).
+// Statements that order by a name say "order by strNome collate PTBR".
+inline const char* const ColacaoPtBr = "PTBR";

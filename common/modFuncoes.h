@@ -1,0 +1,45 @@
+#pragma once
+// Small helpers shared by the windows: key filters, list filling, safe focus.
+
+#include "modDados.h"
+
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QTextEdit;
+class QPlainTextEdit;
+class QWidget;
+
+// Key codes as the filters speak them.
+inline constexpr int TeclaBackspace = 8;
+inline constexpr int TeclaCopiar = 3;
+inline constexpr int TeclaColar = 22;
+inline constexpr int TeclaEnter = 13;
+inline constexpr int TeclaEscape = 27;
+inline constexpr int TeclaApostrofo = 39;
+
+// Returns the code to let through, or 0 to drop the key.
+int FiltrarTecla(int codigo, bool numerico);
+// Builds dd/mm/yyyy while typing; may change the box's text and caret.
+int FiltrarData(QLineEdit* caixa, int codigo);
+
+// Attach the filters to a box in one line (key events and pasted text both go through).
+void AplicarFiltroTecla(QLineEdit* caixa, bool numerico);
+void AplicarFiltroTecla(QPlainTextEdit* caixa);  // text mode, Enter still breaks the line
+void AplicarFiltroData(QLineEdit* caixa);
+
+// Leading entries of PreencherCombo.
+inline constexpr int EntradaNenhuma = 0;
+inline constexpr int EntradaSelecione = 1;
+inline constexpr int EntradaTodos = 2;
+
+void PreencherCombo(RecordSet& registros, const QString& colunaCodigo, int larguraCodigo,
+                    const QString& colunaTexto, QComboBox* lista,
+                    const QString& colunaItemData, int entradaInicial);
+
+// Gives the focus only when the control is visible and enabled.
+void DarFoco(QWidget* controle);
+
+// Decimal separator of the system locale ("," under Brazilian settings).
+QChar SeparadorDecimal();

@@ -1,0 +1,207 @@
+#include "modSistema.h"
+
+#include "modConfig.h"
+#include "modDados.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+namespace {
+
+void iniciarSodium()
+{
+    static const bool pronto = sodium_init() >= 0;
+    if (!pronto)
+        throw ErroBanco(QStringLiteral("Falha ao iniciar a biblioteca de criptografia."));
+}
+
+} // namespace
+
+QVariant SenhaArmazenada(const QString& senhaDigitada)
+{
+    if (senhaDigitada.trimmed().isEmpty())
+        return QVariant();
+    iniciarSodium();
+    const QByteArray texto = senhaDigitada.toUpper().toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, texto.constData(), quint64(texto.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw ErroBanco(QStringLiteral("Memória insuficiente para proteger a senha."));
+    return QString::fromLatin1(hash);
+}
+
+bool SenhaEmHash(const QVariant& armazenada)
+{
+    return !armazenada.isNull() &&
+           armazenada.toString().startsWith(QLatin1String(crypto_pwhash_STRPREFIX)) &&
+           armazenada.toString().size() > 20;
+}
+
+bool ConferirSenha(const QString& senhaDigitada, const QVariant& armazenada)
+{
+    if (!armazenada.isValid() || armazenada.isNull())
+        return senhaDigitada.isEmpty();
+    const QString valor = armazenada.toString();
+    if (SenhaEmHash(armazenada)) {
+        iniciarSodium();
+        const QByteArray texto = senhaDigitada.toUpper().toUtf8();
+        const QByteArray hash = valor.toLatin1();
+        return crypto_pwhash_str_verify(hash.constData(), texto.constData(),
+                                        quint64(texto.size())) == 0;
+    }
+    return senhaDigitada.toUpper() == valor.toUpper();
+}
+
+QString VersaoTexto(int numVersao)
+{
+    const QString d = QString::number(numVersao);
+    if (d.size() < 2)
+        return d;
+    return d.left(1) + QStringLiteral(".") + d.mid(1);
+}
+
+namespace {
+
+const char* const EsquemaSistema = R"SQL(
+PRAGMA journal_mode = DELETE;
+BEGIN;
+CREATE TABLE Configuracao (
+  MultiUsuario INTEGER NOT NULL DEFAULT 0,
+  strEmpresa   TEXT,
+  strCNPJCPF   TEXT
+);
+CREATE TABLE Usuarios (
+  intID     INTEGER PRIMARY KEY AUTOINCREMENT,
+  strNome   TEXT NOT NULL,
+  strSenha  TEXT,
+  blnAtivo  INTEGER NOT NULL DEFAULT 1,
+  blnPainel INTEGER DEFAULT 1
+);
+CREATE TABLE Modulos (
+  intID     INTEGER PRIMARY KEY AUTOINCREMENT,
+  strModulo TEXT NOT NULL COLLATE NOCASE,
+  numVersao INTEGER NOT NULL,
+  blnAcesso INTEGER NOT NULL DEFAULT 1
+);
+CREATE TABLE Acessos (
+  intIDUsuario INTEGER NOT NULL,
+  intIDModulo  INTEGER NOT NULL,
+  blnNovo      INTEGER NOT NULL DEFAULT 0,
+  blnLer       INTEGER NOT NULL DEFAULT 0,
+  blnAlterar   INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (intIDUsuario, intIDModulo)
+);
+CREATE TABLE Etiqueta (
+  Etq_MargLateral    REAL,
+  Etq_DistHorizontal REAL,
+  Etq_MargSuperior   REAL,
+  Etq_DistVertical   REAL,
+  Etq_Largura        REAL,
+  Etq_Altura         REAL,
+  Etq_Linha          INTEGER
+);
+INSERT INTO Configuracao (MultiUsuario, strEmpresa, strCNPJCPF)
+  VALUES (0, 'Nome da sua Empresa', NULL);
+INSERT INTO Usuarios (intID, strNome, strSenha, blnAtivo, blnPainel)
+  VALUES (1, 'Administrador', NULL, 1, 1);
+INSERT INTO Modulos (intID, strModulo, numVersao, blnAcesso) VALUES (1, 'Painel', 101, 0);
+INSERT INTO Modulos (intID, strModulo, numVersao, blnAcesso) VALUES (2, 'Clientes', 101, 1);
+INSERT INTO Modulos (intID, strModulo, numVersao, blnAcesso) VALUES (3, 'Seguranca', 101, 0);
+INSERT INTO Etiqueta VALUES (0.40, 0.47, 1.27, 0, 10.16, 2.54, 10);
+COMMIT;
+)SQL";
+
+const char* const EsquemaClientes = R"SQL(
+PRAGMA journal_mode = DELETE;
+BEGIN;
+CREATE TABLE Clientes (
+  intID         INTEGER PRIMARY KEY AUTOINCREMENT,
+  blnAtivo      INTEGER NOT NULL DEFAULT 1,
+  strCodigo     TEXT COLLATE NOCASE,
+  blnEmpresa    INTEGER NOT NULL DEFAULT 0,
+  strNome       TEXT NOT NULL,
+  datNascimento TEXT,
+  strTipo       TEXT NOT NULL,
+  strCnpjCpf    TEXT NOT NULL DEFAULT '',
+  strIeRg       TEXT,
+  strDocs       TEXT,
+  strEndereco   TEXT NOT NULL,
+  strBairro     TEXT,
+  strCidade     TEXT NOT NULL,
+  strEstado     TEXT NOT NULL,
+  strCep        TEXT,
+  strTelefones  TEXT,
+  strContato    TEXT,
+  strEmail      TEXT,
+  strSite       TEXT,
+  strBanco      TEXT,
+  strAgencia    TEXT,
+  strConta      TEXT,
+  strExtras     TEXT
+);
+CREATE INDEX idxClientesNome ON Clientes (strNome);
+CREATE INDEX idxClientesCodigo ON Clientes (strCodigo);
+COMMIT;
+)SQL";
+
+void criarArquivo(const QString& caminho, const char* esquema, const QByteArray& senha)
+{
+    if (QFileInfo::exists(caminho))
+        throw ErroBanco(QStringLiteral("O arquivo já existe e não será substituído: ") + caminho);
+    sqlite3* db = nullptr;
+    const QByteArray nome = QFile::encodeName(caminho);
+    if (sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw ErroBanco(msg + QStringLiteral(": ") + caminho);
+    }
+    if (!senha.isEmpty())
+        sqlite3_key(db, senha.constData(), int(senha.size()));
+    char* erro = nullptr;
+    if (sqlite3_exec(db, esquema, nullptr, nullptr, &erro) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(erro ? erro : sqlite3_errmsg(db));
+        sqlite3_free(erro);
+        sqlite3_close(db);
+        QFile::remove(caminho);
+        throw ErroBanco(msg + QStringLiteral(": ") + caminho);
+    }
+    sqlite3_close(db);
+}
+
+} // namespace
+
+void CriarBancoSistema(const QString& caminhoArquivo)
+{
+    criarArquivo(caminhoArquivo, EsquemaSistema, SenhaBanco().toUtf8());
+}
+
+void CriarBancoClientes(const QString& caminhoArquivo)
+{
+    criarArquivo(caminhoArquivo, EsquemaClientes, QByteArray());
+}
+
+void CriarDiretorioBanco(const QString& diretorio)
+{
+    const QString sistema = diretorio + QStringLiteral("/config.nv");
+    const QString clientes = diretorio + QStringLiteral("/dbClientes.mdb");
+    for (const QString& f : {sistema, clientes})
+        if (QFileInfo::exists(f))
+            throw ErroBanco(QStringLiteral("O arquivo já existe e não será substituído: ") + f);
+    if (!QDir().mkpath(diretorio))
+        throw ErroBanco(QStringLiteral("Não foi possível criar o diretório: ") + diretorio);
+    const QString senha = SenhaBanco(); // before any file is written
+    Q_UNUSED(senha);
+    CriarBancoSistema(sistema);
+    try {
+        CriarBancoClientes(clientes);
+    } catch (...) {
+        QFile::remove(sistema);
+        throw;
+    }
+}

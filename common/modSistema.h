@@ -1,0 +1,34 @@
+#pragma once
+// The system database "config.nv": password rule, version text, fresh databases.
+
+#include <QString>
+#include <QVariant>
+
+inline const QString BancoSistema = QStringLiteral("config.nv");
+inline const QString BancoClientes = QStringLiteral("dbClientes");
+
+// Stored form of a password: null for no password (empty once trimmed), otherwise an
+// Argon2id string over the text in upper case (accents included).
+QVariant SenhaArmazenada(const QString& senhaDigitada);
+
+// Checks a typed password (taken exactly as typed) against the stored value:
+// null wants empty text; a hash is verified; any other value is a clear value of an
+// old database, compared in upper case.
+bool ConferirSenha(const QString& senhaDigitada, const QVariant& armazenada);
+
+// True when the stored value is already in hash form.
+bool SenhaEmHash(const QVariant& armazenada);
+
+// 101 -> "1.01", 120 -> "1.20".
+QString VersaoTexto(int numVersao);
+
+// Creates config.nv (keyed with SenhaBanco) with its tables and delivered rows.
+// Throws ErroBanco when the file exists already or cannot be written.
+void CriarBancoSistema(const QString& caminhoArquivo);
+
+// Creates dbClientes.mdb with the Clientes table and its indexes.
+void CriarBancoClientes(const QString& caminhoArquivo);
+
+// Creates a database directory (the directory itself when missing) with both files.
+// Refuses, before writing anything, when either file exists already.
+void CriarDiretorioBanco(const QString& diretorio);

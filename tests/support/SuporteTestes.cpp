@@ -1,0 +1,132 @@
+#include "SuporteTestes.h"
+
+#include "modConfig.h"
+#include "modDados.h"
+#include "modSistema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+InterfaceRoteirizada::InterfaceRoteirizada()
+{
+    DefinirInterfaceUsuario(this);
+}
+
+InterfaceRoteirizada::~InterfaceRoteirizada()
+{
+    DefinirInterfaceUsuario(nullptr);
+}
+
+QStringList InterfaceRoteirizada::mensagens() const
+{
+    QStringList r;
+    for (const auto& e : eventos)
+        if (e.tipo == EventoInterface::Mensagem || e.tipo == EventoInterface::Pergunta)
+            r << e.texto;
+    return r;
+}
+
+QList<EventoInterface> InterfaceRoteirizada::programas() const
+{
+    QList<EventoInterface> r;
+    for (const auto& e : eventos)
+        if (e.tipo == EventoInterface::Programa)
+            r << e;
+    return r;
+}
+
+void InterfaceRoteirizada::Mensagem(const QString& texto, Icone icone)
+{
+    EventoInterface e{EventoInterface::Mensagem, texto, icone, {}, {}};
+    eventos << e;
+    if (aoMostrar)
+        aoMostrar(e);
+}
+
+bool InterfaceRoteirizada::Perguntar(const QString& texto)
+{
+    EventoInterface e{EventoInterface::Pergunta, texto, Icone::Pergunta, {}, {}};
+    eventos << e;
+    if (aoMostrar)
+        aoMostrar(e);
+    return respostas.isEmpty() ? false : respostas.dequeue();
+}
+
+QString InterfaceRoteirizada::DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
+                                            const QString& nomeProposto, const QString& filtro)
+{
+    eventos << EventoInterface{EventoInterface::DialogoSalvar, titulo, Icone::Informacao,
+                               {diretorioInicial, nomeProposto, filtro}, {}};
+    return arquivos.isEmpty() ? QString() : arquivos.dequeue();
+}
+
+QString InterfaceRoteirizada::DialogoAbrir(const QString& titulo, const QString& diretorioInicial,
+                                           const QString& filtro)
+{
+    eventos << EventoInterface{EventoInterface::DialogoAbrir, titulo, Icone::Informacao,
+                               {diretorioInicial, QString(), filtro}, {}};
+    return arquivos.isEmpty() ? QString() : arquivos.dequeue();
+}
+
+bool InterfaceRoteirizada::AbrirEndereco(const QUrl& endereco)
+{
+    eventos << EventoInterface{EventoInterface::Endereco, endereco.toString(QUrl::FullyEncoded),
+                               Icone::Informacao, {}, {}};
+    return true;
+}
+
+bool InterfaceRoteirizada::IniciarPrograma(const QString& caminho, const QStringList& argumentos,
+                                           const QProcessEnvironment& ambiente)
+{
+    eventos << EventoInterface{EventoInterface::Programa, caminho, Icone::Informacao, argumentos,
+                               ambiente};
+    return programaIniciaComSucesso;
+}
+
+QString DadosTeste(const QString& relativo)
+{
+    QString base = qEnvironmentVariable("NORVELTA_TEST_DATA");
+    if (base.isEmpty())
+        base = QStringLiteral(NORVELTA_TEST_DATA_PADRAO);
+    return relativo.isEmpty() ? base : base + QStringLiteral("/") + relativo;
+}
+
+QString DiretorioProgramasCompilados()
+{
+    QString d = qEnvironmentVariable("NORVELTA_BIN_DIR");
+    return d.isEmpty() ? QStringLiteral(NORVELTA_BIN_DIR_PADRAO) : d;
+}
+
+InstalacaoTeste::InstalacaoTeste(bool criarBanco)
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("programa"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("usuario"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("banco"));
+    // The shipped settings, so tests read the same values as an installation.
+    QFile::copy(QStringLiteral(NORVELTA_SOURCE_DIR_PADRAO) + QStringLiteral("/norvelta.ini"),
+                programa() + QStringLiteral("/norvelta.ini"));
+    QFile(programa() + QStringLiteral("/norvelta.ini"))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    DefinirDiretorioPrograma(programa());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       m_dir.path() + QStringLiteral("/usuario"));
+    DiretorioBanco = banco();
+    if (criarBanco)
+        CriarDiretorioBanco(banco());
+}
+
+InstalacaoTeste::~InstalacaoTeste()
+{
+    DiretorioBanco.clear();
+}
+
+QString InstalacaoTeste::programa() const
+{
+    return m_dir.path() + QStringLiteral("/programa");
+}
+
+QString InstalacaoTeste::banco() const
+{
+    return m_dir.path() + QStringLiteral("/banco");
+}
