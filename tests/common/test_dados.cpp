@@ -1,0 +1,314 @@
+// The data access layer on real database files.
+
+#include "SuporteTestes.h"
+
+#include "modConfig.h"
+#include "modDados.h"
+#include "modSistema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+class TesteDados : public QObject {
+    Q_OBJECT
+
+private slots:
+    void protegidoPeloNome_data();
+    void protegidoPeloNome();
+    void nomeSemExtensaoGanhaMdb();
+    void senhaErradaFalha();
+    void arquivoAusenteFalhaSemCriar();
+    void resultadoVazioTemEofLogo();
+    void nulosChegamComoNulos();
+    void parametrosLevamTextoLiteral_data();
+    void parametrosLevamTextoLiteral();
+    void likeIgnoraCaixaEAcentos_data();
+    void likeIgnoraCaixaEAcentos();
+    void ordemPtBr();
+    void igualdadeDeCodigoSemCaixa();
+    void comandoComErroDesfazTudo();
+    void transacaoTudoOuNada();
+    void shellComumAbreComSenha();
+    void lerDiretorioBanco();
+};
+
+void TesteDados::protegidoPeloNome_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("protegido");
+    QTest::newRow("config.nv") << "config.nv" << true;
+    QTest::newRow("extensao longa") << "dados.nvx" << true;
+    QTest::newRow("no meio") << "a.nv.mdb" << true;
+    QTest::newRow("maiusculas") << "config.NV" << false;
+    QTest::newRow("dbClientes") << "dbClientes" << false;
+    QTest::newRow("mdb") << "x.mdb" << false;
+}
+
+void TesteDados::protegidoPeloNome()
+{
+    QFETCH(QString, nome);
+    QFETCH(bool, protegido);
+    QCOMPARE(BancoProtegido(nome), protegido);
+}
+
+void TesteDados::nomeSemExtensaoGanhaMdb()
+{
+    InstalacaoTeste inst;
+    QCOMPARE(CaminhoBanco(QStringLiteral("dbClientes")), inst.banco() + "/dbClientes.mdb");
+    QCOMPARE(CaminhoBanco(QStringLiteral("config.nv")), inst.banco() + "/config.nv");
+    RecordSet rs = AbrirRegistros(QStringLiteral("Select count(*) as n from Clientes"),
+                                  BancoClientes);
+    QCOMPARE(rs.Campo("n").toInt(), 0);
+}
+
+void TesteDados::senhaErradaFalha()
+{
+    InstalacaoTeste inst;
+    // The same file read under another installation password.
+    QSettings ini(inst.programa() + "/norvelta.ini", QSettings::IniFormat);
+    ini.setValue("Instalacao/SenhaBanco", "outra-senha-qualquer");
+    ini.sync();
+    try {
+        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
+        QFAIL("a senha errada abriu o banco");
+    } catch (const ErroBanco& e) {
+        QVERIFY2(e.mensagem().contains("not a database") || e.mensagem().contains("encrypted"),
+                 qPrintable(e.mensagem()));
+    }
+    // A plain file is no protected file either: without the key it does not open.
+    ini.setValue("Instalacao/SenhaBanco", "qorbit7731vemplaxtun");
+    ini.sync();
+    QCOMPARE(AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema)
+                 .RecordCount(),
+             1);
+}
+
+void TesteDados::arquivoAusenteFalhaSemCriar()
+{
+    InstalacaoTeste inst(false);
+    QVERIFY_THROWS_EXCEPTION(ErroBanco,
+                             AbrirRegistros(QStringLiteral("Select 1"), BancoSistema));
+    QVERIFY(!QFile::exists(inst.banco() + "/config.nv"));
+    QVERIFY_THROWS_EXCEPTION(ErroBanco,
+                             ExecutarComando(QStringLiteral("Delete from Clientes"), BancoClientes));
+    QVERIFY(!QFile::exists(inst.banco() + "/dbClientes.mdb"));
+}
+
+void TesteDados::resultadoVazioTemEofLogo()
+{
+    InstalacaoTeste inst;
+    RecordSet rs = AbrirRegistros(QStringLiteral("Select * from Usuarios where intID = 99"),
+                                  BancoSistema);
+    QVERIFY(rs.Eof());
+    QCOMPARE(rs.RecordCount(), 0);
+    QVERIFY(rs.TemColuna("strNome"));
+    QVERIFY_THROWS_EXCEPTION(ErroBanco, rs.Campo("strNome"));
+}
+
+void TesteDados::nulosChegamComoNulos()
+{
+    InstalacaoTeste inst;
+    RecordSet rs = AbrirRegistros(QStringLiteral("Select * from Usuarios where intID = 1"),
+                                  BancoSistema);
+    QVERIFY(!rs.Eof());
+    QVERIFY(rs.Nulo("strSenha"));
+    QVERIFY(rs.Campo("STRSENHA").isNull()); // names without regard to case
+    QCOMPARE(rs.Campo("strNome").toString(), QStringLiteral("Administrador"));
+    QVERIFY(rs.Campo("blnAtivo").toBool());
+    rs.MoveNext();
+    QVERIFY(rs.Eof());
+
+    ExecutarComando(QStringLiteral("Insert into Usuarios (strNome, strSenha, blnAtivo) "
+                                   "values (?, ?, ?)"),
+                    BancoSistema, {QStringLiteral("Beto"), QVariant(), true});
+    RecordSet b = AbrirRegistros(QStringLiteral("Select strSenha, blnPainel from Usuarios "
+                                                "where strNome = ?"),
+                                 BancoSistema, {QStringLiteral("Beto")});
+    QVERIFY(b.Nulo("strSenha"));
+    QCOMPARE(b.Campo("blnPainel").toInt(), 1);
+}
+
+void TesteDados::parametrosLevamTextoLiteral_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("apostrofo") << QStringLiteral("D'Ávila & Filhos");
+    QTest::newRow("porcento") << QStringLiteral("100% Natural");
+    QTest::newRow("sublinhado") << QStringLiteral("a_b");
+    QTest::newRow("acentos") << QStringLiteral("Conceição Magalhães Ñandú");
+    QTest::newRow("injecao") << QStringLiteral("x'); Delete from Clientes; --");
+}
+
+void TesteDados::parametrosLevamTextoLiteral()
+{
+    QFETCH(QString, texto);
+    InstalacaoTeste inst;
+    ExecutarComando(QStringLiteral("Insert into Clientes (blnAtivo, blnEmpresa, strNome, strTipo, "
+                                   "strCnpjCpf, strEndereco, strCidade, strEstado, strExtras) "
+                                   "values (1, 0, ?, '1', '', 'Rua A', 'Santos', 'SP', ?)"),
+                    BancoClientes, {texto, texto});
+    ExecutarComando(QStringLiteral("Insert into Clientes (blnAtivo, blnEmpresa, strNome, strTipo, "
+                                   "strCnpjCpf, strEndereco, strCidade, strEstado) "
+                                   "values (1, 0, 'Outro', '1', '', 'Rua B', 'Santos', 'SP')"),
+                    BancoClientes);
+    RecordSet rs = AbrirRegistros(QStringLiteral("Select strNome, strExtras from Clientes "
+                                                 "where strNome = ?"),
+                                  BancoClientes, {texto});
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.Campo("strNome").toString(), texto);
+    QCOMPARE(rs.Campo("strExtras").toString(), texto);
+    QCOMPARE(AbrirRegistros(QStringLiteral("Select * from Clientes"), BancoClientes).RecordCount(),
+             2);
+}
+
+void TesteDados::likeIgnoraCaixaEAcentos_data()
+{
+    QTest::addColumn<QString>("padrao");
+    QTest::addColumn<QStringList>("esperados");
+    QTest::newRow("sem acento acha acento") << "joao%" << QStringList{"João Silva", "JOÃO PAULO"};
+    QTest::newRow("maiusculas acham minusculas") << "JOÃO%" << QStringList{"João Silva", "JOÃO PAULO"};
+    QTest::newRow("contem") << "%ção%" << QStringList{"Açougue Conceição"};
+    QTest::newRow("cedilha sem cedilha") << "%CONCEICAO%" << QStringList{"Açougue Conceição"};
+    QTest::newRow("sublinhado") << "_lvaro" << QStringList{"Álvaro"};
+    QTest::newRow("nada") << "zz%" << QStringList{};
+}
+
+void TesteDados::likeIgnoraCaixaEAcentos()
+{
+    QFETCH(QString, padrao);
+    QFETCH(QStringList, esperados);
+    InstalacaoTeste inst;
+    for (const char* nome : {"João Silva", "JOÃO PAULO", "Joana", "Açougue Conceição", "Álvaro"})
+        ExecutarComando(QStringLiteral("Insert into Clientes (blnAtivo, blnEmpresa, strNome, "
+                                       "strTipo, strCnpjCpf, strEndereco, strCidade, strEstado) "
+                                       "values (1, 0, ?, '1', '', 'R', 'C', 'SP')"),
+                        BancoClientes, {QString::fromUtf8(nome)});
+    RecordSet rs = AbrirRegistros(QStringLiteral("Select strNome from Clientes where strNome "
+                                                 "like ? order by intID"),
+                                  BancoClientes, {padrao});
+    QStringList achados;
+    for (; !rs.Eof(); rs.MoveNext())
+        achados << rs.Campo("strNome").toString();
+    QCOMPARE(achados, esperados);
+}
+
+void TesteDados::ordemPtBr()
+{
+    InstalacaoTeste inst;
+    const QStringList nomes{"Amanda", "ana", "Álvaro", "Alberto", "Ana", "Zé", "Érico", "eduardo",
+                            "Ângela"};
+    for (const QString& n : nomes)
+        ExecutarComando(QStringLiteral("Insert into Usuarios (strNome, blnAtivo) values (?, 1)"),
+                        BancoSistema, {n});
+    RecordSet rs = AbrirRegistros(QStringLiteral("Select strNome from Usuarios where intID <> 1 "
+                                                 "order by strNome collate PTBR"),
+                                  BancoSistema);
+    QStringList ordem;
+    for (; !rs.Eof(); rs.MoveNext())
+        ordem << rs.Campo("strNome").toString();
+    const QStringList esperada{"Alberto", "Álvaro", "Amanda", "Ana", "ana", "Ângela", "eduardo",
+                               "Érico", "Zé"};
+    QCOMPARE(ordem, esperada);
+}
+
+void TesteDados::igualdadeDeCodigoSemCaixa()
+{
+    InstalacaoTeste inst;
+    QCOMPARE(AbrirRegistros(QStringLiteral("Select * from Modulos where strModulo = 'clientes'"),
+                            BancoSistema)
+                 .RecordCount(),
+             1);
+    ExecutarComando(QStringLiteral("Insert into Clientes (blnAtivo, blnEmpresa, strCodigo, strNome, "
+                                   "strTipo, strCnpjCpf, strEndereco, strCidade, strEstado) "
+                                   "values (1, 0, 'AbC1', 'X', '1', '', 'R', 'C', 'SP')"),
+                    BancoClientes);
+    QCOMPARE(AbrirRegistros(QStringLiteral("Select * from Clientes where strCodigo = ?"),
+                            BancoClientes, {QStringLiteral("abc1")})
+                 .RecordCount(),
+             1);
+}
+
+void TesteDados::comandoComErroDesfazTudo()
+{
+    InstalacaoTeste inst;
+    // strNome is required: the failing update must leave no row changed.
+    QVERIFY_THROWS_EXCEPTION(
+        ErroBanco, ExecutarComando(QStringLiteral("Update Usuarios set strNome = null"),
+                                   BancoSistema));
+    QCOMPARE(AbrirRegistros(QStringLiteral("Select strNome from Usuarios"), BancoSistema)
+                 .Campo("strNome")
+                 .toString(),
+             QStringLiteral("Administrador"));
+    QVERIFY_THROWS_EXCEPTION(ErroBanco, ExecutarComando(QStringLiteral("Select nada de nada"),
+                                                        BancoSistema));
+    QVERIFY_THROWS_EXCEPTION(
+        ErroBanco, ExecutarComando(QStringLiteral("Delete from Usuarios; Delete from Modulos"),
+                                   BancoSistema));
+    QCOMPARE(AbrirRegistros(QStringLiteral("Select * from Usuarios"), BancoSistema).RecordCount(),
+             1);
+}
+
+void TesteDados::transacaoTudoOuNada()
+{
+    InstalacaoTeste inst;
+    QVERIFY_THROWS_EXCEPTION(
+        ErroBanco,
+        ExecutarTransacao({{QStringLiteral("Delete from Modulos where intID = ?"), {2}},
+                           {QStringLiteral("Insert into Modulos (strModulo) values ('X')"), {}}},
+                          BancoSistema));
+    QCOMPARE(AbrirRegistros(QStringLiteral("Select * from Modulos"), BancoSistema).RecordCount(),
+             3);
+    ExecutarTransacao({{QStringLiteral("Delete from Modulos where intID = ?"), {2}},
+                       {QStringLiteral("Insert into Modulos (strModulo, numVersao) values (?, ?)"),
+                        {QStringLiteral("Vendas"), 100}}},
+                      BancoSistema);
+    RecordSet rs = AbrirRegistros(QStringLiteral("Select strModulo from Modulos order by intID"),
+                                  BancoSistema);
+    QStringList m;
+    for (; !rs.Eof(); rs.MoveNext())
+        m << rs.Campo(0).toString();
+    QCOMPARE(m, (QStringList{"Painel", "Seguranca", "Vendas"}));
+}
+
+void TesteDados::shellComumAbreComSenha()
+{
+    // The file stays readable with a plain passphrase, as the stock shell opens it.
+    InstalacaoTeste inst;
+    AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema); // key cached
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(inst.banco() + "/config.nv").constData(), &db,
+                             SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA key = 'qorbit7731vemplaxtun'", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "Select strEmpresa from Configuracao", -1, &st, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+    QCOMPARE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+             QStringLiteral("Nome da sua Empresa"));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    // And a file replaced by another one (new salt) still opens: the key follows the file.
+    QFile::remove(inst.banco() + "/config.nv");
+    CriarBancoSistema(inst.banco() + "/config.nv");
+    QCOMPARE(AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema)
+                 .RecordCount(),
+             1);
+}
+
+void TesteDados::lerDiretorioBanco()
+{
+    InstalacaoTeste inst;
+    LerDiretorioBanco();
+    QCOMPARE(DiretorioBanco, DiretorioPrograma()); // no setting: the program's directory
+    ConfigUsuario()->setValue("Config/DataBase", inst.banco());
+    LerDiretorioBanco();
+    QCOMPARE(DiretorioBanco, inst.banco());
+}
+
+QTEST_MAIN(TesteDados)
+#include "test_dados.moc"

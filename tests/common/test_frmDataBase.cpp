@@ -1,0 +1,129 @@
+// The database-location dialog.
+
+#include "SuporteTestes.h"
+
+#include "frmDataBase.h"
+#include "modConfig.h"
+#include "modDados.h"
+#include "modSistema.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QString MsgVazio = QStringLiteral("Por favor, informe o diretório da Base de Dados!");
+const QString MsgFalha =
+    QStringLiteral("Falha na Conexão!\r\nImpossível conectar com a Base de Dados!");
+
+QString settingBanco()
+{
+    return ConfigUsuario()->value(QStringLiteral("Config/DataBase")).toString();
+}
+} // namespace
+
+class TesteFrmDataBase : public QObject {
+    Q_OBJECT
+private slots:
+    void abertura();
+    void testar_data();
+    void testar();
+    void sucessoGravaAntesDeFechar();
+};
+
+void TesteFrmDataBase::abertura()
+{
+    InstalacaoTeste inst;
+    LerDiretorioBanco(); // no setting: the program's own directory
+    frmDataBase sem;
+    QCOMPARE(sem.windowTitle(), QStringLiteral(" Alteração de Banco de Dados do Norvelta"));
+    QCOMPARE(Controle<QLineEdit>(&sem, "txtBanco")->text(), QString());
+    QCOMPARE(Controle<QLineEdit>(&sem, "txtBanco")->maxLength(), 100);
+    QCOMPARE(Controle<QPushButton>(&sem, "cmdConexao")->text(),
+             QStringLiteral("Testar e Aplicar Nova Conexão"));
+
+    DiretorioBanco = inst.banco();
+    frmDataBase com;
+    QCOMPARE(Controle<QLineEdit>(&com, "txtBanco")->text(), inst.banco());
+}
+
+void TesteFrmDataBase::testar_data()
+{
+    // texto: what is typed ("<banco>" and "<programa>" stand for the directories);
+    // esperado: the stored setting afterwards ("" = none), mensagem: "" for success.
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("vazio") << "" << MsgVazio << "";
+    QTest::newRow("so brancos") << "   " << MsgVazio << "";
+    QTest::newRow("diretorio certo") << "<banco>" << "" << "<banco>";
+    QTest::newRow("com brancos") << "  <banco>  " << "" << "<banco>";
+    QTest::newRow("local") << "  local " << "" << "<programa>";
+    QTest::newRow("Local e um nome") << "Local" << MsgFalha << "";
+    QTest::newRow("sem config.nv") << "<vazio>" << MsgFalha << "";
+}
+
+void TesteFrmDataBase::testar()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, esperado);
+    InstalacaoTeste inst;
+    // "local" must find a system database in the program directory.
+    CriarDiretorioBanco(inst.programa());
+    QDir().mkpath(inst.raiz() + "/vazio");
+    auto trocar = [&](QString s) {
+        return s.replace("<banco>", inst.banco())
+            .replace("<programa>", inst.programa())
+            .replace("<vazio>", inst.raiz() + "/vazio");
+    };
+    LerDiretorioBanco();
+    InterfaceRoteirizada ui;
+    frmDataBase dlg;
+    dlg.show();
+    Controle<QLineEdit>(&dlg, "txtBanco")->setText(trocar(texto));
+    Controle<QPushButton>(&dlg, "cmdConexao")->click();
+    if (mensagem.isEmpty()) {
+        QVERIFY(ui.eventos.isEmpty());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    } else {
+        QCOMPARE(ui.mensagens(), QStringList{mensagem});
+        QCOMPARE(ui.eventos.first().icone, mensagem == MsgVazio ? Icone::Aviso : Icone::Erro);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(Controle<QLineEdit>(&dlg, "txtBanco")->text(), trocar(texto));
+        QCOMPARE(DiretorioBanco, DiretorioPrograma()); // reloaded from the (absent) setting
+    }
+    QCOMPARE(settingBanco(), trocar(esperado));
+}
+
+void TesteFrmDataBase::sucessoGravaAntesDeFechar()
+{
+    InstalacaoTeste inst;
+    ConfigUsuario()->setValue("Config/DataBase", inst.banco());
+    LerDiretorioBanco();
+    InterfaceRoteirizada ui;
+    // A failed test keeps the old setting and reloads DiretorioBanco from it.
+    {
+        frmDataBase dlg;
+        dlg.show();
+        Controle<QLineEdit>(&dlg, "txtBanco")->setText(inst.raiz() + "/nao-existe");
+        Controle<QPushButton>(&dlg, "cmdConexao")->click();
+        QCOMPARE(settingBanco(), inst.banco());
+        QCOMPARE(DiretorioBanco, inst.banco());
+    }
+    const QString outro = inst.raiz() + "/outro";
+    CriarDiretorioBanco(outro);
+    frmDataBase dlg;
+    QString noFechamento;
+    connect(&dlg, &QDialog::finished, this, [&] { noFechamento = settingBanco(); });
+    dlg.show();
+    Controle<QLineEdit>(&dlg, "txtBanco")->setText(outro);
+    Controle<QPushButton>(&dlg, "cmdConexao")->click();
+    QCOMPARE(noFechamento, outro);
+    QCOMPARE(DiretorioBanco, outro);
+    QVERIFY(!dlg.isVisible());
+}
+
+QTEST_MAIN(TesteFrmDataBase)
+#include "test_frmDataBase.moc"
