@@ -1,0 +1,44 @@
+#pragma once
+// The customer selection shared by the query window, the address labels and the listing.
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+// Filters of the customer selection, as chosen in the windows' combos and text boxes.
+struct FiltroClientes {
+    enum class Empresa { Todas, Fisica, Juridica };
+
+    bool ativos = true;              // cmbAtivo: "Ativos" (true) or "Desativos" (false)
+    QString tipo;                    // cmbTipo: "1", "2", "3"; empty for "Todos"
+    Empresa empresa = Empresa::Todas; // cmbTipoEmp
+    QString codigo;                  // txtCodigo, as typed
+    QString cnpjCpf;                 // txtCnpj, as typed (display form accepted)
+    QString nome;                    // txtNome, as typed
+    QString cidade;                  // txtCidade, as typed
+    QString estado;                  // cmbEstado; empty for no state
+    bool soAniversariantes = false;  // chkNiver: birthday in the current month
+
+    // Combo texts to filter values ("Cliente" -> "1", "Todos" -> "", unknown -> "").
+    static QString TipoDoTexto(const QString& textoCombo);
+    static Empresa EmpresaDoTexto(const QString& textoCombo);
+};
+
+// A statement text with its "?" parameters in order.
+struct SelecaoClientes {
+    QString sql;
+    QVariantList parametros;
+};
+
+// Builds "select <colunas> from Clientes where ... order by strNome collate PTBR [limit N]".
+// Conditions in this order: blnAtivo, strTipo, blnEmpresa, strCodigo, strCnpjCpf, strNome,
+// strCidade, strEstado, birthday. Typed text is trimmed and bound, never spliced; "%" and "_"
+// typed by the user act as LIKE wildcards. Dots, slash, dash and blanks are taken out of the
+// CNPJ/CPF filter, since stored numbers hold none. A name of one character means "begins
+// with", longer means "contains". The birthday condition compares the month of
+// datNascimento with the month of hoje and never takes a row without a birth date.
+// limite <= 0: no row limit.
+SelecaoClientes MontarSelecaoClientes(const FiltroClientes& filtro,
+                                      const QString& colunas = QStringLiteral("*"),
+                                      int limite = 0,
+                                      const QDate& hoje = QDate::currentDate());
