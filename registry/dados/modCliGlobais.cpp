@@ -1,0 +1,6 @@
+#include "modCliGlobais.h"
+
+QString NomeEmpresa;
+bool DireitoNovo = false;
+bool DireitoLer = false;
+bool DireitoAlterar = false;
