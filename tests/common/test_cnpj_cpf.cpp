@@ -26,7 +26,7 @@ void TesteCnpjCpf::digitoCnpj_data()
     QTest::newRow("banco 00.000.000/0001") << "0000000000001" << "9";
     QTest::newRow("banco segundo") << "00000000000019" << "1";
     QTest::newRow("33.000.167/0001") << "0330001670001" << "0";
-    QTest::newRow("um digito") << "5" << "0";
+    QTest::newRow("um digito") << "5" << "1";
     QTest::newRow("alfanumerico primeiro") << "012ABC34501DE" << "3";
     QTest::newRow("alfanumerico segundo") << "012ABC34501DE3" << "5";
     QTest::newRow("sem zero alfanumerico") << "12ABC34501DE" << "3";
