@@ -1,0 +1,70 @@
+// Cost of one query on the protected system database: the layer (key derived once per
+// process and file) against opening with the passphrase on every call.
+
+#include "SuporteTestes.h"
+
+#include "modDados.h"
+#include "modSistema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace {
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void consultaComSenha(const QByteArray& arquivo)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(arquivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(db, "qorbit7731vemplaxtun", 20);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "Select * from Configuracao", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    InstalacaoTeste inst;
+    const int chamadas = argc > 1 ? atoi(argv[1]) : 1000;
+    const int chamadasSenha = argc > 2 ? atoi(argv[2]) : 100;
+
+    std::vector<double> camada, senha;
+    QElapsedTimer t;
+    for (int i = 0; i < chamadas; ++i) {
+        t.start();
+        RecordSet rs = AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
+        camada.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (rs.RecordCount() != 1)
+            return 1;
+    }
+    const QByteArray arquivo = QFile::encodeName(inst.banco() + "/config.nv");
+    for (int i = 0; i < chamadasSenha; ++i) {
+        t.start();
+        consultaComSenha(arquivo);
+        senha.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const double m1 = mediana(camada), m2 = mediana(senha);
+    std::printf("AbrirRegistros(\"Select * from Configuracao\", \"config.nv\")\n");
+    std::printf("  camada (chave derivada uma vez): mediana %.3f ms em %d chamadas "
+                "(primeira %.3f ms)\n",
+                m1, chamadas, camada.front());
+    std::printf("  abertura com a senha a cada vez: mediana %.3f ms em %d chamadas\n", m2,
+                chamadasSenha);
+    std::printf("  razão: %.1f vezes mais rápida\n", m2 / m1);
+    return 0;
+}

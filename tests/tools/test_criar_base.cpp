@@ -1,0 +1,185 @@
+// norvelta-admin criar-base and usar-base, run as the real program.
+
+#include "SuporteTestes.h"
+
+#include "modConfig.h"
+#include "modDados.h"
+#include "modSistema.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+struct Resultado {
+    int codigo;
+    QString saida;
+};
+
+Resultado admin(const InstalacaoTeste& inst, const QStringList& argumentos)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", inst.raiz() + "/usuario");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(DiretorioProgramasCompilados() + "/norvelta-admin", argumentos);
+    if (!p.waitForFinished(120000))
+        return {-1, QStringLiteral("tempo esgotado")};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAll())};
+}
+
+QByteArray resumo(const QString& arquivo)
+{
+    QFile f(arquivo);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList coluna(RecordSet rs, int c = 0)
+{
+    QStringList r;
+    for (; !rs.Eof(); rs.MoveNext())
+        r << rs.Campo(c).toString();
+    return r;
+}
+} // namespace
+
+class TesteCriarBase : public QObject {
+    Q_OBJECT
+private slots:
+    void diretorioVazio();
+    void recusaSobrescrever();
+    void exemplos();
+    void usarBase();
+};
+
+void TesteCriarBase::diretorioVazio()
+{
+    InstalacaoTeste inst(false);
+    const QString dir = inst.raiz() + "/novo/dados";
+    const Resultado r = admin(inst, {"criar-base", dir});
+    QVERIFY2(r.codigo == 0, qPrintable(r.saida));
+    DiretorioBanco = dir;
+    QCOMPARE(coluna(AbrirRegistros("Select name from sqlite_master where type = 'table' and "
+                                   "name not like 'sqlite%' order by name",
+                                   BancoSistema)),
+             (QStringList{"Acessos", "Configuracao", "Etiqueta", "Modulos", "Usuarios"}));
+    RecordSet cfg = AbrirRegistros("Select * from Configuracao", BancoSistema);
+    QCOMPARE(cfg.RecordCount(), 1);
+    QCOMPARE(cfg.Campo("MultiUsuario").toInt(), 0);
+    QCOMPARE(cfg.Campo("strEmpresa").toString(), QStringLiteral("Nome da sua Empresa"));
+    RecordSet adm = AbrirRegistros("Select * from Usuarios", BancoSistema);
+    QCOMPARE(adm.RecordCount(), 1);
+    QCOMPARE(adm.Campo("intID").toInt(), 1);
+    QVERIFY(adm.Nulo("strSenha"));
+    QVERIFY(adm.Campo("blnAtivo").toBool());
+    QCOMPARE(coluna(AbrirRegistros("Select strModulo || ':' || numVersao || ':' || blnAcesso "
+                                   "from Modulos order by intID",
+                                   BancoSistema)),
+             (QStringList{"Painel:101:0", "Clientes:101:1", "Seguranca:101:0"}));
+    QCOMPARE(AbrirRegistros("Select * from Etiqueta", BancoSistema).RecordCount(), 1);
+    QCOMPARE(AbrirRegistros("Select * from Clientes", BancoClientes).RecordCount(), 0);
+    QCOMPARE(coluna(AbrirRegistros("Select name from sqlite_master where type = 'index' and "
+                                   "tbl_name = 'Clientes' order by name",
+                                   BancoClientes)),
+             (QStringList{"idxClientesCodigo", "idxClientesNome"}));
+    // config.nv is encrypted, dbClientes.mdb is a plain file.
+    QFile nv(dir + "/config.nv"), mdb(dir + "/dbClientes.mdb");
+    QVERIFY(nv.open(QIODevice::ReadOnly) && mdb.open(QIODevice::ReadOnly));
+    QVERIFY(!nv.read(16).startsWith("SQLite format 3"));
+    QVERIFY(mdb.read(16).startsWith("SQLite format 3"));
+}
+
+void TesteCriarBase::recusaSobrescrever()
+{
+    InstalacaoTeste inst; // inst.banco() already holds both files
+    ExecutarComando("Update Configuracao set strEmpresa = 'Minha'", BancoSistema);
+    const QByteArray antes = resumo(inst.banco() + "/config.nv");
+    const QByteArray antesClientes = resumo(inst.banco() + "/dbClientes.mdb");
+    const Resultado r = admin(inst, {"criar-base", inst.banco()});
+    QVERIFY(r.codigo != 0);
+    QVERIFY2(r.saida.contains("já existe"), qPrintable(r.saida));
+    QCOMPARE(resumo(inst.banco() + "/config.nv"), antes);
+    QCOMPARE(resumo(inst.banco() + "/dbClientes.mdb"), antesClientes);
+    // Only config.nv present: refused as well, and no dbClientes.mdb appears.
+    const QString so = inst.raiz() + "/so-config";
+    QDir().mkpath(so);
+    QFile::copy(inst.banco() + "/config.nv", so + "/config.nv");
+    QVERIFY(admin(inst, {"criar-base", so}).codigo != 0);
+    QVERIFY(!QFile::exists(so + "/dbClientes.mdb"));
+    QVERIFY(admin(inst, {"criar-base"}).codigo != 0);
+    QVERIFY(admin(inst, {"criar-base", so + "/x", "--exemplo", "muitos"}).codigo != 0);
+}
+
+void TesteCriarBase::exemplos()
+{
+    InstalacaoTeste inst(false);
+    const QString dir = inst.raiz() + "/exemplo";
+    const Resultado r = admin(inst, {"criar-base", dir, "--exemplo", "2000"});
+    QVERIFY2(r.codigo == 0, qPrintable(r.saida));
+    DiretorioBanco = dir;
+    RecordSet rs = AbrirRegistros(
+        "Select count(*) as n, sum(blnAtivo = 0) as inativos, count(distinct strEstado) as ufs, "
+        "count(distinct strTipo) as tipos, count(distinct substr(datNascimento, 6, 2)) as meses, "
+        "sum(blnEmpresa) as empresas, sum(strNome <> trim(strNome)) as brancos, "
+        "sum(strNome like '%ã%' or strNome like '%ç%' or strNome like '%é%') as acentos "
+        "from Clientes",
+        BancoClientes);
+    QCOMPARE(rs.Campo("n").toInt(), 2000);
+    QVERIFY(rs.Campo("inativos").toInt() > 0);
+    QCOMPARE(rs.Campo("ufs").toInt(), 27);
+    QCOMPARE(rs.Campo("tipos").toInt(), 3);
+    QCOMPARE(rs.Campo("meses").toInt(), 12);
+    QVERIFY(rs.Campo("empresas").toInt() > 0);
+    QCOMPARE(rs.Campo("brancos").toInt(), 0);
+    QVERIFY(rs.Campo("acentos").toInt() > 0);
+    // Numbers: a CNPJ in its stored 15-digit form or a CPF of 11 digits, check digits right.
+    RecordSet nums = AbrirRegistros("Select blnEmpresa, strCnpjCpf from Clientes where "
+                                    "strCnpjCpf <> ''",
+                                    BancoClientes);
+    QVERIFY(nums.RecordCount() > 1500);
+    auto digito = [](const QString& n, int pesoInicial, bool cnpj) {
+        int soma = 0, peso = 2;
+        if (cnpj) {
+            for (int i = int(n.size()) - 1; i >= 0; --i) {
+                soma += peso * n[i].digitValue();
+                peso = peso == 9 ? 2 : peso + 1;
+            }
+        } else {
+            for (int i = 0; i < n.size(); ++i)
+                soma += (pesoInicial - i) * n[i].digitValue();
+        }
+        const int r = soma % 11;
+        return r < 2 ? 0 : 11 - r;
+    };
+    for (; !nums.Eof(); nums.MoveNext()) {
+        const QString n = nums.Campo("strCnpjCpf").toString();
+        if (nums.Campo("blnEmpresa").toBool()) {
+            QCOMPARE(n.size(), 15);
+            QCOMPARE(n[0], QChar(u'0'));
+            QCOMPARE(n[13].digitValue(), digito(n.left(13), 0, true));
+            QCOMPARE(n[14].digitValue(), digito(n.left(14), 0, true));
+        } else {
+            QCOMPARE(n.size(), 11);
+            QCOMPARE(n[9].digitValue(), digito(n.left(9), 10, false));
+            QCOMPARE(n[10].digitValue(), digito(n.left(10), 11, false));
+        }
+    }
+}
+
+void TesteCriarBase::usarBase()
+{
+    InstalacaoTeste inst;
+    const Resultado r = admin(inst, {"usar-base", inst.banco()});
+    QVERIFY2(r.codigo == 0, qPrintable(r.saida));
+    QSettings s(inst.raiz() + "/usuario/Norvelta/Norvelta.ini", QSettings::IniFormat);
+    QCOMPARE(s.value("Config/DataBase").toString(), inst.banco());
+    QVERIFY(admin(inst, {"usar-base", inst.raiz()}).codigo != 0); // no config.nv there
+}
+
+QTEST_MAIN(TesteCriarBase)
+#include "test_criar_base.moc"
