@@ -1,0 +1,164 @@
+#include "mfrmSegPrincipal.h"
+
+#include "RegistroJanelas.h"
+#include "frmDataBase.h"
+#include "frmSegAcessos.h"
+#include "frmSegUsuario.h"
+#include "modDados.h"
+#include "modLancamento.h"
+#include "modMensagens.h"
+#include "modSeguranca.h"
+#include "modSistema.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+QString NomeEmpresa;
+
+namespace {
+
+const QString EntradaInvalida =
+    QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
+
+} // namespace
+
+mfrmSegPrincipal::mfrmSegPrincipal(QWidget* parent) : JanelaPrincipal(parent)
+{
+    setObjectName(QStringLiteral("mfrmSegPrincipal"));
+    setWindowTitle(QStringLiteral("Seguranca"));
+    setWindowIcon(IconeSeguranca());
+    criarMenus();
+}
+
+mfrmSegPrincipal::~mfrmSegPrincipal() = default;
+
+void mfrmSegPrincipal::criarMenus()
+{
+    QMenuBar* barra = menuBar();
+
+    QMenu* cadastro = barra->addMenu(QStringLiteral("&Cadastro"));
+    cadastro->setObjectName(QStringLiteral("cadastro"));
+    QAction* usuario = cadastro->addAction(QStringLiteral("&Usuários"));
+    usuario->setObjectName(QStringLiteral("usuario"));
+    connect(usuario, &QAction::triggered, this, &mfrmSegPrincipal::usuario_Click);
+
+    QAction* acessos = barra->addAction(QStringLiteral("&Acessos"));
+    acessos->setObjectName(QStringLiteral("acessos"));
+    connect(acessos, &QAction::triggered, this, &mfrmSegPrincipal::acessos_Click);
+
+    QMenu* seguranca = barra->addMenu(QStringLiteral("&Tipo do Sistema"));
+    seguranca->setObjectName(QStringLiteral("seguranca"));
+    m_mono = seguranca->addAction(QStringLiteral("&Mono Usuário"));
+    m_mono->setObjectName(QStringLiteral("mono"));
+    m_mono->setCheckable(true);
+    connect(m_mono, &QAction::triggered, this, &mfrmSegPrincipal::mono_Click);
+    m_multi = seguranca->addAction(QStringLiteral("Multi-&Usuários"));
+    m_multi->setObjectName(QStringLiteral("multi"));
+    m_multi->setCheckable(true);
+    connect(m_multi, &QAction::triggered, this, &mfrmSegPrincipal::multi_Click);
+
+    QAction* bancodados = barra->addAction(QStringLiteral("&Banco de Dados"));
+    bancodados->setObjectName(QStringLiteral("bancodados"));
+    connect(bancodados, &QAction::triggered, this, &mfrmSegPrincipal::bancodados_Click);
+
+    QMenu* janelas = CriarMenuJanelas();
+    if (janelas && janelas->objectName().isEmpty())
+        janelas->setObjectName(QStringLiteral("janelas"));
+
+    QAction* fechar = barra->addAction(QStringLiteral("&Fechar"));
+    fechar->setObjectName(QStringLiteral("fechar"));
+    connect(fechar, &QAction::triggered, this, &mfrmSegPrincipal::fechar_Click);
+}
+
+bool mfrmSegPrincipal::Iniciar(const QStringList& argumentos)
+{
+    hide();
+    if (!VerificarEntrada(Programa::Seguranca, argumentos))
+        return false;
+    // The panel offers this program to the administrator alone; a credential of any
+    // other user is refused like a forged start.
+    if (IdUsuario != 1) {
+        Mensagem(EntradaInvalida, Icone::Erro);
+        return false;
+    }
+
+    LerDiretorioBanco();
+    const RecordSet configuracao =
+        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
+    NomeEmpresa = configuracao.Campo(QStringLiteral("strEmpresa")).toString();
+
+    const RecordSet usuario = AbrirRegistros(
+        QStringLiteral("Select strNome from Usuarios where intID = ") + QString::number(IdUsuario),
+        BancoSistema);
+    DefinirEmpresaUsuario(NomeEmpresa, usuario.Campo(QStringLiteral("strNome")).toString());
+
+    const QString titulo = TituloModulo(QStringLiteral("Seguranca"));
+    setWindowTitle(titulo);
+    delete m_registro;
+    m_registro = new RegistroJanela(this, titulo);
+
+    const RecordSet modo =
+        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
+    const QVariant multi = modo.Campo(QStringLiteral("MultiUsuario"));
+    // Only a stored false means single-user here; any other value shows multi-user.
+    m_multiUsuario = multi.isNull() || multi.toLongLong() != 0;
+    mostrarMarcas();
+    return true;
+}
+
+void mfrmSegPrincipal::mostrarMarcas()
+{
+    m_mono->setChecked(!m_multiUsuario);
+    m_multi->setChecked(m_multiUsuario);
+}
+
+void mfrmSegPrincipal::definirModo(bool multiUsuario)
+{
+    // The click has already toggled the mark; put it back until the statement succeeds.
+    mostrarMarcas();
+    ExecutarComando(multiUsuario ? QStringLiteral("Update Configuracao set MultiUsuario = 1")
+                                 : QStringLiteral("Update Configuracao set MultiUsuario = 0"),
+                    BancoSistema);
+    m_multiUsuario = multiUsuario;
+    mostrarMarcas();
+}
+
+void mfrmSegPrincipal::mono_Click()
+{
+    definirModo(false);
+}
+
+void mfrmSegPrincipal::multi_Click()
+{
+    definirModo(true);
+}
+
+void mfrmSegPrincipal::usuario_Click()
+{
+    auto* janela = Filha<frmSegUsuario>();
+    MostrarFilha(janela ? janela : new frmSegUsuario);
+}
+
+void mfrmSegPrincipal::acessos_Click()
+{
+    auto* janela = Filha<frmSegAcessos>();
+    MostrarFilha(janela ? janela : new frmSegAcessos);
+}
+
+void mfrmSegPrincipal::bancodados_Click()
+{
+    if (!Perguntar(
+            QStringLiteral("Desejar realmente alterar o apontamento ao Banco de Dados?")))
+        return;
+    frmDataBase dialogo(this);
+    dialogo.exec();
+}
+
+void mfrmSegPrincipal::fechar_Click()
+{
+    const QString painel = TituloModulo(QStringLiteral("Painel"));
+    // No panel running is not an error: the program ends all the same.
+    TrazerJanelaParaFrente(painel);
+    close();
+}

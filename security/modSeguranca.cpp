@@ -1,0 +1,62 @@
+#include "modSeguranca.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QTableWidget>
+#include <QWidget>
+
+void AplicarFonteJanela(QWidget* raiz)
+{
+    QList<QWidget*> controles = raiz->findChildren<QWidget*>();
+    controles.prepend(raiz);
+    for (QWidget* w : controles) {
+        QFont f = w->font();
+        if (f.family() != QStringLiteral("Verdana"))
+            continue;
+        f.setPointSizeF(f.pointSizeF() >= 8.0 ? 8.25 : f.pointSizeF());
+        w->setFont(f);
+    }
+}
+
+void AplicarFundoJanela(QWidget* janela)
+{
+    QPalette p = janela->palette();
+    p.setColor(QPalette::Window, QColor(0xD4, 0xD0, 0xC8));
+    janela->setPalette(p);
+    janela->setAutoFillBackground(true);
+}
+
+void DefinirCabecalho(QTableWidget* grade, int coluna, const QString& texto, int largura,
+                      Qt::Alignment alinhamento)
+{
+    auto* item = new QTableWidgetItem(texto);
+    QFont f = grade->font();
+    f.setBold(true);
+    item->setFont(f);
+    item->setTextAlignment(alinhamento);
+    grade->setHorizontalHeaderItem(coluna, item);
+    grade->setColumnWidth(coluna, largura);
+}
+
+QIcon IconeSeguranca()
+{
+    QPixmap figura(32, 32);
+    figura.fill(Qt::transparent);
+    QPainter p(&figura);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(9, 3, 14, 16), 0, 180 * 16);
+    p.drawLine(QPointF(9, 11), QPointF(9, 15));
+    p.drawLine(QPointF(23, 11), QPointF(23, 15));
+    p.setPen(QPen(QColor(0x80, 0x60, 0x00), 1));
+    p.setBrush(QColor(0xE0, 0xB0, 0x20));
+    p.drawRoundedRect(QRectF(5, 14, 22, 16), 3, 3);
+    p.setBrush(QColor(0x40, 0x40, 0x40));
+    p.drawEllipse(QRectF(14, 18, 4, 4));
+    p.drawRect(QRectF(15, 21, 2, 5));
+    p.end();
+    return QIcon(figura);
+}

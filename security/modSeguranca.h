@@ -1,0 +1,19 @@
+#pragma once
+// Look shared by the child windows of the security module.
+
+#include <QString>
+#include <Qt>
+
+class QIcon;
+class QWidget;
+class QTableWidget;
+
+// Verdana 8.25 pt on every control (Designer stores whole points only), keeping bold.
+void AplicarFonteJanela(QWidget* raiz);
+// Light grey background of the child windows.
+void AplicarFundoJanela(QWidget* janela);
+// Bold heading row with the given alignment for one column.
+void DefinirCabecalho(QTableWidget* grade, int coluna, const QString& texto, int largura,
+                      Qt::Alignment alinhamento);
+// The program icon: a padlock, painted so that no picture file is needed.
+QIcon IconeSeguranca();
