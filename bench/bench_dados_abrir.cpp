@@ -4,6 +4,7 @@
 #include "SuporteTestes.h"
 
 #include "modDados.h"
+#include "modConfig.h"
 #include "modSistema.h"
 
 #include <QCoreApplication>
@@ -22,11 +23,11 @@ double mediana(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void consultaComSenha(const QByteArray& arquivo)
+void consultaComSenha(const QByteArray& arquivo, const QByteArray& senha)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(arquivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_key(db, "qorbit7731vemplaxtun", 20);
+    sqlite3_key(db, senha.constData(), int(senha.size()));
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "Select * from Configuracao", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     const int chamadas = argc > 1 ? atoi(argv[1]) : 1000;
     const int chamadasSenha = argc > 2 ? atoi(argv[2]) : 100;
 
-    std::vector<double> camada, senha;
+    std::vector<double> camada, comSenha;
     QElapsedTimer t;
     for (int i = 0; i < chamadas; ++i) {
         t.start();
@@ -53,12 +54,13 @@ int main(int argc, char** argv)
             return 1;
     }
     const QByteArray arquivo = QFile::encodeName(inst.banco() + "/config.nv");
+    const QByteArray senha = SenhaBanco().toUtf8();
     for (int i = 0; i < chamadasSenha; ++i) {
         t.start();
-        consultaComSenha(arquivo);
-        senha.push_back(double(t.nsecsElapsed()) / 1e6);
+        consultaComSenha(arquivo, senha);
+        comSenha.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    const double m1 = mediana(camada), m2 = mediana(senha);
+    const double m1 = mediana(camada), m2 = mediana(comSenha);
     std::printf("AbrirRegistros(\"Select * from Configuracao\", \"config.nv\")\n");
     std::printf("  camada (chave derivada uma vez): mediana %.3f ms em %d chamadas "
                 "(primeira %.3f ms)\n",
