@@ -1,0 +1,114 @@
+#include "DesenhoRelatorio.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+void EscalaTwips(QPainter& pintor, double dpi)
+{
+    pintor.scale(dpi / 1440.0, dpi / 1440.0);
+}
+
+void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const Paginacao& paginacao,
+                    int pagina)
+{
+    if (pagina < 0 || pagina >= paginacao.Paginas())
+        return;
+    pintor.save();
+    pintor.setRenderHint(QPainter::Antialiasing, true);
+    pintor.setRenderHint(QPainter::TextAntialiasing, true);
+    pintor.setPen(Qt::black);
+    const ItemRelatorio* ultimo = nullptr;
+    for (const ItemColocado& c : paginacao.paginas[pagina].itens) {
+        const ItemRelatorio& i = *c.item;
+        if (i.tipo == ItemRelatorio::Tipo::Linha) {
+            pintor.fillRect(c.retangulo, Qt::black);
+            continue;
+        }
+        if (c.texto.isEmpty())
+            continue;
+        if (&i != ultimo) {
+            pintor.setFont(FonteItem(i, relatorio.fonteSubstituta));
+            ultimo = &i;
+        }
+        pintor.drawText(c.retangulo, OpcoesTexto(i), TextoDesenho(c.texto));
+    }
+    pintor.restore();
+}
+
+QImage RenderizarPagina(const Relatorio& relatorio, const Paginacao& paginacao, int pagina,
+                        int dpi)
+{
+    const QSize papel = paginacao.papel;
+    QImage img(qRound(papel.width() * dpi / 1440.0), qRound(papel.height() * dpi / 1440.0),
+               QImage::Format_RGB32);
+    const int dpm = qRound(dpi / 0.0254);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    EscalaTwips(p, dpi);
+    DesenharPagina(p, relatorio, paginacao, pagina);
+    p.end();
+    return img;
+}
+
+void ImprimirRelatorio(const Relatorio& relatorio, const Paginacao& paginacao,
+                       QPrinter* impressora)
+{
+    int de = 1;
+    int ate = paginacao.Paginas();
+    if (impressora->printRange() == QPrinter::PageRange && impressora->fromPage() > 0) {
+        de = qMax(1, impressora->fromPage());
+        ate = qMin(ate, impressora->toPage() > 0 ? impressora->toPage() : ate);
+    }
+    QPainter p;
+    if (!p.begin(impressora))
+        return;
+    // Full-page coordinates: the report places everything from the paper's edge.
+    const QRectF papel = impressora->paperRect(QPrinter::DevicePixel);
+    const QRectF pagina = impressora->pageRect(QPrinter::DevicePixel);
+    p.translate(papel.left() - pagina.left(), papel.top() - pagina.top());
+    EscalaTwips(p, impressora->resolution());
+    for (int n = de; n <= ate; ++n) {
+        if (n > de)
+            impressora->newPage();
+        DesenharPagina(p, relatorio, paginacao, n - 1);
+    }
+    p.end();
+}
+
+void EscreverPdf(const Relatorio& relatorio, const Paginacao& paginacao, const QString& arquivo)
+{
+    QSaveFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly))
+        throw ErroRelatorio(QStringLiteral("Não foi possível criar o arquivo: ") + arquivo);
+    {
+        QPdfWriter pdf(&saida);
+        constexpr int dpi = 1200;
+        pdf.setResolution(dpi);
+        pdf.setTitle(relatorio.titulo);
+        pdf.setCreator(QStringLiteral("Norvelta"));
+        pdf.setPageLayout(QPageLayout(relatorio.papel, QPageLayout::Portrait, QMarginsF()));
+        QPainter p;
+        if (!p.begin(&pdf))
+            throw ErroRelatorio(QStringLiteral("Não foi possível escrever o PDF: ") + arquivo);
+        EscalaTwips(p, dpi);
+        for (int n = 0; n < paginacao.Paginas(); ++n) {
+            if (n > 0)
+                pdf.newPage();
+            DesenharPagina(p, relatorio, paginacao, n);
+        }
+        p.end();
+    }
+    if (!saida.commit())
+        throw ErroRelatorio(QStringLiteral("Não foi possível gravar o arquivo: ") + arquivo);
+}
+
+void EscreverPdf(const Relatorio& relatorio, const QString& arquivo)
+{
+    const Paginacao pg = relatorio.Paginar();
+    EscreverPdf(relatorio, pg, arquivo);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Drawing a laid-out report: on any painter, to an image, to PDF and to a printer.
+// The same routine draws every target, so the preview, the PDF and the paper agree.
+
+#include "Relatorio.h"
+
+#include <QImage>
+
+class QPainter;
+class QPrinter;
+
+// Draws one page (0-based). The painter's coordinates must be twips from the
+// paper's edge (see EscalaTwips).
+void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const Paginacao& paginacao,
+                    int pagina);
+
+// Scales a painter of a device of `dpi` dots per inch to twips.
+void EscalaTwips(QPainter& pintor, double dpi);
+
+// The page as a picture at `dpi`, on white.
+QImage RenderizarPagina(const Relatorio& relatorio, const Paginacao& paginacao, int pagina,
+                        int dpi);
+
+// Prints the pages the printer asks for (its page range, or all of them).
+void ImprimirRelatorio(const Relatorio& relatorio, const Paginacao& paginacao,
+                       QPrinter* impressora);
+
+// Lays out the report and writes it as a PDF file, whole or not at all: the file
+// appears only when every page was written. Throws ErroRelatorio.
+void EscreverPdf(const Relatorio& relatorio, const QString& arquivo);
+// The same for a report already laid out.
+void EscreverPdf(const Relatorio& relatorio, const Paginacao& paginacao, const QString& arquivo);

@@ -1,0 +1,137 @@
+#pragma once
+// A small banded report: report header, page header, detail repeated per record,
+// page footer, report footer. Positions and sizes are in twips (1440 per inch,
+// 567 per cm). The page layout is computed apart from the drawing (Paginar), so
+// where each item lands can be checked without painting.
+
+#include "modDados.h"
+
+#include <QDate>
+#include <QList>
+#include <QPageSize>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <stdexcept>
+
+// A report that cannot be laid out as designed (an item past the report's width,
+// a section taller than the page, an unknown column...).
+class ErroRelatorio : public std::runtime_error {
+public:
+    explicit ErroRelatorio(const QString& mensagem);
+    QString mensagem() const { return QString::fromUtf8(what()); }
+};
+
+// One item of a section.
+struct ItemRelatorio {
+    enum class Tipo {
+        Rotulo, // fixed text; "%p" page number, "%P" number of pages, "%d" today's date
+        Campo,  // the value of a record-set column
+        Linha   // a horizontal rule filling its rectangle
+    };
+
+    Tipo tipo = Tipo::Rotulo;
+    QString nome;
+    QString texto; // the text of a label, the column name of a field
+    int esquerda = 0;
+    int topo = 0;
+    int largura = 0;
+    int altura = 0;
+    QString fonte = QStringLiteral("Verdana");
+    double tamanho = 8.25; // points
+    bool negrito = false;
+    bool italico = false;
+    Qt::Alignment alinhamento = Qt::AlignLeft;
+    QString formato; // date format of a field ("dd/MM/yyyy"); empty: the value as text
+    bool cresce = false; // grows downwards with its text, making its section taller
+
+    static ItemRelatorio Rotulo(const QString& nome, const QString& texto, int esquerda,
+                                int topo, int largura, int altura);
+    static ItemRelatorio Campo(const QString& nome, const QString& coluna, int esquerda,
+                               int topo, int largura, int altura);
+    static ItemRelatorio Linha(const QString& nome, int esquerda, int topo, int largura,
+                               int altura);
+};
+
+struct SecaoRelatorio {
+    QString nome;
+    int altura = 0;
+    QList<ItemRelatorio> itens;
+
+    // The item of that name; throws ErroRelatorio when missing.
+    ItemRelatorio& Item(const QString& nomeItem);
+    const ItemRelatorio& Item(const QString& nomeItem) const;
+    bool Vazia() const { return altura <= 0 && itens.isEmpty(); }
+};
+
+// An item put on a page: its rectangle on the paper (twips from the paper's edge,
+// margins and offset included) and its final text.
+struct ItemColocado {
+    const ItemRelatorio* item = nullptr;
+    const SecaoRelatorio* secao = nullptr;
+    int registro = -1; // record of a detail item; -1 elsewhere
+    QRect retangulo;
+    QString texto;
+};
+
+struct PaginaRelatorio {
+    QVector<ItemColocado> itens;
+};
+
+struct Paginacao {
+    QSize papel; // twips
+    QVector<PaginaRelatorio> paginas;
+
+    int Paginas() const { return int(paginas.size()); }
+    // Every placement of the named item, in page order.
+    QVector<ItemColocado> Itens(const QString& nomeItem) const;
+    // Placements of the named item on one page (0-based).
+    QVector<ItemColocado> Itens(const QString& nomeItem, int pagina) const;
+    // The page (0-based) that holds the named item of a record; -1 when not placed.
+    int PaginaDoRegistro(const QString& nomeItem, int registro) const;
+};
+
+class Relatorio {
+public:
+    Relatorio();
+
+    QString titulo; // caption of the preview window
+    SecaoRelatorio cabecalhoRelatorio;
+    SecaoRelatorio cabecalhoPagina;
+    SecaoRelatorio detalhe;
+    SecaoRelatorio rodapePagina;
+    SecaoRelatorio rodapeRelatorio;
+
+    int margemEsquerda = 0;
+    int margemSuperior = 0;
+    int margemDireita = 0;
+    int margemInferior = 0;
+    int largura = 0;                  // width of the report's content
+    QPageSize papel{QPageSize::A4};
+    QPoint deslocamento;              // shifts the whole page (printer feed correction)
+    QDate dataEmissao;                // "%d"; today when null
+    QString fonteSubstituta;          // when set, every item is drawn in this family
+
+    void DefinirDados(const RecordSet& dados) { m_dados = dados; }
+    const RecordSet& Dados() const { return m_dados; }
+
+    // Paper size in twips (portrait).
+    QSize TamanhoPapel() const;
+
+    // Checks the design against the paper and the data; throws ErroRelatorio.
+    void Validar() const;
+    // Lays out every page. The result points into this report's sections: it stays
+    // valid as long as the report lives unchanged.
+    Paginacao Paginar() const;
+
+private:
+    RecordSet m_dados;
+};
+
+// 1 pt = 20 twips; fonts are sized in twips so the drawing scale is the device's only.
+QFont FonteItem(const ItemRelatorio& item, const QString& fonteSubstituta);
+// Text as drawn: CR-LF and lone CR become LF.
+QString TextoDesenho(const QString& texto);
+// Drawing flags of an item's text.
+int OpcoesTexto(const ItemRelatorio& item);

@@ -1,0 +1,64 @@
+#include "VisualizacaoRelatorio.h"
+
+#include "DesenhoRelatorio.h"
+#include "modMensagens.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QToolBar>
+
+VisualizacaoRelatorio::VisualizacaoRelatorio(std::shared_ptr<const Relatorio> relatorio,
+                                             QWidget* parent)
+    : QPrintPreviewDialog(parent), m_relatorio(std::move(relatorio))
+{
+    m_paginacao = m_relatorio->Paginar();
+    setObjectName(QStringLiteral("VisualizacaoRelatorio"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(m_relatorio->titulo);
+
+    QPrinter* impressora = printer();
+    impressora->setFullPage(true);
+    impressora->setPageLayout(
+        QPageLayout(m_relatorio->papel, QPageLayout::Portrait, QMarginsF()));
+    impressora->setDocName(m_relatorio->titulo);
+
+    connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+        ImprimirRelatorio(*m_relatorio, m_paginacao, p);
+    });
+
+    m_salvarPdf = new QAction(QStringLiteral("Salvar PDF"), this);
+    m_salvarPdf->setObjectName(QStringLiteral("salvarpdf"));
+    m_salvarPdf->setToolTip(QStringLiteral(" Salvar PDF "));
+    connect(m_salvarPdf, &QAction::triggered, this, &VisualizacaoRelatorio::SalvarPdf);
+    if (QToolBar* barra = findChild<QToolBar*>()) {
+        barra->addSeparator();
+        barra->addAction(m_salvarPdf);
+    } else {
+        addAction(m_salvarPdf);
+    }
+}
+
+void VisualizacaoRelatorio::Mostrar()
+{
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+void VisualizacaoRelatorio::SalvarPdf()
+{
+    QString nome = m_relatorio->titulo;
+    nome.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString arquivo = DialogoSalvar(QStringLiteral("Salvar PDF"), QDir::homePath(),
+                                          nome + QStringLiteral(".pdf"),
+                                          QStringLiteral("Arquivos PDF (*.pdf)"));
+    if (arquivo.isEmpty())
+        return;
+    try {
+        EscreverPdf(*m_relatorio, m_paginacao, arquivo);
+    } catch (const ErroRelatorio& e) {
+        Mensagem(e.mensagem(), Icone::Erro);
+    }
+}

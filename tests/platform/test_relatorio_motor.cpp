@@ -1,0 +1,242 @@
+// The banded report engine: placement, page codes, growing fields, keeping blocks
+// together, rejection of impossible designs, PDF output.
+
+#include "relatorio/DesenhoRelatorio.h"
+#include "relatorio/Relatorio.h"
+#include "SuporteTestes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+RecordSet dados(const QStringList& colunas, const QVector<QVector<QVariant>>& linhas)
+{
+    return RecordSet(colunas, linhas);
+}
+
+// A page header, a detail with a name and a growing note, a page footer with codes.
+Relatorio relatorioBase(int registros, const QString& nota = QString())
+{
+    Relatorio r;
+    r.titulo = QStringLiteral("Teste");
+    r.margemEsquerda = 500;
+    r.margemSuperior = 600;
+    r.margemDireita = 500;
+    r.margemInferior = 700;
+    r.largura = 10000;
+    r.dataEmissao = QDate(2024, 3, 9);
+    r.fonteSubstituta = QStringLiteral("DejaVu Sans");
+    r.cabecalhoPagina.altura = 400;
+    r.cabecalhoPagina.itens << ItemRelatorio::Rotulo(QStringLiteral("titulo"), QStringLiteral("T"),
+                                                     100, 50, 3000, 250);
+    r.detalhe.altura = 1000;
+    r.detalhe.itens << ItemRelatorio::Campo(QStringLiteral("nome"), QStringLiteral("strNome"),
+                                            200, 100, 4000, 225);
+    ItemRelatorio nota_ = ItemRelatorio::Campo(QStringLiteral("nota"), QStringLiteral("strNota"),
+                                               200, 400, 4000, 225);
+    nota_.cresce = true;
+    r.detalhe.itens << nota_;
+    r.detalhe.itens << ItemRelatorio::Linha(QStringLiteral("regua"), 0, 900, 10000, 15);
+    r.rodapePagina.altura = 300;
+    r.rodapePagina.itens << ItemRelatorio::Rotulo(QStringLiteral("paginas"),
+                                                  QStringLiteral("%p / %P"), 8000, 50, 1500, 225);
+    r.rodapePagina.itens << ItemRelatorio::Rotulo(QStringLiteral("data"), QStringLiteral("%d"),
+                                                  5000, 50, 1500, 225);
+    QVector<QVector<QVariant>> linhas;
+    for (int i = 0; i < registros; ++i)
+        linhas.append({QStringLiteral("Nome %1").arg(i), nota.isEmpty() ? QVariant() : QVariant(nota)});
+    r.DefinirDados(dados({QStringLiteral("strNome"), QStringLiteral("strNota")}, linhas));
+    return r;
+}
+
+} // namespace
+
+class TesteRelatorioMotor : public QObject {
+    Q_OBJECT
+private slots:
+    void posicoesComMargensEDeslocamento()
+    {
+        Relatorio r = relatorioBase(2);
+        r.deslocamento = QPoint(-30, 45);
+        const Paginacao pg = r.Paginar();
+        QCOMPARE(pg.Paginas(), 1);
+        QCOMPARE(pg.papel, QSize(11906, 16838)); // A4
+        const auto titulo = pg.Itens(QStringLiteral("titulo"));
+        QCOMPARE(titulo.size(), 1);
+        QCOMPARE(titulo[0].retangulo, QRect(500 + 100 - 30, 600 + 50 + 45, 3000, 250));
+        const auto nomes = pg.Itens(QStringLiteral("nome"));
+        QCOMPARE(nomes.size(), 2);
+        QCOMPARE(nomes[0].texto, QStringLiteral("Nome 0"));
+        QCOMPARE(nomes[0].retangulo.top(), 600 + 400 + 100 + 45);
+        QCOMPARE(nomes[1].retangulo.top(), 600 + 400 + 1000 + 100 + 45);
+        QCOMPARE(nomes[1].registro, 1);
+        // The footer sits on the bottom margin.
+        const auto pags = pg.Itens(QStringLiteral("paginas"));
+        QCOMPARE(pags[0].retangulo.top(), 16838 - 700 - 300 + 50 + 45);
+    }
+
+    void codigosDePaginaEData()
+    {
+        // Usable height: 16838 - 600 - 700 - 400 - 300 = 14838 -> 14 blocks per page.
+        Relatorio r = relatorioBase(30);
+        const Paginacao pg = r.Paginar();
+        QCOMPARE(pg.Paginas(), 3);
+        QCOMPARE(pg.Itens(QStringLiteral("nome"), 0).size(), 14);
+        QCOMPARE(pg.Itens(QStringLiteral("nome"), 2).size(), 2);
+        const auto pags = pg.Itens(QStringLiteral("paginas"));
+        QCOMPARE(pags.size(), 3);
+        QCOMPARE(pags[0].texto, QStringLiteral("1 / 3"));
+        QCOMPARE(pags[2].texto, QStringLiteral("3 / 3"));
+        QCOMPARE(pg.Itens(QStringLiteral("data"))[1].texto,
+                 QLocale::system().toString(QDate(2024, 3, 9), QLocale::ShortFormat));
+        QCOMPARE(pg.Itens(QStringLiteral("titulo")).size(), 3);
+    }
+
+    void campoQueCresceEmpurraOsDeBaixo()
+    {
+        const QString longa = QStringLiteral("linha\r\n").repeated(10).trimmed();
+        Relatorio r = relatorioBase(2, longa);
+        const Paginacao pg = r.Paginar();
+        const auto notas = pg.Itens(QStringLiteral("nota"));
+        const int altura = notas[0].retangulo.height();
+        QVERIFY2(altura > 9 * 165, qPrintable(QString::number(altura)));
+        const int cresceu = altura - 225;
+        const auto reguas = pg.Itens(QStringLiteral("regua"));
+        QCOMPARE(reguas[0].retangulo.top(), 600 + 400 + 900 + cresceu);
+        // The next block starts where the grown one ends; items above the grower stay.
+        const auto nomes = pg.Itens(QStringLiteral("nome"));
+        QCOMPARE(nomes[1].retangulo.top(), 600 + 400 + 1000 + cresceu + 100);
+        // An empty note keeps the designed height.
+        const Paginacao curto = relatorioBase(1).Paginar();
+        QCOMPARE(curto.Itens(QStringLiteral("nota"))[0].retangulo.height(), 225);
+    }
+
+    void blocoNuncaPartidoEntrePaginas()
+    {
+        // 13 short blocks, then a tall one that does not fit in what is left.
+        Relatorio r = relatorioBase(0);
+        QVector<QVector<QVariant>> linhas;
+        for (int i = 0; i < 13; ++i)
+            linhas.append({QStringLiteral("N%1").arg(i), QVariant()});
+        linhas.append({QStringLiteral("Alto"), QStringLiteral("x\n").repeated(20).trimmed()});
+        r.DefinirDados(dados({QStringLiteral("strNome"), QStringLiteral("strNota")}, linhas));
+        const Paginacao pg = r.Paginar();
+        QCOMPARE(pg.Paginas(), 2);
+        QCOMPARE(pg.PaginaDoRegistro(QStringLiteral("nome"), 13), 1);
+        QCOMPARE(pg.PaginaDoRegistro(QStringLiteral("nota"), 13), 1);
+        QCOMPARE(pg.PaginaDoRegistro(QStringLiteral("regua"), 13), 1);
+        const int limite = 16838 - 700 - 300;
+        for (const ItemColocado& c : pg.paginas[0].itens)
+            if (c.secao == &r.detalhe)
+                QVERIFY(c.retangulo.bottom() < limite);
+    }
+
+    void blocoMaiorQueAPaginaContinuaSemPerderTexto()
+    {
+        QStringList linhas;
+        for (int i = 0; i < 150; ++i)
+            linhas << QStringLiteral("linha %1").arg(i);
+        Relatorio r = relatorioBase(1, linhas.join(QLatin1Char('\n')));
+        const Paginacao pg = r.Paginar();
+        QVERIFY(pg.Paginas() >= 2);
+        const auto pedacos = pg.Itens(QStringLiteral("nota"));
+        QVERIFY(pedacos.size() >= 2);
+        QString junto;
+        for (const auto& p : pedacos)
+            junto += p.texto + QLatin1Char('\n');
+        QCOMPARE(junto.trimmed(), linhas.join(QLatin1Char('\n')));
+        const int limite = 16838 - 700 - 300;
+        for (const auto& p : pedacos)
+            QVERIFY(p.retangulo.bottom() < limite);
+        // The rule that closes the block follows the last line.
+        const auto regua = pg.Itens(QStringLiteral("regua"));
+        QCOMPARE(regua.size(), 1);
+        QCOMPARE(pg.PaginaDoRegistro(QStringLiteral("regua"), 0), pg.Paginas() - 1);
+        if (!pg.Itens(QStringLiteral("nota"), pg.Paginas() - 1).isEmpty())
+            QVERIFY(regua[0].retangulo.top() > pedacos.last().retangulo.bottom());
+        else
+            QCOMPARE(regua[0].retangulo.top(), 600 + 400 + (900 - (400 + 225)));
+    }
+
+    void formatoDeData_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("iso") << QVariant(QStringLiteral("1980-03-07")) << QStringLiteral("07/03/1980");
+        QTest::newRow("nulo") << QVariant() << QString();
+        QTest::newRow("texto") << QVariant(QStringLiteral("abc")) << QStringLiteral("abc");
+    }
+    void formatoDeData()
+    {
+        QFETCH(QVariant, valor);
+        QFETCH(QString, esperado);
+        Relatorio r = relatorioBase(0);
+        r.detalhe.Item(QStringLiteral("nome")).formato = QStringLiteral("dd/MM/yyyy");
+        r.DefinirDados(dados({QStringLiteral("strNome"), QStringLiteral("strNota")}, {{valor, QVariant()}}));
+        QCOMPARE(r.Paginar().Itens(QStringLiteral("nome"))[0].texto, esperado);
+    }
+
+    void desenhoImpossivelRecusado_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::newRow("item além da largura") << 0;
+        QTest::newRow("largura além do papel") << 1;
+        QTest::newRow("coluna inexistente") << 2;
+        QTest::newRow("detalhe mais alto que a página") << 3;
+        QTest::newRow("item além da seção") << 4;
+    }
+    void desenhoImpossivelRecusado()
+    {
+        QFETCH(int, caso);
+        Relatorio r = relatorioBase(1);
+        switch (caso) {
+        case 0: r.detalhe.Item(QStringLiteral("nome")).largura = 9900; break;
+        case 1: r.largura = 11000; break;
+        case 2: r.detalhe.Item(QStringLiteral("nome")).texto = QStringLiteral("strOutro"); break;
+        case 3: r.detalhe.altura = 15000; break;
+        case 4: r.detalhe.Item(QStringLiteral("nome")).altura = 2000; break;
+        }
+        QVERIFY_THROWS_EXCEPTION(ErroRelatorio, r.Paginar());
+    }
+
+    void pdfInteiroOuNenhum()
+    {
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("saida.pdf"));
+        Relatorio r = relatorioBase(40);
+        EscreverPdf(r, arq);
+        QFile f(arq);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = f.readAll();
+        QVERIFY(conteudo.startsWith("%PDF"));
+        QCOMPARE(conteudo.count("/Type /Page\n") + conteudo.count("/Type /Page\r")
+                     + conteudo.count("/Type /Page "),
+                 3);
+        // A design that cannot be laid out leaves no file behind.
+        const QString ruim = dir.filePath(QStringLiteral("ruim.pdf"));
+        r.largura = 20000;
+        QVERIFY_THROWS_EXCEPTION(ErroRelatorio, EscreverPdf(r, ruim));
+        QVERIFY(!QFile::exists(ruim));
+        QVERIFY_THROWS_EXCEPTION(ErroRelatorio,
+                                 EscreverPdf(relatorioBase(1), dir.filePath(QStringLiteral("nao/existe.pdf"))));
+    }
+
+    void imagemDaPagina()
+    {
+        Relatorio r = relatorioBase(1);
+        const Paginacao pg = r.Paginar();
+        const QImage img = RenderizarPagina(r, pg, 0, 96);
+        QCOMPARE(img.size(), QSize(qRound(11906 * 96 / 1440.0), qRound(16838 * 96 / 1440.0)));
+        // The rule of the block is black where the layout put it.
+        const QRect regua = pg.Itens(QStringLiteral("regua"))[0].retangulo;
+        const QPoint meio((regua.left() + 2000) * 96 / 1440, (regua.top() + 7) * 96 / 1440);
+        QCOMPARE(qGray(img.pixel(meio)) < 128, true);
+        QCOMPARE(qGray(img.pixel(10, 10)), 255);
+    }
+};
+
+QTEST_MAIN(TesteRelatorioMotor)
+#include "test_relatorio_motor.moc"
