@@ -1,0 +1,197 @@
+#include "FormatoCopia.h"
+
+#include <QIODevice>
+#include <cmath>
+#include <zlib.h>
+
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; 0 where Windows-1252 defines no character.
+constexpr char16_t FaixaWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Deflate cannot expand a byte of stream into more than 1032 bytes, so a claimed
+// length far beyond that is never reserved.
+constexpr qint64 RazaoMaximaDeflate = 1040;
+
+} // namespace
+
+std::optional<QByteArray> CompactarDados(const QByteArray& dados, int nivel)
+{
+    const qint64 n = dados.size();
+    if (n <= 0 || n > TamanhoMaximoCorpo)
+        return std::nullopt;
+    // n + n * 0.001 + 15, rounded half to even as the default rounding mode does.
+    const double reserva = std::nearbyint(double(n) + double(n) * 0.001 + 15.0);
+    QByteArray saida(qsizetype(reserva) + TamanhoTrailer, Qt::Uninitialized);
+    uLongf tamanhoSaida = uLongf(reserva);
+    if (compress2(reinterpret_cast<Bytef*>(saida.data()), &tamanhoSaida,
+                  reinterpret_cast<const Bytef*>(dados.constData()), uLong(n), nivel) != Z_OK)
+        return std::nullopt;
+    const QByteArray digitos = QByteArray::number(n);
+    char* trailer = saida.data() + tamanhoSaida;
+    std::fill(trailer, trailer + TamanhoTrailer, '\0');
+    std::copy(digitos.cbegin(), digitos.cend(), trailer + 5);
+    saida.resize(qsizetype(tamanhoSaida) + TamanhoTrailer);
+    return saida;
+}
+
+qint64 TamanhoNoTrailer(const QByteArray& compactado)
+{
+    if (compactado.size() < TamanhoTrailer)
+        return -1;
+    const char* trailer = compactado.constData() + compactado.size() - TamanhoTrailer;
+    for (int i = 0; i < 5; ++i)
+        if (trailer[i] != '\0')
+            return -1;
+    qint64 valor = 0;
+    int i = 5;
+    for (; i < TamanhoTrailer && trailer[i] != '\0'; ++i) {
+        if (trailer[i] < '0' || trailer[i] > '9')
+            return -1;
+        valor = valor * 10 + (trailer[i] - '0');
+    }
+    // No terminating zero, no digit at all, or more than a signed 32-bit count.
+    if (i == TamanhoTrailer || i == 5 || valor > TamanhoMaximoCorpo)
+        return -1;
+    return valor;
+}
+
+std::optional<QByteArray> DescompactarDados(const QByteArray& compactado)
+{
+    const qint64 esperado = TamanhoNoTrailer(compactado);
+    if (esperado < 0)
+        return std::nullopt;
+    const qint64 fluxo = compactado.size() - TamanhoTrailer;
+    const qint64 reserva = std::min(esperado + 1, fluxo * RazaoMaximaDeflate + 1024);
+    QByteArray saida(qsizetype(reserva), Qt::Uninitialized);
+    uLongf tamanhoSaida = uLongf(reserva);
+    if (uncompress(reinterpret_cast<Bytef*>(saida.data()), &tamanhoSaida,
+                   reinterpret_cast<const Bytef*>(compactado.constData()), uLong(fluxo)) != Z_OK)
+        return std::nullopt;
+    saida.resize(qsizetype(tamanhoSaida));
+    return saida;
+}
+
+std::optional<QByteArray> CodificarWindows1252(const QString& nome)
+{
+    QByteArray bytes;
+    bytes.reserve(nome.size());
+    for (const QChar c : nome) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            bytes.append(char(u));
+            continue;
+        }
+        int b = -1;
+        for (int i = 0; i < 32; ++i)
+            if (FaixaWindows1252[i] != 0 && FaixaWindows1252[i] == u)
+                b = 0x80 + i;
+        if (b < 0)
+            return std::nullopt;
+        bytes.append(char(b));
+    }
+    return bytes;
+}
+
+QString DecodificarWindows1252(const QByteArray& bytes)
+{
+    QString texto;
+    texto.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        char16_t u = b;
+        // The undefined bytes keep their own code point, as Windows maps them.
+        if (b >= 0x80 && b < 0xA0 && FaixaWindows1252[b - 0x80] != 0)
+            u = FaixaWindows1252[b - 0x80];
+        texto.append(QChar(u));
+    }
+    return texto;
+}
+
+bool NomeArquivoSimples(const QString& nome)
+{
+    if (nome.isEmpty())
+        return false;
+    bool soPontos = true;
+    for (const QChar c : nome) {
+        if (c == u'\\' || c == u'/' || c == u':' || c.category() == QChar::Other_Control)
+            return false;
+        if (c != u'.')
+            soPontos = false;
+    }
+    return !soPontos;
+}
+
+std::optional<QByteArray> CabecalhoRegistro(const QString& nome, qint64 tamanho)
+{
+    if (tamanho < 0 || tamanho > TamanhoMaximoArquivo)
+        return std::nullopt;
+    auto bytes = CodificarWindows1252(nome);
+    if (!bytes || bytes->isEmpty() || bytes->size() > TamanhoNomeRegistro)
+        return std::nullopt;
+    QByteArray cabecalho = bytes->leftJustified(TamanhoNomeRegistro, ' ');
+    cabecalho += QByteArray::number(tamanho).rightJustified(TamanhoCampoTamanho, '0');
+    return cabecalho;
+}
+
+LeitorCorpo::LeitorCorpo(QIODevice& corpo) : m_corpo(corpo) {}
+
+LeitorCorpo::Passo LeitorCorpo::Proximo()
+{
+    if (m_dadosPendentes && !PularDados())
+        return Passo::Defeito;
+    const qint64 resta = m_corpo.size() - m_corpo.pos();
+    if (resta < TamanhoCabecalhoRegistro)
+        return Passo::Fim;
+    const QByteArray cabecalho = m_corpo.read(TamanhoCabecalhoRegistro);
+    if (cabecalho.size() != TamanhoCabecalhoRegistro)
+        return Passo::Defeito;
+    m_nomeBruto = cabecalho.left(TamanhoNomeRegistro);
+    QString nome = DecodificarWindows1252(m_nomeBruto);
+    qsizetype ini = 0, fim = nome.size();
+    while (ini < fim && nome[ini] == u' ')
+        ++ini;
+    while (fim > ini && nome[fim - 1] == u' ')
+        --fim;
+    m_nome = nome.mid(ini, fim - ini);
+    qint64 tamanho = 0;
+    for (int i = TamanhoNomeRegistro; i < TamanhoCabecalhoRegistro; ++i) {
+        const char c = cabecalho[i];
+        if (c < '0' || c > '9')
+            return Passo::Defeito;
+        tamanho = tamanho * 10 + (c - '0');
+    }
+    if (tamanho > resta - TamanhoCabecalhoRegistro)
+        return Passo::Defeito;
+    m_tamanho = tamanho;
+    m_dadosPendentes = true;
+    return Passo::Registro;
+}
+
+bool LeitorCorpo::LerDados(QByteArray& dados)
+{
+    if (!m_dadosPendentes)
+        return false;
+    m_dadosPendentes = false;
+    dados = QByteArray(qsizetype(m_tamanho), Qt::Uninitialized);
+    qint64 lido = 0;
+    while (lido < m_tamanho) {
+        const qint64 r = m_corpo.read(dados.data() + lido, m_tamanho - lido);
+        if (r <= 0)
+            return false;
+        lido += r;
+    }
+    return true;
+}
+
+bool LeitorCorpo::PularDados()
+{
+    if (!m_dadosPendentes)
+        return true;
+    m_dadosPendentes = false;
+    return m_corpo.seek(m_corpo.pos() + m_tamanho);
+}

@@ -1,0 +1,329 @@
+#include "modCopiaSeguranca.h"
+
+#include "FormatoCopia.h"
+#include "modConfig.h"
+#include "modDados.h"
+#include "modMensagens.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString PastaCopia = QStringLiteral("Backup");
+const QString TemporarioCopia = QStringLiteral("~temp.bck");
+const QString PastaRestauracao = QStringLiteral("Restore");
+const QString TemporarioRestauracao = QStringLiteral("~temp.rst");
+
+class Ampulheta {
+public:
+    Ampulheta()
+    {
+        m_gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        if (m_gui)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~Ampulheta() { Desligar(); }
+    void Desligar()
+    {
+        if (m_gui)
+            QGuiApplication::restoreOverrideCursor();
+        m_gui = false;
+    }
+
+private:
+    bool m_gui = false;
+};
+
+// A path chosen in a dialog always names a folder; a bare name does not.
+bool TemDiretorio(const QString& caminho)
+{
+    return caminho.contains(u'/') || caminho.contains(u'\\');
+}
+
+// The working folder in the program's directory and its temporary file; both go
+// when the run ends, each left alone when it cannot be removed.
+class AreaTrabalho {
+public:
+    AreaTrabalho(const QString& pasta, const QString& arquivo)
+        : m_pasta(DiretorioPrograma() + u'/' + pasta), m_arquivo(m_pasta + u'/' + arquivo)
+    {
+        QDir().mkdir(m_pasta);
+    }
+    ~AreaTrabalho()
+    {
+        QFile::remove(m_arquivo);
+        QDir().rmdir(m_pasta);
+    }
+    const QString& Arquivo() const { return m_arquivo; }
+
+private:
+    QString m_pasta;
+    QString m_arquivo;
+};
+
+// The data reach the disk before the rename makes them the file.
+bool GravarSubstituindo(QSaveFile& arquivo, const QByteArray& dados)
+{
+    if (arquivo.write(dados) != dados.size() || !arquivo.flush() ||
+        ::fsync(arquivo.handle()) != 0) {
+        arquivo.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool SubstituirArquivo(const QString& caminho, const QByteArray& dados)
+{
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || !GravarSubstituindo(arquivo, dados))
+        return false;
+    return arquivo.commit();
+}
+
+void SincronizarDiretorio(const QString& diretorio)
+{
+    const int fd = ::open(QFile::encodeName(diretorio).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QStringList ArquivosDoDiretorio(const QString& diretorio)
+{
+    return QDir(diretorio).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Backups from case-blind file systems name "DBCLIENTES.MDB" the file that is here
+// "dbClientes.mdb": the record replaces that one rather than writing a twin.
+QString DestinoRestauracao(const QString& diretorio, const QString& nome,
+                           const QStringList& existentes)
+{
+    if (!existentes.contains(nome)) {
+        QString unico;
+        int encontrados = 0;
+        for (const QString& e : existentes)
+            if (e.compare(nome, Qt::CaseInsensitive) == 0) {
+                unico = e;
+                ++encontrados;
+            }
+        if (encontrados == 1)
+            return diretorio + u'/' + unico;
+    }
+    return diretorio + u'/' + nome;
+}
+
+} // namespace
+
+QString MsgArquivoDeixado(const QString& nome)
+{
+    return QStringLiteral("O Arquivo ") + nome +
+           QStringLiteral(" Não Foi Incluído na Cópia de Segurança!");
+}
+
+QString MsgArquivoNaoRestaurado(const QString& nome)
+{
+    return QStringLiteral("Não Foi Possível Restaurar o Arquivo ") + nome + u'!';
+}
+
+bool CompactarArquivo(const QString& origem, const QString& destino, int nivel)
+{
+    QFile arquivo(origem);
+    if (!arquivo.exists() || !arquivo.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray dados = arquivo.readAll();
+    if (arquivo.error() != QFileDevice::NoError || dados.isEmpty())
+        return false;
+    arquivo.close();
+    const auto compactado = CompactarDados(dados, nivel);
+    dados = QByteArray();
+    if (!compactado)
+        return false;
+    return SubstituirArquivo(destino, *compactado);
+}
+
+bool DescompactarArquivo(const QString& origem, const QString& destino)
+{
+    QFile arquivo(origem);
+    if (!arquivo.exists() || !arquivo.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray dados = arquivo.readAll();
+    if (arquivo.error() != QFileDevice::NoError || dados.isEmpty())
+        return false;
+    arquivo.close();
+    const auto corpo = DescompactarDados(dados);
+    dados = QByteArray();
+    if (!corpo)
+        return false;
+    // A working file: it only needs to be whole, not to survive a power cut.
+    QSaveFile saida(destino);
+    if (!saida.open(QIODevice::WriteOnly) || saida.write(*corpo) != corpo->size())
+        return false;
+    return saida.commit();
+}
+
+bool MontarCorpo(const QString& diretorio, const QString& destino, int esperaTravaMs,
+                 QStringList& deixados)
+{
+    QFile corpo(destino);
+    if (!corpo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    qint64 total = 0;
+    for (const QString& nome : ArquivosDoDiretorio(diretorio)) {
+        if (nome.right(4).compare(QStringLiteral(".mdb"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString caminho = diretorio + u'/' + nome;
+        // Refused before reading: a name or a size the format cannot carry.
+        if (!CabecalhoRegistro(nome, QFileInfo(caminho).size())) {
+            deixados << nome;
+            continue;
+        }
+        QByteArray dados;
+        if (LerArquivoConsistente(caminho, esperaTravaMs, dados) != ResultadoLeitura::Lido)
+            return false;
+        const auto cabecalho = CabecalhoRegistro(nome, dados.size());
+        if (!cabecalho) {
+            deixados << nome;
+            continue;
+        }
+        total += cabecalho->size() + dados.size();
+        if (total > TamanhoMaximoCorpo)
+            return false;
+        if (corpo.write(*cabecalho) != cabecalho->size() || corpo.write(dados) != dados.size())
+            return false;
+    }
+    return corpo.flush() && corpo.error() == QFileDevice::NoError;
+}
+
+bool GravarArquivoBanco(const QString& caminho, const QByteArray& dados, int esperaTravaMs)
+{
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || !GravarSubstituindo(arquivo, dados))
+        return false;
+    TravaExclusiva trava;
+    // Without a commit the new file is discarded and the old one stays.
+    if (!trava.Travar(caminho, esperaTravaMs))
+        return false;
+    // Under the lock no writer can start a journal; one left over now would be
+    // played back into the new file by the next reader.
+    const QString diario = caminho + QStringLiteral("-journal");
+    if (QFileInfo::exists(diario) && !QFile::remove(diario))
+        return false;
+    return arquivo.commit();
+}
+
+ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& opcoes)
+{
+    if (caminho.isEmpty() || !TemDiretorio(caminho))
+        return ResultadoCopia::Desistencia;
+    if (QFileInfo::exists(caminho) && !Perguntar(MsgSobreporCopia))
+        return ResultadoCopia::Desistencia;
+
+    Ampulheta ampulheta;
+    AreaTrabalho area(PastaCopia, TemporarioCopia);
+    QStringList deixados;
+    const bool ok = MontarCorpo(DiretorioBanco, area.Arquivo(), opcoes.esperaTravaMs, deixados) &&
+                    CompactarArquivo(area.Arquivo(), caminho, 9);
+    for (const QString& nome : deixados)
+        Mensagem(MsgArquivoDeixado(nome), Icone::Aviso);
+    if (ok)
+        Mensagem(MsgCopiaRealizada, Icone::Informacao);
+    else
+        Mensagem(MsgUnidadeIndisponivel, Icone::Erro);
+    return ok ? ResultadoCopia::Concluida : ResultadoCopia::Falha;
+}
+
+ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCopia& opcoes)
+{
+    if (caminho.isEmpty() || !TemDiretorio(caminho))
+        return ResultadoCopia::Desistencia;
+    if (!QFileInfo::exists(caminho)) {
+        Mensagem(MsgCopiaNaoLocalizada, Icone::Erro);
+        return ResultadoCopia::Falha;
+    }
+
+    Ampulheta ampulheta;
+    AreaTrabalho area(PastaRestauracao, TemporarioRestauracao);
+    if (!DescompactarArquivo(caminho, area.Arquivo())) {
+        ampulheta.Desligar();
+        Mensagem(MsgCopiaInvalida, Icone::Erro);
+        return ResultadoCopia::Falha;
+    }
+    if (!Perguntar(MsgConfirmaRestauracao))
+        return ResultadoCopia::Desistencia;
+
+    QFile corpo(area.Arquivo());
+    if (!corpo.open(QIODevice::ReadOnly)) {
+        ampulheta.Desligar();
+        Mensagem(MsgCopiaInvalida, Icone::Erro);
+        return ResultadoCopia::Falha;
+    }
+    const QString diretorio = DiretorioBanco;
+    const QStringList existentes = ArquivosDoDiretorio(diretorio);
+    LeitorCorpo leitor(corpo);
+    QString falhou;
+    bool defeito = false;
+    bool terminou = false;
+    bool escreveu = false;
+    while (!terminou) {
+        switch (leitor.Proximo()) {
+        case LeitorCorpo::Passo::Fim:
+            terminou = true;
+            break;
+        case LeitorCorpo::Passo::Defeito:
+            falhou = leitor.Nome();
+            defeito = terminou = true;
+            break;
+        case LeitorCorpo::Passo::Registro: {
+            if (!NomeArquivoSimples(leitor.Nome())) {
+                if (!leitor.PularDados()) {
+                    falhou = leitor.Nome();
+                    defeito = terminou = true;
+                }
+                break;
+            }
+            QByteArray dados;
+            if (!leitor.LerDados(dados) ||
+                !GravarArquivoBanco(DestinoRestauracao(diretorio, leitor.Nome(), existentes),
+                                    dados, opcoes.esperaTravaMs)) {
+                falhou = leitor.Nome();
+                defeito = terminou = true;
+                break;
+            }
+            escreveu = true;
+            break;
+        }
+        }
+    }
+    if (escreveu)
+        SincronizarDiretorio(diretorio);
+    ampulheta.Desligar();
+    if (defeito) {
+        Mensagem(MsgArquivoNaoRestaurado(falhou), Icone::Erro);
+        return ResultadoCopia::Falha;
+    }
+    Mensagem(MsgRestauracaoRealizada, Icone::Informacao);
+    return ResultadoCopia::Concluida;
+}
+
+void FazerCopiaSeguranca()
+{
+    const QString caminho =
+        DialogoSalvar(TituloSalvarCopia, DiretorioBanco, NomePropostoCopia, FiltroCopia);
+    FazerCopiaSegurancaEm(caminho);
+}
+
+void RestaurarCopiaSeguranca()
+{
+    const QString caminho = DialogoAbrir(TituloAbrirCopia, DiretorioBanco, FiltroCopia);
+    RestaurarCopiaSegurancaDe(caminho);
+}
