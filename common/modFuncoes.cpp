@@ -1,7 +1,23 @@
 #include "modFuncoes.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTextEdit>
 #include <QWidget>
+
+#include <functional>
 
 void DarFoco(QWidget* controle)
 {
@@ -14,4 +30,335 @@ QChar SeparadorDecimal()
     // The second character of one half in the user's regional settings.
     const QString meio = QLocale::system().toString(0.5, 'f', 1);
     return meio.size() >= 2 ? meio.at(1) : QChar(u'.');
+}
+
+int FiltrarTecla(int codigo, bool numerico)
+{
+    if (codigo == TeclaBackspace || codigo == TeclaCopiar || codigo == TeclaColar)
+        return codigo;
+    if (!numerico)
+        return (codigo == TeclaApostrofo || codigo < 30) ? 0 : codigo;
+    if ((codigo >= '0' && codigo <= '9') || codigo == '-')
+        return codigo;
+    return codigo == SeparadorDecimal().unicode() ? codigo : 0;
+}
+
+int FiltrarData(QLineEdit* caixa, int codigo)
+{
+    if (codigo == TeclaBackspace || codigo == TeclaCopiar || codigo == TeclaColar)
+        return codigo;
+    if (!caixa || caixa->hasSelectedText())
+        return 0;
+    const bool digito = codigo >= '0' && codigo <= '9';
+    const QString texto = caixa->text();
+    switch (texto.size()) {
+    case 0: case 3: case 6: case 7: case 8: case 9:
+        return digito ? codigo : 0;
+    case 1: case 4:
+        if (digito) {
+            caixa->setText(texto + QChar(codigo) + u'/');
+            caixa->setCursorPosition(int(texto.size()) + 2);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+// The code a key press stands for, as the filters speak it; -1 for keys that are
+// not characters (arrows, Home, Delete, Tab, function keys), which pass untouched.
+int CodigoTecla(const QKeyEvent* evento)
+{
+    if (evento->matches(QKeySequence::Copy))
+        return TeclaCopiar;
+    if (evento->matches(QKeySequence::Paste))
+        return TeclaColar;
+    switch (evento->key()) {
+    case Qt::Key_Backspace: return TeclaBackspace;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return TeclaEnter;
+    case Qt::Key_Escape: return TeclaEscape;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return -1;
+    default: break;
+    }
+    const Qt::KeyboardModifiers mods = evento->modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) &&
+        evento->key() >= Qt::Key_A && evento->key() <= Qt::Key_Z)
+        return evento->key() - Qt::Key_A + 1;
+    const QString texto = evento->text();
+    if (texto.isEmpty())
+        return -1;
+    return texto.at(0).unicode();
+}
+
+// True when `acao` is the standard menu's paste entry; its own paste is then cut
+// off. The entry is known by the paste slot it is wired to (the box's, or that of
+// the text control inside a multi-line box), or by its name in newer Qt versions.
+bool DesligarColarPadrao(QAction* acao, QWidget* caixa)
+{
+    QObjectList candidatos{caixa};
+    candidatos << caixa->findChildren<QObject*>();
+    bool era = acao->objectName() == QLatin1String("edit-paste");
+    for (QObject* c : std::as_const(candidatos)) {
+        if (qobject_cast<QAction*>(c) || c->metaObject()->indexOfSlot("paste()") < 0)
+            continue;
+        era |= QObject::disconnect(acao, SIGNAL(triggered()), c, SLOT(paste()));
+        era |= QObject::disconnect(acao, SIGNAL(triggered(bool)), c, SLOT(paste()));
+    }
+    if (era)
+        QObject::disconnect(acao, &QAction::triggered, nullptr, nullptr);
+    return era;
+}
+
+// Filters typed keys, pasted and composed text of one box through one rule.
+class FiltroCaixa : public QObject {
+public:
+    using Regra = std::function<int(int)>;
+    using Inserir = std::function<void(const QString&)>;
+
+    // `porCaractere`: the rule looks at the box, so each accepted character is
+    // inserted before the next one is judged.
+    FiltroCaixa(QWidget* caixa, Regra regra, Inserir inserir, bool enterQuebraLinha,
+                bool porCaractere)
+        : QObject(caixa), m_regra(std::move(regra)), m_inserir(std::move(inserir)),
+          m_enterQuebraLinha(enterQuebraLinha), m_porCaractere(porCaractere)
+    {
+    }
+
+    // Each character of a pasted or composed text goes through the rule, as if typed.
+    void ColarTexto(QString texto)
+    {
+        if (texto.isEmpty())
+            return;
+        // A paste replaces the selection.
+        m_inserir(QString());
+        texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QString aceito;
+        for (const QChar c : std::as_const(texto)) {
+            const int codigo = c.unicode();
+            if (m_enterQuebraLinha && (codigo == '\n' || codigo == '\r')) {
+                aceito += u'\n';
+                continue;
+            }
+            // Editing codes inside a text are characters, not commands.
+            if (codigo == TeclaBackspace || codigo == TeclaCopiar || codigo == TeclaColar)
+                continue;
+            const int r = m_regra(codigo);
+            if (r == 0)
+                continue;
+            if (m_porCaractere)
+                m_inserir(QString(QChar(r)));
+            else
+                aceito += QChar(r);
+        }
+        if (!aceito.isEmpty())
+            m_inserir(aceito);
+    }
+
+    // The standard menu with its paste entry routed through the rule.
+    void MostrarMenu(QMenu* menu, QWidget* caixa, const QPoint& global)
+    {
+        for (QAction* acao : menu->actions()) {
+            if (DesligarColarPadrao(acao, caixa))
+                QObject::connect(acao, &QAction::triggered, this,
+                                 [this] { ColarDaAreaTransferencia(); });
+        }
+        QPointer<QMenu> guarda(menu);
+        menu->exec(global);
+        delete guarda.data();
+    }
+
+    void ColarDaAreaTransferencia()
+    {
+        if (QClipboard* area = QGuiApplication::clipboard())
+            ColarTexto(area->text());
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        switch (evento->type()) {
+        case QEvent::KeyPress:
+            return tecla(static_cast<QKeyEvent*>(evento));
+        case QEvent::InputMethod: {
+            auto* ime = static_cast<QInputMethodEvent*>(evento);
+            if (ime->commitString().isEmpty())
+                return false;
+            // Composed characters (dead keys) pass the same rule.
+            ColarTexto(ime->commitString());
+            return true;
+        }
+        case QEvent::ContextMenu:
+            return menuContexto(objeto, static_cast<QContextMenuEvent*>(evento));
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool tecla(QKeyEvent* evento)
+    {
+        const int codigo = CodigoTecla(evento);
+        if (codigo < 0)
+            return false;
+        if (codigo == TeclaEnter && m_enterQuebraLinha)
+            return false;
+        const int r = m_regra(codigo);
+        if (r == 0)
+            return true;
+        if (r == TeclaColar) {
+            ColarDaAreaTransferencia();
+            return true;
+        }
+        return false;
+    }
+
+    bool menuContexto(QObject* objeto, QContextMenuEvent* evento)
+    {
+        QMenu* menu = nullptr;
+        QWidget* caixa = nullptr;
+        if (auto* linha = qobject_cast<QLineEdit*>(objeto)) {
+            menu = linha->createStandardContextMenu();
+            caixa = linha;
+        } else if (auto* texto = qobject_cast<QPlainTextEdit*>(parent())) {
+            menu = texto->createStandardContextMenu(evento->pos());
+            caixa = texto;
+        }
+        if (!menu)
+            return false;
+        MostrarMenu(menu, caixa, evento->globalPos());
+        return true;
+    }
+
+    Regra m_regra;
+    Inserir m_inserir;
+    bool m_enterQuebraLinha;
+    bool m_porCaractere;
+};
+
+FiltroCaixa::Inserir InserirEmLinha(QLineEdit* caixa)
+{
+    QPointer<QLineEdit> alvo(caixa);
+    return [alvo](const QString& texto) {
+        if (alvo && !alvo->isReadOnly())
+            alvo->insert(texto);
+    };
+}
+
+void AnexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere)
+{
+    if (!caixa)
+        return;
+    auto* filtro = new FiltroCaixa(caixa, std::move(regra), InserirEmLinha(caixa), false,
+                                   porCaractere);
+    // Dropped text would bypass the filter.
+    caixa->setAcceptDrops(false);
+    caixa->installEventFilter(filtro);
+}
+
+} // namespace
+
+void AplicarFiltroTecla(QLineEdit* caixa, bool numerico)
+{
+    AnexarFiltro(
+        caixa, [numerico](int codigo) { return FiltrarTecla(codigo, numerico); }, false);
+}
+
+void AplicarFiltroTecla(QPlainTextEdit* caixa)
+{
+    if (!caixa)
+        return;
+    QPointer<QPlainTextEdit> alvo(caixa);
+    auto* filtro = new FiltroCaixa(caixa, [](int codigo) { return FiltrarTecla(codigo, false); },
+                                   [alvo](const QString& texto) {
+                                       if (alvo && !alvo->isReadOnly())
+                                           alvo->insertPlainText(texto);
+                                   },
+                                   true, false);
+    caixa->setAcceptDrops(false);
+    caixa->viewport()->setAcceptDrops(false);
+    // A tab character would be dropped by the filter; Tab leaves the box instead.
+    caixa->setTabChangesFocus(true);
+    caixa->installEventFilter(filtro);
+    // The context menu is delivered to the viewport.
+    caixa->viewport()->installEventFilter(filtro);
+}
+
+void AplicarFiltroData(QLineEdit* caixa)
+{
+    QPointer<QLineEdit> alvo(caixa);
+    AnexarFiltro(
+        caixa, [alvo](int codigo) { return alvo ? FiltrarData(alvo, codigo) : 0; }, true);
+}
+
+void PreencherCombo(RecordSet& registros, const QString& colunaCodigo, int larguraCodigo,
+                    const QString& colunaTexto, QComboBox* lista,
+                    const QString& colunaItemData, int entradaInicial)
+{
+    if (!lista)
+        return;
+    // Filling a list raises no selection events and leaves no entry chosen.
+    const QSignalBlocker bloqueio(lista);
+    lista->clear();
+    if (entradaInicial == EntradaSelecione)
+        lista->addItem(QStringLiteral("Selecione"));
+    else if (entradaInicial == EntradaTodos)
+        lista->addItem(QStringLiteral("Todos"));
+    for (; !registros.Eof(); registros.MoveNext()) {
+        const QString texto = registros.Campo(colunaTexto).toString();
+        if (!colunaItemData.isEmpty()) {
+            lista->addItem(texto, registros.Campo(colunaItemData).toInt());
+            continue;
+        }
+        const QVariant codigo = registros.Campo(colunaCodigo);
+        bool numero = false;
+        const qlonglong valor = codigo.toLongLong(&numero);
+        const QString textoCodigo = numero
+            ? QStringLiteral("%1").arg(valor, qMax(0, larguraCodigo), 10, QChar(u'0'))
+            : codigo.toString();
+        lista->addItem(textoCodigo + QStringLiteral(" - ") + texto);
+    }
+    lista->setCurrentIndex(-1);
+}
+
+namespace {
+
+// Seen before the controls' own filters, since it watches the application.
+class EnterMoveFoco : public QObject {
+public:
+    explicit EnterMoveFoco(QWidget* janela) : QObject(janela), m_janela(janela) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || !objeto->isWidgetType())
+            return false;
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
+            return false;
+        auto* controle = static_cast<QWidget*>(objeto);
+        if (controle != m_janela && !m_janela->isAncestorOf(controle))
+            return false;
+        // Multi-line boxes break the line; buttons keep their own Enter.
+        if (qobject_cast<QPlainTextEdit*>(controle) || qobject_cast<QTextEdit*>(controle) ||
+            qobject_cast<QAbstractButton*>(controle))
+            return false;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(controle, &tab);
+        return true;
+    }
+
+private:
+    QWidget* m_janela;
+};
+
+} // namespace
+
+void EnterComoTab(QWidget* janela)
+{
+    if (janela && qApp)
+        qApp->installEventFilter(new EnterMoveFoco(janela));
 }
