@@ -1,0 +1,59 @@
+#pragma once
+// The customer table Clientes of "dbClientes": one record read, written or deleted.
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+// One customer row. Text is kept as typed (already trimmed by the record window); an
+// empty optional text is written as null, an empty CNPJ/CPF as empty text.
+struct DadosCliente {
+    bool ativo = true;
+    QString codigo;
+    bool empresa = false;
+    QString nome;
+    QDate nascimento;     // invalid: no birth date (null)
+    QString tipo;         // '1' customer, '2' supplier, '3' both
+    QString cnpjCpf;
+    QString ieRg;
+    QString docs;
+    QString endereco;
+    QString bairro;
+    QString cidade;
+    QString estado;
+    QString cep;
+    QString telefones;
+    QString contato;
+    QString email;
+    QString site;
+    QString banco;
+    QString agencia;
+    QString conta;
+    QString extras;
+};
+
+// The record with this identifier; nothing when it does not exist.
+std::optional<DadosCliente> LerCliente(int intID);
+
+// Code of the most recently inserted active record that has one; null when none.
+QString UltimoCodigoCliente();
+
+// Name of the first active record, other than `excetoId` (0: none excepted), whose code
+// equals `codigo`; null when there is none.
+QString NomeComCodigo(const QString& codigo, int excetoId);
+
+// True when some record, active or not, holds this CNPJ/CPF.
+bool CnpjCpfCadastrado(const QString& numero);
+
+// Writes a new row; intID is assigned by the database.
+void InserirCliente(const DadosCliente& dados);
+
+// Rewrites every column but intID; false when the row no longer exists.
+bool AtualizarCliente(int intID, const DadosCliente& dados);
+
+// Deletes the row; returns the number of rows removed.
+int ExcluirCliente(int intID);
+
+// The bound values of insert and update, in the column order of both statements.
+QVariantList ParametrosCliente(const DadosCliente& dados);
