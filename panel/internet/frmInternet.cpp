@@ -1,0 +1,308 @@
+#include "frmInternet.h"
+#include "ui_frmInternet.h"
+
+#include "BaixarArquivo.h"
+#include "InstalarModulo.h"
+#include "modAtualizacao.h"
+
+#include "RegistroJanelas.h"
+#include "modConfig.h"
+#include "modDados.h"
+#include "modLancamento.h"
+#include "modMensagens.h"
+#include "modSistema.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+std::function<void()>& encerramento()
+{
+    static std::function<void()> f = [] { QCoreApplication::exit(0); };
+    return f;
+}
+
+// The hourglass while on, given back at the latest when the object goes.
+class Ampulheta {
+public:
+    Ampulheta() { ligar(); }
+    ~Ampulheta() { devolver(); }
+    void ligar()
+    {
+        if (!m_ativa)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_ativa = true;
+    }
+    void devolver()
+    {
+        if (m_ativa)
+            QGuiApplication::restoreOverrideCursor();
+        m_ativa = false;
+    }
+
+private:
+    bool m_ativa = false;
+};
+
+// Verdana 8.25 pt on every control; Designer keeps whole points only.
+void AjustarFontes(QWidget* raiz)
+{
+    QList<QWidget*> controles = raiz->findChildren<QWidget*>();
+    controles.prepend(raiz);
+    for (QWidget* w : controles) {
+        QFont f = w->font();
+        if (f.pointSizeF() >= 8.0)
+            f.setPointSizeF(8.25);
+        w->setFont(f);
+    }
+}
+
+const QString SqlModulo = QStringLiteral("select * from Modulos where strModulo = ?");
+
+} // namespace
+
+frmInternet::frmInternet(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      ui(std::make_unique<Ui::frmInternet>())
+{
+    ui->setupUi(this);
+    AjustarFontes(this);
+    ui->lstvwInternet->setColumnWidth(0, 330);
+    ui->lstvwInternet->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(ui->cmdDownload, &QPushButton::clicked, this, &frmInternet::cmdDownload_Click);
+    connect(ui->cmdInfo, &QPushButton::clicked, this, &frmInternet::cmdInfo_Click);
+    connect(ui->lstvwInternet, &QTreeWidget::itemChanged, this,
+            &frmInternet::lstvwInternet_ItemCheck);
+}
+
+frmInternet::~frmInternet() = default;
+
+void frmInternet::DefinirEncerramento(std::function<void()> encerrar)
+{
+    encerramento() = std::move(encerrar);
+}
+
+void frmInternet::Abrir(QWidget* parent)
+{
+    frmInternet janela(parent);
+    janela.Exibir();
+}
+
+void frmInternet::Carregar()
+{
+    setWindowTitle(QStringLiteral(" Atualização via Internet do Norvelta"));
+    AtualInternet();
+}
+
+int frmInternet::Exibir()
+{
+    Carregar();
+    return exec();
+}
+
+void frmInternet::status(const QString& texto)
+{
+    ui->SttBrStatus->showMessage(texto);
+}
+
+void frmInternet::AtualInternet()
+{
+    const QString base = ConfigInstalacao(QStringLiteral("EnderecoAtualizacao"));
+    Ampulheta ampulheta;
+    QByteArray catalogo;
+    for (;;) {
+        ampulheta.ligar();
+        ui->lstvwInternet->clear();
+        status(QStringLiteral("Conectando com a Internet..."));
+        catalogo = BaixarArquivo(base + QStringLiteral("norvelta.file"));
+        if (!catalogo.isEmpty() && !catalogo.startsWith('<'))
+            break;
+        ampulheta.devolver();
+        if (!Perguntar(QStringLiteral("Não localizou conexão com a Internet.\r\n"
+                                      "Confirma Conexão com a Internet?"))) {
+            status(QString());
+            break;
+        }
+    }
+    ui->lblProxModulo->setText(TextoBaixado(BaixarArquivo(base + QStringLiteral("modulo.next"))));
+    const auto itens = LerCatalogo(catalogo);
+    if (!itens) {
+        status(QStringLiteral("Falha na Conexão..."));
+        return;
+    }
+    for (const ItemCatalogo& item : *itens) {
+        const RecordSet modulo = AbrirRegistros(SqlModulo, BancoSistema, {item.modulo});
+        const bool semArquivo = !QFileInfo::exists(
+            DiretorioPrograma() + QStringLiteral("/") +
+            NomeArquivoPrograma(item.modulo + QStringLiteral(".exe")));
+        const bool oferecer =
+            (item.opcional && semArquivo) || modulo.Eof() ||
+            ValorInteiro(item.versao) != modulo.Campo(QStringLiteral("numVersao")).toInt();
+        if (!oferecer)
+            continue;
+        auto* linha = new QTreeWidgetItem;
+        linha->setText(0, item.modulo + (item.obrigatorio ? QStringLiteral("*") : QString()));
+        linha->setText(1, VersaoCatalogo(item.versao));
+        linha->setData(0, PapelChave, item.chave());
+        linha->setData(0, PapelEtiqueta,
+                       item.enderecoPrograma + QLatin1Char('\t') + item.enderecoBanco);
+        linha->setCheckState(0, item.obrigatorio ? Qt::Checked : Qt::Unchecked);
+        ui->lstvwInternet->addTopLevelItem(linha);
+    }
+    ampulheta.devolver();
+    const bool haItens = ui->lstvwInternet->topLevelItemCount() > 0;
+    status(haItens ? QStringLiteral("Módulos Disponíveis para Baixa da Internet...")
+                   : QStringLiteral("Nenhum Módulo para a ser Atualizado ou Incluído..."));
+    ui->cmdDownload->setEnabled(haItens);
+}
+
+void frmInternet::lstvwInternet_ItemCheck(QTreeWidgetItem* item, int coluna)
+{
+    if (coluna == 0 && item->text(0).contains(QLatin1Char('*')) &&
+        item->checkState(0) != Qt::Checked)
+        item->setCheckState(0, Qt::Checked);
+}
+
+void frmInternet::cmdInfo_Click()
+{
+    AbrirEndereco(QUrl(ConfigInstalacao(QStringLiteral("PaginaProduto"))));
+}
+
+void frmInternet::verificarAnuncio()
+{
+    if (isVisible() && ui->lblProxModulo->text().left(6) == QLatin1String("<HTML>"))
+        close();
+}
+
+bool frmInternet::event(QEvent* e)
+{
+    const bool r = QDialog::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        QTimer::singleShot(0, this, &frmInternet::verificarAnuncio);
+    return r;
+}
+
+void frmInternet::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (QScreen* tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
+    // Some platforms never activate a window; the announcement is checked on showing too.
+    QTimer::singleShot(0, this, &frmInternet::verificarAnuncio);
+}
+
+void frmInternet::closeEvent(QCloseEvent* e)
+{
+    // Closing in the middle of an installation would hide its progress and messages.
+    if (m_ocupado) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void frmInternet::reject()
+{
+    if (!m_ocupado)
+        QDialog::reject();
+}
+
+void frmInternet::cmdDownload_Click()
+{
+    if (m_ocupado)
+        return;
+    QList<QTreeWidgetItem*> marcados;
+    for (int i = 0; i < ui->lstvwInternet->topLevelItemCount(); ++i)
+        if (ui->lstvwInternet->topLevelItem(i)->checkState(0) == Qt::Checked)
+            marcados << ui->lstvwInternet->topLevelItem(i);
+    if (marcados.isEmpty()) {
+        Mensagem(QStringLiteral("Por favor, Selecione pelo menos 1 (um) Módulo,\r\n"
+                                "para executar a Baixa da Internet!"),
+                 Icone::Informacao);
+        return;
+    }
+    ui->cmdDownload->setEnabled(false);
+    m_ocupado = true;
+    struct Liberar {
+        frmInternet* j;
+        ~Liberar() { j->m_ocupado = false; }
+    } liberar{this};
+
+    QString atualizados;
+    bool painelAtualizado = false;
+    for (int i = 0; i < ui->lstvwInternet->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui->lstvwInternet->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        const QString texto = item->text(0);
+        status(QStringLiteral("Verificando Status do Módulo: '") + texto +
+               QStringLiteral("' na Internet..."));
+        const QString modulo = texto.endsWith(QLatin1Char('*')) ? texto.chopped(1) : texto;
+        const QString etiqueta = item->data(0, PapelEtiqueta).toString();
+        const qsizetype tab = etiqueta.indexOf(QLatin1Char('\t'));
+        const QString enderecoPrograma = etiqueta.left(tab);
+        const QString enderecoBanco = tab < 0 ? QString() : etiqueta.mid(tab + 1);
+        const int versao = CodigoVersao(item->text(1));
+        const bool painel = modulo.compare(QStringLiteral("Painel"), Qt::CaseInsensitive) == 0;
+
+        RecordSet linha = AbrirRegistros(SqlModulo, BancoSistema, {modulo});
+        // The running panel is this program: it is never asked about nor closed.
+        if (!linha.Eof() && !painel) {
+            const QString titulo = TituloModulo(linha);
+            if (JanelaAberta(titulo)) {
+                if (!Perguntar(QStringLiteral("Existe uma instância do Módulo '") + modulo +
+                               QStringLiteral("'.\r\nConfirme Encerramento Automático do "
+                                              "Módulo?")))
+                    continue;
+                FecharProgramaDaJanela(titulo);
+            }
+        }
+        linha = AbrirRegistros(SqlModulo, BancoSistema, {modulo});
+        const bool novo = linha.Eof();
+        const int instalada = novo ? 0 : linha.Campo(QStringLiteral("numVersao")).toInt();
+
+        status(QStringLiteral("Baixando o Módulo: '") + modulo + QStringLiteral("' da Internet..."));
+        const bool ok = InstalarModulo(modulo, enderecoPrograma, enderecoBanco, instalada,
+                                       [this](const QString& t) { status(t); });
+        if (!ok) {
+            Mensagem(QStringLiteral("Falha na Baixa do Módulo: '") + modulo + QStringLiteral("'..."),
+                     Icone::Aviso);
+            continue;
+        }
+        if (novo)
+            ExecutarComando(QStringLiteral("insert into Modulos (strModulo, numVersao, blnAcesso) "
+                                           "values (?, ?, 1)"),
+                            BancoSistema, {modulo, versao});
+        else
+            ExecutarComando(QStringLiteral("update Modulos set numVersao = ? where strModulo = ?"),
+                            BancoSistema, {versao, modulo});
+        atualizados += modulo + QStringLiteral("\r\n");
+        painelAtualizado = painelAtualizado || painel;
+    }
+
+    AtualInternet();
+    status(QString());
+    m_ocupado = false;
+    if (painelAtualizado && !atualizados.isEmpty()) {
+        Mensagem(QStringLiteral("Atualizações nos Módulos com Sucesso!\r\n\r\n") + atualizados +
+                     QStringLiteral("\r\n\r\nPainel Atualizado, é necessário Nova Entrada no "
+                                    "Sistema!"),
+                 Icone::Informacao);
+        IniciarLogin();
+        encerramento()();
+        done(QDialog::Accepted);
+    } else if (!atualizados.isEmpty()) {
+        Mensagem(QStringLiteral("Atualizações nos Módulos com Sucesso!\r\n\r\n") + atualizados,
+                 Icone::Informacao);
+        done(QDialog::Accepted);
+    }
+}

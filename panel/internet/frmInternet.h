@@ -1,0 +1,61 @@
+#pragma once
+// The update window: lists new and newer modules of the maker's server and installs
+// the checked ones.
+//
+// The panel opens it for a module marked for download with
+//     frmInternet::Abrir(this);
+// which loads the catalogue (asking about the connection before the window shows),
+// shows the window modally and returns when it closes.
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QTreeWidgetItem;
+namespace Ui {
+class frmInternet;
+}
+
+class frmInternet : public QDialog {
+    Q_OBJECT
+public:
+    // Item data of lstvwInternet, column 0: the key ("N1") and the tag (program address,
+    // TAB, database address).
+    static constexpr int PapelChave = Qt::UserRole;
+    static constexpr int PapelEtiqueta = Qt::UserRole + 1;
+
+    explicit frmInternet(QWidget* parent = nullptr);
+    ~frmInternet() override;
+
+    // Creates the window, loads it and shows it modally until it closes.
+    static void Abrir(QWidget* parent);
+    // Loading: the title, then the catalogue. The window is not shown yet.
+    void Carregar();
+    // Carregar, then the modal loop; returns the dialog's result.
+    int Exibir();
+
+    // Fetches the catalogue and fills the list.
+    void AtualInternet();
+
+    // How the panel ends after updating itself (the application's exit by default).
+    static void DefinirEncerramento(std::function<void()> encerrar);
+
+public slots:
+    void reject() override;
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void cmdDownload_Click();
+    void cmdInfo_Click();
+    void lstvwInternet_ItemCheck(QTreeWidgetItem* item, int coluna);
+    void verificarAnuncio();
+    void status(const QString& texto);
+    void listarCatalogo(const QByteArray& catalogo);
+
+    std::unique_ptr<Ui::frmInternet> ui;
+    bool m_ocupado = false;
+};

@@ -1,0 +1,243 @@
+#include "modAtualizacao.h"
+
+#include "modConfig.h"
+
+#include <QStringDecoder>
+#include <cctype>
+#include <climits>
+#include <sodium.h>
+
+namespace {
+
+const QString FimLinha = QStringLiteral("\r\n");
+
+// Code page 1252 differs from Latin-1 only in 0x80..0x9F.
+const char16_t Cp1252Alto[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool TemCaractereControle(const QString& texto)
+{
+    for (const QChar c : texto)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+bool SoPontos(const QString& texto)
+{
+    for (const QChar c : texto)
+        if (c != QLatin1Char('.'))
+            return false;
+    return true;
+}
+
+bool sodiumPronto()
+{
+    static const bool pronto = sodium_init() >= 0;
+    return pronto;
+}
+
+} // namespace
+
+QString TextoBaixado(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texto = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return texto;
+    texto.clear();
+    texto.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        texto.append(u >= 0x80 && u < 0xA0 ? QChar(Cp1252Alto[u - 0x80]) : QChar(u));
+    }
+    return texto;
+}
+
+int ValorInteiro(const QString& texto)
+{
+    int i = 0;
+    while (i < texto.size() && (texto[i] == QLatin1Char(' ') || texto[i] == QLatin1Char('\t')))
+        ++i;
+    bool negativo = false;
+    if (i < texto.size() && (texto[i] == QLatin1Char('-') || texto[i] == QLatin1Char('+'))) {
+        negativo = texto[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 valor = 0;
+    for (; i < texto.size() && texto[i] >= QLatin1Char('0') && texto[i] <= QLatin1Char('9'); ++i) {
+        valor = valor * 10 + (texto[i].unicode() - '0');
+        if (valor > INT_MAX) {
+            valor = INT_MAX;
+            break;
+        }
+    }
+    return int(negativo ? -valor : valor);
+}
+
+QString VersaoCatalogo(const QString& campo)
+{
+    return campo.left(1) + QStringLiteral(".") + campo.mid(1, 2);
+}
+
+int CodigoVersao(const QString& versaoMostrada)
+{
+    QString s = versaoMostrada;
+    return ValorInteiro(s.remove(QLatin1Char('.')));
+}
+
+bool NomeModuloValido(const QString& modulo)
+{
+    if (modulo.isEmpty() || SoPontos(modulo) || TemCaractereControle(modulo))
+        return false;
+    // "*" marks a mandatory item in the list; the rest would leave the program directory.
+    for (const QChar c : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':'), QLatin1Char('*')})
+        if (modulo.contains(c))
+            return false;
+    return true;
+}
+
+std::optional<QList<ItemCatalogo>> LerCatalogo(const QByteArray& conteudo)
+{
+    const QStringList linhas = TextoBaixado(conteudo).split(FimLinha);
+    if (linhas.first() != QString::fromLatin1(AssinaturaCatalogo))
+        return std::nullopt;
+    QList<ItemCatalogo> itens;
+    for (int i = 1; i < linhas.size(); ++i) {
+        const QStringList campos = linhas[i].split(QLatin1Char('\t'));
+        if (campos.size() < 5 || !NomeModuloValido(campos[0]))
+            continue;
+        ItemCatalogo item;
+        item.indice = i;
+        item.modulo = campos[0];
+        item.versao = campos[1];
+        item.enderecoPrograma = campos[2];
+        item.enderecoBanco = campos[3];
+        item.obrigatorio = campos[4] == QLatin1String("S");
+        item.opcional = campos[4] == QLatin1String("N");
+        itens.append(item);
+    }
+    return itens;
+}
+
+QList<LinhaScript> DividirScript(const QByteArray& script)
+{
+    QList<LinhaScript> resultado;
+    const QStringList linhas = TextoBaixado(script).split(FimLinha);
+    for (const QString& linha : linhas) {
+        const QString numero = linha.left(3).trimmed();
+        if (numero.isEmpty())
+            continue;
+        bool digitos = true;
+        for (const QChar c : numero)
+            digitos = digitos && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!digitos)
+            continue;
+        LinhaScript l;
+        l.versao = numero.toInt();
+        QStringList pedacos = linha.mid(3).split(QLatin1Char(';'));
+        pedacos.removeLast(); // not followed by ";"
+        for (const QString& p : pedacos) {
+            const QString comando = p.trimmed();
+            if (!comando.isEmpty())
+                l.comandos << comando;
+        }
+        resultado.append(l);
+    }
+    return resultado;
+}
+
+QStringList ComandosScript(const QByteArray& script, int versaoInstalada)
+{
+    QStringList comandos;
+    for (const LinhaScript& l : DividirScript(script))
+        if (l.versao > versaoInstalada)
+            comandos << l.comandos;
+    return comandos;
+}
+
+QString NomeArquivoEndereco(const QString& endereco)
+{
+    const QString nome = endereco.mid(endereco.lastIndexOf(QLatin1Char('/')) + 1);
+    if (nome.isEmpty() || SoPontos(nome) || TemCaractereControle(nome) ||
+        nome.contains(QLatin1Char('\\')) || nome.contains(QLatin1Char(':')))
+        return QString();
+    return nome;
+}
+
+QString EnderecoScript(const QString& enderecoBanco)
+{
+    QString s = enderecoBanco;
+    return s.replace(QStringLiteral(".mdb"), QStringLiteral(".nbd"), Qt::CaseSensitive);
+}
+
+QByteArray AssinaturaExecutavel()
+{
+#ifdef Q_OS_WIN
+    return QByteArrayLiteral("MZ");
+#else
+    return QByteArrayLiteral("\x7f" "ELF");
+#endif
+}
+
+QByteArray HexParaBytes(const QByteArray& hex, int tamanho)
+{
+    const QByteArray limpo = hex.trimmed();
+    if (limpo.size() != 2 * tamanho)
+        return QByteArray();
+    for (const char c : limpo)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return QByteArray();
+    return QByteArray::fromHex(limpo);
+}
+
+QByteArray BytesParaHex(const QByteArray& bytes)
+{
+    return bytes.toHex();
+}
+
+QByteArray ChavePublicaAtualizacao()
+{
+    return HexParaBytes(ConfigInstalacao(QStringLiteral("ChavePublicaAtualizacao")).toLatin1(),
+                        TamanhoChavePublica);
+}
+
+bool AssinaturaValida(const QByteArray& conteudo, const QByteArray& assinatura,
+                      const QByteArray& chavePublica)
+{
+    if (!sodiumPronto() || assinatura.size() != TamanhoAssinatura ||
+        chavePublica.size() != TamanhoChavePublica)
+        return false;
+    return crypto_sign_verify_detached(
+               reinterpret_cast<const unsigned char*>(assinatura.constData()),
+               reinterpret_cast<const unsigned char*>(conteudo.constData()),
+               static_cast<unsigned long long>(conteudo.size()),
+               reinterpret_cast<const unsigned char*>(chavePublica.constData())) == 0;
+}
+
+ParChaves GerarParChaves()
+{
+    if (!sodiumPronto())
+        return {};
+    ParChaves par;
+    par.publica.resize(crypto_sign_PUBLICKEYBYTES);
+    par.secreta.resize(crypto_sign_SECRETKEYBYTES);
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(par.publica.data()),
+                        reinterpret_cast<unsigned char*>(par.secreta.data()));
+    return par;
+}
+
+QByteArray Assinar(const QByteArray& conteudo, const QByteArray& chaveSecreta)
+{
+    if (!sodiumPronto() || chaveSecreta.size() != TamanhoChaveSecreta)
+        return QByteArray();
+    QByteArray assinatura(crypto_sign_BYTES, Qt::Uninitialized);
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(assinatura.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(conteudo.constData()),
+                         static_cast<unsigned long long>(conteudo.size()),
+                         reinterpret_cast<const unsigned char*>(chaveSecreta.constData()));
+    return assinatura;
+}
