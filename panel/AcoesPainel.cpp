@@ -1,0 +1,21 @@
+// The panel entries that belong to other parts of the panel: backup, restore and the
+// update window.
+
+#include "internet/frmInternet.h"
+#include "copia/modCopiaSeguranca.h"
+#include "modPainel.h"
+
+void AbrirAtualizacao()
+{
+    frmInternet::Abrir(JanelaPainel());
+}
+
+void CopiaSeguranca()
+{
+    FazerCopiaSeguranca();
+}
+
+void RestauracaoCopiaSeguranca()
+{
+    RestaurarCopiaSeguranca();
+}

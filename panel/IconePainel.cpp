@@ -1,0 +1,65 @@
+#include "IconePainel.h"
+
+#include "modPainel.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+
+QCursor PonteiroPainel()
+{
+    const QPixmap figura = ImagemPainel(QStringLiteral("ponteiro.png"));
+    if (figura.isNull())
+        return QCursor(Qt::PointingHandCursor);
+    return QCursor(figura, 10, 1);
+}
+
+IconePainel::IconePainel(QLabel* imagem, const QPixmap& figura)
+    : QObject(imagem), m_imagem(imagem), m_figura(figura)
+{
+    setObjectName(QStringLiteral("icone"));
+    m_imagem->setPixmap(figura);
+    m_imagem->setCursor(PonteiroPainel());
+    m_imagem->installEventFilter(this);
+}
+
+IconePainel* IconePainel::De(const QLabel* imagem)
+{
+    return imagem ? imagem->findChild<IconePainel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void IconePainel::Acinzentar()
+{
+    m_acinzentado = true;
+    m_imagem->setPixmap(QIcon(m_figura).pixmap(m_figura.size(), QIcon::Disabled));
+    m_imagem->setProperty("acinzentado", true);
+}
+
+void IconePainel::MarcarDownload()
+{
+    m_imagem->setProperty("Tag", QStringLiteral("Down"));
+}
+
+bool IconePainel::MarcadoDownload() const
+{
+    return m_imagem->property("Tag").toString() == QStringLiteral("Down");
+}
+
+bool IconePainel::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto != m_imagem)
+        return false;
+    if (evento->type() == QEvent::MouseButtonPress) {
+        const auto* m = static_cast<QMouseEvent*>(evento);
+        m_pressionado = m->button() == Qt::LeftButton;
+    } else if (evento->type() == QEvent::MouseButtonRelease) {
+        const auto* m = static_cast<QMouseEvent*>(evento);
+        const bool clique = m_pressionado && m->button() == Qt::LeftButton &&
+                            m_imagem->rect().contains(m->position().toPoint()) &&
+                            m_imagem->isEnabled();
+        m_pressionado = false;
+        if (clique)
+            emit clicado();
+    }
+    return false;
+}

@@ -1,0 +1,140 @@
+#include "frmPainel.h"
+#include "ui_frmPainel.h"
+
+#include "IconePainel.h"
+#include "JanelaPrincipal.h"
+#include "RegistroJanelas.h"
+#include "frmSobre.h"
+#include "modDados.h"
+#include "modLancamento.h"
+#include "modPainel.h"
+#include "modSistema.h"
+
+#include <QCloseEvent>
+
+namespace {
+const QString TooltipDownload = QStringLiteral("Clique aqui para fazer o Download desse Módulo!");
+}
+
+frmPainel::frmPainel(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::frmPainel>())
+{
+    ui->setupUi(this);
+    setFont(FonteNorvelta());
+    setFixedSize(size());
+    ui->imgFundo->setPixmap(ImagemPainel(QStringLiteral("fundo_painel.png")));
+    ui->imgFundo->lower();
+
+    CarregarLogotipo(ui->imgLogoTipo);
+    prepararIcones();
+    aplicarDireitos();
+    ligarCliques();
+    MostrarBanner(ui->imgBannerFabricante, ui->imgBannerLoja, ui->imgBannerPortal, Twips(5550));
+    CentralizarJanela(this);
+}
+
+frmPainel::~frmPainel() = default;
+
+void frmPainel::DefinirTitulo(const QString& titulo)
+{
+    setWindowTitle(titulo);
+    m_registro = std::make_unique<RegistroJanela>(this, titulo);
+}
+
+QLabel* frmPainel::Imagem(const QString& nome) const
+{
+    return findChild<QLabel*>(nome);
+}
+
+void frmPainel::prepararIcones()
+{
+    const struct {
+        QLabel* imagem;
+        const char* figura;
+    } icones[] = {
+        {ui->imgClienteFornecedor, "clientes.png"}, {ui->imgSeguranca, "seguranca.png"},
+        {ui->imgBackup, "backup.png"},              {ui->imgRestore, "restauracao.png"},
+        {ui->imgSobre, "sobre.png"},                {ui->imgPainel, "painel.png"},
+        {ui->imgSair, "sair.png"},                  {ui->imgFabricante, "fabricante.png"},
+        {ui->imgBannerFabricante, "banner_fabricante.png"},
+        {ui->imgBannerLoja, "banner_loja.png"},     {ui->imgBannerPortal, "banner_portal.png"},
+    };
+    for (const auto& i : icones)
+        new IconePainel(i.imagem, ImagemPainel(QString::fromLatin1(i.figura)));
+    ui->imgFabricante->setToolTip(QStringLiteral(" Abrir a página na internet da ") +
+                                  NomeFabricante + QStringLiteral(" "));
+}
+
+void frmPainel::aplicarDireitos()
+{
+    const bool administrador = IdUsuario == 1;
+    auto* clientes = IconePainel::De(ui->imgClienteFornecedor);
+    auto* seguranca = IconePainel::De(ui->imgSeguranca);
+
+    DownloadClientes = false;
+    DownloadSeguranca = false;
+    if (!ProgramaPresente(QStringLiteral("Clientes"))) {
+        clientes->Acinzentar();
+        if (administrador) {
+            ui->imgClienteFornecedor->setToolTip(TooltipDownload);
+            clientes->MarcarDownload();
+            DownloadClientes = true;
+        }
+    }
+    if (!ProgramaPresente(QStringLiteral("Seguranca")) || !administrador) {
+        seguranca->Acinzentar();
+        if (administrador) {
+            ui->imgSeguranca->setToolTip(TooltipDownload);
+            seguranca->MarcarDownload();
+            DownloadSeguranca = true;
+        }
+    }
+    if (!administrador) {
+        for (QLabel* img : {ui->imgSeguranca, ui->imgBackup, ui->imgRestore}) {
+            IconePainel::De(img)->Acinzentar();
+            img->setEnabled(false);
+        }
+        if (!TemDireitoClientes(IdUsuario)) {
+            clientes->Acinzentar();
+            ui->imgClienteFornecedor->setEnabled(false);
+        }
+    }
+}
+
+void frmPainel::ligarCliques()
+{
+    auto ligar = [this](QLabel* imagem, auto acao) {
+        connect(IconePainel::De(imagem), &IconePainel::clicado, this, acao);
+    };
+    ligar(ui->imgClienteFornecedor, [] { AbrirClientes(); });
+    ligar(ui->imgSeguranca, [] { AbrirSeguranca(); });
+    ligar(ui->imgBackup, [] { CopiaSeguranca(); });
+    ligar(ui->imgRestore, [] { RestauracaoCopiaSeguranca(); });
+    ligar(ui->imgSobre, [this] {
+        frmSobre sobre(this);
+        sobre.exec();
+    });
+    ligar(ui->imgPainel, [this] { trocarPainel(); });
+    ligar(ui->imgSair, [] { SairPainel(); });
+    ligar(ui->imgFabricante, [] { AbrirSite(QStringLiteral("SiteFabricante")); });
+    ligar(ui->imgBannerFabricante, [] { AbrirSite(QStringLiteral("SiteFabricante")); });
+    ligar(ui->imgBannerLoja, [] { AbrirSite(QStringLiteral("SiteLoja")); });
+    ligar(ui->imgBannerPortal, [] { AbrirSite(QStringLiteral("SitePortal")); });
+}
+
+void frmPainel::trocarPainel()
+{
+    ExecutarComando(QStringLiteral("Update Usuarios set blnPainel = 0 where intID = ") +
+                        QString::number(IdUsuario),
+                    BancoSistema);
+    IniciarPainel();
+    close();
+}
+
+void frmPainel::closeEvent(QCloseEvent* evento)
+{
+    FecharJanelaPainel(this);
+    QWidget::closeEvent(evento);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The text panel: a small window with a menu bar.
+
+#include <QMainWindow>
+#include <memory>
+
+namespace Ui {
+class frmPainel2;
+}
+class QAction;
+class QLabel;
+class RegistroJanela;
+
+class frmPainel2 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Loads the window for IdUsuario: enabled entries, logo, banner.
+    explicit frmPainel2(QWidget* parent = nullptr);
+    ~frmPainel2() override;
+
+    // Sets the title and registers the window under it.
+    void DefinirTitulo(const QString& titulo);
+
+    QAction* Entrada(const QString& nome) const;
+
+protected:
+    bool event(QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void aplicarDireitos();
+    void ligarMenus();
+    void trocarPainel();
+
+    std::unique_ptr<Ui::frmPainel2> ui;
+    std::unique_ptr<RegistroJanela> m_registro;
+    bool m_movida = false;
+};

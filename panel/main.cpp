@@ -1,0 +1,17 @@
+#include "modAplicacao.h"
+#include "modPainel.h"
+
+int main(int argc, char** argv)
+{
+    AplicacaoNorvelta app(argc, argv);
+    // The panel windows decide when the program ends (a switch closes one and opens the other).
+    app.setQuitOnLastWindowClosed(false);
+    try {
+        if (!IniciarPainel(app.arguments().mid(1)))
+            return 1;
+        return app.exec();
+    } catch (const std::exception& erro) {
+        MostrarErroInesperado(erro);
+        return 1;
+    }
+}
