@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <memory>
 
 class ServidorHttpTeste : public QObject {
 public:

@@ -1,0 +1,201 @@
+// BaixarArquivo against a real HTTP server on 127.0.0.1.
+#include "internet/BaixarArquivo.h"
+
+#include "ServidorHttpTeste.h"
+#include "SuporteTestes.h"
+
+#include <QSettings>
+#include <QTimer>
+#include <QtTest>
+
+class TesteBaixarArquivo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void respostaInteira_data();
+    void respostaInteira();
+    void paginaDeErroVoltaComoConteudo();
+    void falhasDeConexao_data();
+    void falhasDeConexao();
+    void enderecosQueNaoSaoHttp_data();
+    void enderecosQueNaoSaoHttp();
+    void limite_data();
+    void limite();
+    void limiteDaInstalacao_data();
+    void limiteDaInstalacao();
+    void semProxyNemCache();
+    void janelaContinuaRespondendo();
+
+private:
+    std::unique_ptr<InstalacaoTeste> m_inst;
+    std::unique_ptr<ServidorHttpTeste> m_srv;
+};
+
+void TesteBaixarArquivo::init()
+{
+    m_inst = std::make_unique<InstalacaoTeste>(false);
+    m_srv = std::make_unique<ServidorHttpTeste>();
+    QVERIFY(m_srv->ativo());
+}
+
+void TesteBaixarArquivo::cleanup()
+{
+    m_srv.reset();
+    m_inst.reset();
+}
+
+static QByteArray TodosOsBytes(int tamanho)
+{
+    QByteArray b(tamanho, Qt::Uninitialized);
+    for (int i = 0; i < tamanho; ++i)
+        b[i] = char((i * 7 + i / 256) & 0xff);
+    return b;
+}
+
+void TesteBaixarArquivo::respostaInteira_data()
+{
+    QTest::addColumn<QByteArray>("corpo");
+    QTest::addColumn<int>("modo");
+    QTest::newRow("catalogo curto") << QByteArray("norvelta.file\r\nA\t101\tp\tb.mdb\tS") << 0;
+    QTest::newRow("vazio") << QByteArray() << 0;
+    QTest::newRow("bytes nulos") << QByteArray("\0\x01\0\xff", 4) << 0;
+    QTest::newRow("um mega binario") << TodosOsBytes(1 << 20) << 0;
+    QTest::newRow("sem Content-Length")
+        << TodosOsBytes(70000) << int(ServidorHttpTeste::Modo::SemTamanho);
+}
+
+void TesteBaixarArquivo::respostaInteira()
+{
+    QFETCH(QByteArray, corpo);
+    QFETCH(int, modo);
+    m_srv->servir("arquivo", corpo, 200, ServidorHttpTeste::Modo(modo));
+    const QByteArray obtido = BaixarArquivo(m_srv->endereco("arquivo"));
+    QCOMPARE(obtido.size(), corpo.size());
+    QVERIFY(obtido == corpo);
+    QCOMPARE(m_srv->agentes.value(0), QString("vb wininet"));
+}
+
+void TesteBaixarArquivo::paginaDeErroVoltaComoConteudo()
+{
+    // The status is not looked at: callers test the first character for "<".
+    const QByteArray obtido = BaixarArquivo(m_srv->endereco("naoexiste"));
+    QVERIFY(obtido.startsWith("<HTML>"));
+    m_srv->servir("falha", "<html>erro interno</html>", 500);
+    QCOMPARE(BaixarArquivo(m_srv->endereco("falha")), QByteArray("<html>erro interno</html>"));
+}
+
+void TesteBaixarArquivo::falhasDeConexao_data()
+{
+    QTest::addColumn<int>("modo");
+    QTest::newRow("desliga sem responder") << int(ServidorHttpTeste::Modo::Desligar);
+    QTest::newRow("corpo pela metade") << int(ServidorHttpTeste::Modo::Incompleto);
+    QTest::newRow("sem servidor") << -1;
+}
+
+void TesteBaixarArquivo::falhasDeConexao()
+{
+    QFETCH(int, modo);
+    QString endereco;
+    if (modo < 0) {
+        endereco = ServidorHttpTeste::EnderecoSemServidor() + "arquivo";
+    } else {
+        m_srv->servir("arquivo", TodosOsBytes(5000), 200, ServidorHttpTeste::Modo(modo));
+        endereco = m_srv->endereco("arquivo");
+    }
+    QVERIFY(BaixarArquivo(endereco).isEmpty());
+}
+
+void TesteBaixarArquivo::enderecosQueNaoSaoHttp_data()
+{
+    QTest::addColumn<QString>("endereco");
+    QTest::newRow("file") << "file:///etc/passwd";
+    QTest::newRow("caminho") << "/etc/passwd";
+    QTest::newRow("data") << "data:text/plain,norvelta.file";
+    QTest::newRow("qrc") << "qrc:/x";
+    QTest::newRow("ftp") << "ftp://127.0.0.1/x";
+    QTest::newRow("vazio") << "";
+    QTest::newRow("sem host") << "http:///x";
+}
+
+void TesteBaixarArquivo::enderecosQueNaoSaoHttp()
+{
+    QFETCH(QString, endereco);
+    QVERIFY(BaixarArquivo(endereco).isEmpty());
+}
+
+void TesteBaixarArquivo::limite_data()
+{
+    QTest::addColumn<int>("tamanho");
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<bool>("aceito");
+    const int normal = int(ServidorHttpTeste::Modo::Normal);
+    const int semTamanho = int(ServidorHttpTeste::Modo::SemTamanho);
+    QTest::newRow("no limite") << 1 << normal << true;
+    QTest::newRow("acima, anunciado") << 2 << normal << false;
+    QTest::newRow("acima, sem tamanho anunciado") << 2 << semTamanho << false;
+    QTest::newRow("no limite, sem tamanho") << 1 << semTamanho << true;
+}
+
+void TesteBaixarArquivo::limite()
+{
+    QFETCH(int, tamanho);
+    QFETCH(int, modo);
+    QFETCH(bool, aceito);
+    {
+        QSettings ini(m_inst->programa() + "/norvelta.ini", QSettings::IniFormat);
+        ini.setValue("Instalacao/LimiteDownloadMB", 1);
+    }
+    const QByteArray corpo = TodosOsBytes((1 << 20) + (tamanho > 1 ? 1 : 0));
+    m_srv->servir("grande", corpo, 200, ServidorHttpTeste::Modo(modo));
+    const QByteArray obtido = BaixarArquivo(m_srv->endereco("grande"));
+    QCOMPARE(obtido.size(), aceito ? corpo.size() : 0);
+}
+
+void TesteBaixarArquivo::limiteDaInstalacao_data()
+{
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("entregue") << QString() << qint64(256) * 1024 * 1024;
+    QTest::newRow("dez") << "10" << qint64(10) * 1024 * 1024;
+    QTest::newRow("zero") << "0" << qint64(256) * 1024 * 1024;
+    QTest::newRow("texto") << "muito" << qint64(256) * 1024 * 1024;
+    QTest::newRow("negativo") << "-5" << qint64(256) * 1024 * 1024;
+}
+
+void TesteBaixarArquivo::limiteDaInstalacao()
+{
+    QFETCH(QString, valor);
+    QFETCH(qint64, bytes);
+    if (!valor.isNull()) {
+        QSettings ini(m_inst->programa() + "/norvelta.ini", QSettings::IniFormat);
+        ini.setValue("Instalacao/LimiteDownloadMB", valor);
+    }
+    QCOMPARE(LimiteDownload(), bytes);
+}
+
+void TesteBaixarArquivo::semProxyNemCache()
+{
+    // A proxy in the environment is not used: the connection is direct.
+    const QString semServidor = ServidorHttpTeste::EnderecoSemServidor();
+    qputenv("http_proxy", semServidor.left(semServidor.size() - 9).toLatin1());
+    m_srv->servir("a", "primeiro");
+    QCOMPARE(BaixarArquivo(m_srv->endereco("a")), QByteArray("primeiro"));
+    m_srv->servir("a", "segundo");
+    QCOMPARE(BaixarArquivo(m_srv->endereco("a")), QByteArray("segundo"));
+    qunsetenv("http_proxy");
+    QCOMPARE(m_srv->pedidos("a"), 2);
+}
+
+void TesteBaixarArquivo::janelaContinuaRespondendo()
+{
+    m_srv->servir("a", TodosOsBytes(300000));
+    bool disparou = false;
+    QTimer::singleShot(0, [&] { disparou = true; });
+    QVERIFY(!BaixarArquivo(m_srv->endereco("a")).isEmpty());
+    QVERIFY(disparou);
+}
+
+QTEST_GUILESS_MAIN(TesteBaixarArquivo)
+#include "test_internet_baixar.moc"
