@@ -38,6 +38,10 @@ QString EmitirCredencial(int idUsuario);
 bool VerificarCredencial(const QString& credencial, int idUsuario);
 // The credential this process was started with (from its environment).
 QString CredencialRecebida();
+// How long a credential is accepted after its issue, in seconds (12 hours).
+inline constexpr qint64 ValidadeCredencialSegundos = 12 * 60 * 60;
+// VerificarCredencial at a given moment (seconds since 1970, UTC).
+bool VerificarCredencial(const QString& credencial, int idUsuario, qint64 agoraSegundos);
 
 // The start-up check of Painel, Clientes and Seguranca: the argument text (arguments
 // after the program path, joined by blanks) must end with the program's tag and the

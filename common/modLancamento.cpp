@@ -1,0 +1,247 @@
+#include "modLancamento.h"
+
+#include "modConfig.h"
+#include "modMensagens.h"
+#include "modSistema.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <sodium.h>
+
+int IdUsuario = 0;
+
+namespace {
+
+// Characters 128 to 159 of Windows-1252; 160 to 255 equal Latin-1.
+QChar CaractereWindows1252(unsigned char codigo)
+{
+    static constexpr char16_t faixa80[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    if (codigo >= 0x80 && codigo < 0xA0)
+        return QChar(faixa80[codigo - 0x80]);
+    return QChar(char16_t(codigo));
+}
+
+QString Tag(unsigned char a, unsigned char b, unsigned char c)
+{
+    return QString(CaractereWindows1252(a)) + CaractereWindows1252(b) + CaractereWindows1252(c);
+}
+
+const QString TextoEntradaInvalida =
+    QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
+
+// Version of the credential text; a new format gets a new prefix.
+const QString PrefixoCredencial = QStringLiteral("NV1");
+constexpr qint64 ToleranciaRelogioSegundos = 5 * 60;
+constexpr std::size_t BytesNonce = 16;
+
+void IniciarSodium()
+{
+    static const bool pronto = sodium_init() >= 0;
+    if (!pronto)
+        throw ErroConfiguracao(QStringLiteral("Falha ao iniciar a biblioteca de criptografia."));
+}
+
+// The HMAC key, derived from the installation secret under a label of its own, so
+// that it is never the database password itself.
+QByteArray ChaveCredencial()
+{
+    IniciarSodium();
+    static const QByteArray rotulo = QByteArrayLiteral("Norvelta: credencial de lancamento v1");
+    static_assert(crypto_auth_KEYBYTES >= crypto_generichash_BYTES_MIN);
+    const QByteArray segredo = SenhaBanco().toUtf8();
+    QByteArray chave(crypto_auth_KEYBYTES, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char*>(chave.data()), std::size_t(chave.size()),
+                       reinterpret_cast<const unsigned char*>(segredo.constData()),
+                       std::size_t(segredo.size()),
+                       reinterpret_cast<const unsigned char*>(rotulo.constData()),
+                       std::size_t(rotulo.size()));
+    return chave;
+}
+
+QByteArray Autenticar(const QByteArray& mensagem, const QByteArray& chave)
+{
+    QByteArray mac(crypto_auth_BYTES, Qt::Uninitialized);
+    crypto_auth(reinterpret_cast<unsigned char*>(mac.data()),
+                reinterpret_cast<const unsigned char*>(mensagem.constData()),
+                std::size_t(mensagem.size()),
+                reinterpret_cast<const unsigned char*>(chave.constData()));
+    return mac;
+}
+
+QString MontarCredencial(int idUsuario, qint64 emitidaEm, const QByteArray& nonce)
+{
+    return PrefixoCredencial + u'.' + QString::number(idUsuario) + u'.' +
+           QString::number(emitidaEm) + u'.' + QString::fromLatin1(nonce.toHex());
+}
+
+QString NomeWindows(Programa programa)
+{
+    switch (programa) {
+    case Programa::Norvelta: return QStringLiteral("Norvelta.exe");
+    case Programa::Painel: return QStringLiteral("Painel.exe");
+    case Programa::Clientes: return QStringLiteral("Clientes.exe");
+    case Programa::Seguranca: return QStringLiteral("Seguranca.exe");
+    }
+    return QString();
+}
+
+} // namespace
+
+QString TagPrograma(Programa alvo)
+{
+    switch (alvo) {
+    case Programa::Painel: return Tag(0x83, 0xB1, 0xD8);    // ƒ±Ø
+    case Programa::Clientes: return Tag(0x99, 0xAE, 0xE7);  // ™®ç
+    case Programa::Seguranca: return Tag(0x87, 0xA7, 0xF8); // ‡§ø
+    case Programa::Norvelta: break;
+    }
+    return QString();
+}
+
+QString MontarArgumento(int idUsuario, Programa alvo)
+{
+    return QString::number(idUsuario) + SeparadorArgumento + TagPrograma(alvo);
+}
+
+int LerIdArgumento(const QString& argumento)
+{
+    const qsizetype fim = argumento.indexOf(SeparadorArgumento);
+    if (fim < 0)
+        return 0;
+    bool ok = false;
+    const int id = argumento.left(fim).toInt(&ok);
+    return ok ? id : 0;
+}
+
+QString NomeArquivoPrograma(const QString& nomeWindows)
+{
+#ifdef Q_OS_WIN
+    return nomeWindows;
+#else
+    if (nomeWindows.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        return nomeWindows.left(nomeWindows.size() - 4);
+    return nomeWindows;
+#endif
+}
+
+QString NomeArquivoPrograma(Programa programa)
+{
+    return NomeArquivoPrograma(NomeWindows(programa));
+}
+
+QString CaminhoPrograma(Programa programa)
+{
+    return DiretorioPrograma() + QStringLiteral("/") + NomeArquivoPrograma(programa);
+}
+
+QString EmitirCredencial(int idUsuario)
+{
+    const QByteArray chave = ChaveCredencial();
+    QByteArray nonce(BytesNonce, Qt::Uninitialized);
+    randombytes_buf(nonce.data(), std::size_t(nonce.size()));
+    const QString corpo =
+        MontarCredencial(idUsuario, QDateTime::currentSecsSinceEpoch(), nonce);
+    const QByteArray mac = Autenticar(corpo.toLatin1(), chave);
+    return corpo + u'.' + QString::fromLatin1(mac.toHex());
+}
+
+bool VerificarCredencial(const QString& credencial, int idUsuario, qint64 agoraSegundos)
+{
+    static const QRegularExpression formato(QStringLiteral(
+        "^NV1\\.([1-9][0-9]{0,9})\\.([1-9][0-9]{0,17})\\.([0-9a-f]{32})\\.([0-9a-f]{64})$"));
+    const QRegularExpressionMatch m = formato.match(credencial);
+    if (!m.hasMatch())
+        return false;
+    bool ok = false;
+    const int id = m.captured(1).toInt(&ok);
+    if (!ok || id != idUsuario)
+        return false;
+    const qint64 emitidaEm = m.captured(2).toLongLong(&ok);
+    if (!ok || emitidaEm > agoraSegundos + ToleranciaRelogioSegundos ||
+        agoraSegundos - emitidaEm > ValidadeCredencialSegundos)
+        return false;
+    QByteArray chave;
+    try {
+        chave = ChaveCredencial();
+    } catch (const std::exception&) {
+        // Without the installation secret nothing can be verified.
+        return false;
+    }
+    const QByteArray corpo = credencial.left(m.capturedStart(4) - 1).toLatin1();
+    const QByteArray mac = QByteArray::fromHex(m.captured(4).toLatin1());
+    return crypto_auth_verify(reinterpret_cast<const unsigned char*>(mac.constData()),
+                              reinterpret_cast<const unsigned char*>(corpo.constData()),
+                              std::size_t(corpo.size()),
+                              reinterpret_cast<const unsigned char*>(chave.constData())) == 0;
+}
+
+bool VerificarCredencial(const QString& credencial, int idUsuario)
+{
+    return VerificarCredencial(credencial, idUsuario, QDateTime::currentSecsSinceEpoch());
+}
+
+QString CredencialRecebida()
+{
+    return qEnvironmentVariable(qPrintable(VariavelCredencial));
+}
+
+bool VerificarEntrada(Programa proprio, const QStringList& argumentos)
+{
+    const QString texto = argumentos.join(u' ');
+    const QString tag = TagPrograma(proprio);
+    bool valida = !tag.isEmpty() && !texto.isEmpty() && texto.endsWith(tag);
+    int id = 0;
+    if (valida) {
+        id = LerIdArgumento(texto);
+        // Only the exact form a starting program builds: no blanks, signs or zeros.
+        valida = id > 0 && texto == MontarArgumento(id, proprio) &&
+                 VerificarCredencial(CredencialRecebida(), id);
+    }
+    if (!valida) {
+        Mensagem(TextoEntradaInvalida, Icone::Erro);
+        return false;
+    }
+    IdUsuario = id;
+    return true;
+}
+
+bool IniciarModulo(Programa alvo, int idUsuario, const QString& credencial)
+{
+    QProcessEnvironment ambiente;
+    const QString entregue = credencial.isEmpty() ? CredencialRecebida() : credencial;
+    ambiente.insert(VariavelCredencial, entregue);
+    return IniciarPrograma(CaminhoPrograma(alvo), {MontarArgumento(idUsuario, alvo)}, ambiente);
+}
+
+bool IniciarLogin(const QString& argumento)
+{
+    // The login issues its own credentials; it is not handed this one.
+    QProcessEnvironment ambiente;
+    ambiente.insert(VariavelCredencial, QString());
+    QStringList argumentos;
+    if (!argumento.isEmpty())
+        argumentos << argumento;
+    return IniciarPrograma(CaminhoPrograma(Programa::Norvelta), argumentos, ambiente);
+}
+
+QString TituloModulo(const RecordSet& modulo)
+{
+    const QString versao = modulo.Campo(QStringLiteral("numVersao")).toString();
+    return QStringLiteral(" ") + modulo.Campo(QStringLiteral("strModulo")).toString() +
+           QStringLiteral(" > Norvelta - versão ") + versao.left(1) + QStringLiteral(".") +
+           versao.mid(1, 2);
+}
+
+QString TituloModulo(const QString& strModulo)
+{
+    const RecordSet modulo = AbrirRegistros(
+        QStringLiteral("Select * from Modulos where strModulo = ?"), BancoSistema, {strModulo});
+    return modulo.Eof() ? QString() : TituloModulo(modulo);
+}
