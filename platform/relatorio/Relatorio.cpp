@@ -187,7 +187,8 @@ public:
             m_y = m_limite;
             colocarAqui(m_r.rodapePagina, -1, nullptr);
             for (ItemColocado& c : m_pg.paginas[p].itens)
-                if (c.item->tipo == ItemRelatorio::Tipo::Rotulo && c.texto.contains(u'%'))
+                if (c.item->tipo == ItemRelatorio::Tipo::Rotulo && c.item->codigos
+                    && c.texto.contains(u'%'))
                     c.texto = codigos(c.texto, p + 1, total);
         }
         return std::move(m_pg);

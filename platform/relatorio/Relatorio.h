@@ -45,6 +45,7 @@ struct ItemRelatorio {
     Qt::Alignment alinhamento = Qt::AlignLeft;
     QString formato; // date format of a field ("dd/MM/yyyy"); empty: the value as text
     bool cresce = false; // grows downwards with its text, making its section taller
+    bool codigos = true; // a label's "%p", "%P", "%d" are replaced (off for outside text)
 
     static ItemRelatorio Rotulo(const QString& nome, const QString& texto, int esquerda,
                                 int topo, int largura, int altura);

@@ -1,10 +1,248 @@
 #include "frmCliEtiquetas.h"
+#include "ui_frmCliEtiquetas.h"
+
+#include "modFiltrosRelatorio.h"
+#include "modFuncoes.h"
+#include "modMensagens.h"
+#include "modSistema.h"
+#include "relatorio/VisualizacaoRelatorio.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QString TextoDadosInvalidos = QStringLiteral("Dados Inválido para configuração da Etiqueta!");
+
+void seta(QPainter& p, QPointF a, QPointF b)
+{
+    p.drawLine(a, b);
+    const QLineF l(a, b);
+    for (const auto& [ponta, angulo] : {std::pair{b, l.angle()}, std::pair{a, l.angle() + 180}}) {
+        QLineF h1 = QLineF::fromPolar(7, angulo + 150).translated(ponta);
+        QLineF h2 = QLineF::fromPolar(7, angulo - 150).translated(ponta);
+        QPainterPath cabeca(ponta);
+        cabeca.lineTo(h1.p2());
+        cabeca.lineTo(h2.p2());
+        cabeca.closeSubpath();
+        p.fillPath(cabeca, p.pen().color());
+    }
+}
+
+} // namespace
+
+QPixmap DesenhoFolhaEtiquetas(const QSize& tamanho)
+{
+    QPixmap img(tamanho);
+    img.fill(QColor(0xC8, 0xC8, 0xC8));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRect(4, 4, tamanho.width(), tamanho.height()), Qt::white);
+    p.setPen(QPen(Qt::darkGray, 1));
+    p.drawLine(4, 4, tamanho.width(), 4);
+    p.drawLine(4, 4, 4, tamanho.height());
+
+    const QRect etiquetas[] = {{100, 56, 200, 64}, {340, 56, 200, 64},
+                               {100, 160, 200, 64}, {340, 160, 200, 64}};
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSizeF(6.75);
+    p.setFont(f);
+    for (const QRect& e : etiquetas) {
+        p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DashLine));
+        p.setBrush(QColor(0xFA, 0xFA, 0xF0));
+        p.drawRoundedRect(e, 6, 6);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QColor(0x90, 0x90, 0x90));
+    for (const QRect& e : {etiquetas[2], etiquetas[3]})
+        p.drawText(e.adjusted(8, 6, -4, -4), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("Nome\nEndereço - Bairro\nCEP / Cidade-UF"));
+
+    QFont rotulo(QStringLiteral("Verdana"));
+    rotulo.setPointSizeF(7);
+    rotulo.setBold(true);
+    p.setFont(rotulo);
+    const QColor azul(0x20, 0x40, 0xA0);
+    p.setPen(QPen(azul, 1.2));
+    seta(p, {200, 5}, {200, 55});                 // top margin
+    p.drawText(QRect(206, 6, 110, 16), Qt::AlignLeft, QStringLiteral("Margens Superior"));
+    p.setPen(QPen(azul, 1, Qt::DotLine));
+    p.drawLine(300, 40, 300, 56);
+    p.drawLine(340, 40, 340, 56);
+    p.setPen(QPen(azul, 1.2));
+    seta(p, {301, 48}, {339, 48});                // horizontal gap
+    p.drawText(QRect(384, 26, 160, 16), Qt::AlignLeft, QStringLiteral("Distância Horizontal"));
+    seta(p, {5, 96}, {99, 96});                   // side margin
+    p.drawText(QRect(8, 128, 90, 30), Qt::AlignLeft, QStringLiteral("Margens\nLaterais"));
+    seta(p, {101, 112}, {299, 112});              // width
+    p.drawText(QRect(110, 86, 64, 16), Qt::AlignLeft, QStringLiteral("Largura"));
+    seta(p, {532, 57}, {532, 119});               // height
+    p.drawText(QRect(380, 86, 48, 16), Qt::AlignLeft, QStringLiteral("Altura"));
+    seta(p, {306, 121}, {306, 159});              // vertical gap
+    p.drawText(QRect(384, 130, 160, 16), Qt::AlignLeft, QStringLiteral("Distância Vertical"));
+    seta(p, {566, 57}, {566, 224});               // rows per page
+    p.save();
+    p.translate(584, 200);
+    p.rotate(-90);
+    p.drawText(QRect(0, -8, 140, 16), Qt::AlignLeft, QStringLiteral("Linha por Página"));
+    p.restore();
+    p.end();
+    return img;
+}
 
 frmCliEtiquetas::frmCliEtiquetas(QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), ui(std::make_unique<Ui::frmCliEtiquetas>())
 {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("frmCliEtiquetas"));
     setWindowTitle(QStringLiteral("Etiquetas"));
+    ConfigurarControles();
+    LimparFiltrosRelatorio(this);
+    LerConfiguracao();
 }
 
 frmCliEtiquetas::~frmCliEtiquetas() = default;
+
+void frmCliEtiquetas::ConfigurarControles()
+{
+    AplicarAparenciaRelatorio(this);
+    ui->picExemplo->setPixmap(DesenhoFolhaEtiquetas(ui->picExemplo->size()));
+    ui->picExemplo->lower();
+    for (QLineEdit* t : {ui->txtMgLat, ui->txtDstHorz, ui->txtMgSup, ui->txtDstVert,
+                         ui->txtLargura, ui->txtAltura, ui->txtLinhas, ui->txtAjusteHorz,
+                         ui->txtAjusteVert}) {
+        AplicarFiltroTecla(t, true);
+        connect(t, &QLineEdit::textEdited, this, &frmCliEtiquetas::AtualizarModelo);
+    }
+    AplicarFiltroTecla(ui->txtCnpj, true);
+    ui->txtLinhas->setVisible(false);
+    ui->lblUn->setVisible(false);
+
+    ui->cmbModelo->addItem(TextoPersonalizado);
+    for (const ModeloFolha& m : ModelosFolha())
+        ui->cmbModelo->addItem(m.Descricao());
+    connect(ui->cmbModelo, &QComboBox::activated, this, [this](int i) { AplicarModelo(i - 1); });
+    connect(ui->cmdPesquisar, &QPushButton::clicked, this, &frmCliEtiquetas::Pesquisar);
+}
+
+void frmCliEtiquetas::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    if (!m_focoInicial) {
+        m_focoInicial = true;
+        DarFoco(ui->txtCodigo);
+    }
+}
+
+void frmCliEtiquetas::LerConfiguracao()
+{
+    const MedidasEtiqueta m = LerConfiguracaoEtiqueta();
+    ui->txtMgLat->setText(FormatarMedida(m.margLateral));
+    ui->txtDstHorz->setText(FormatarMedida(m.distHorizontal));
+    ui->txtMgSup->setText(FormatarMedida(m.margSuperior));
+    ui->txtDstVert->setText(FormatarMedida(m.distVertical));
+    ui->txtLargura->setText(FormatarMedida(m.largura));
+    ui->txtAltura->setText(FormatarMedida(m.altura));
+    ui->txtLinhas->setText(QString::number(m.linhas));
+    const QPointF ajuste = LerAjusteImpressora();
+    ui->txtAjusteHorz->setText(FormatarMedida(ajuste.x()));
+    ui->txtAjusteVert->setText(FormatarMedida(ajuste.y()));
+    AtualizarModelo();
+}
+
+void frmCliEtiquetas::AplicarModelo(int indice)
+{
+    if (indice < 0 || indice >= ModelosFolha().size()) {
+        AtualizarModelo();
+        return;
+    }
+    const MedidasEtiqueta& m = ModelosFolha()[indice].medidas;
+    ui->txtMgLat->setText(FormatarMedida(m.margLateral));
+    ui->txtDstHorz->setText(FormatarMedida(m.distHorizontal));
+    ui->txtMgSup->setText(FormatarMedida(m.margSuperior));
+    ui->txtDstVert->setText(FormatarMedida(m.distVertical));
+    ui->txtLargura->setText(FormatarMedida(m.largura));
+    ui->txtAltura->setText(FormatarMedida(m.altura));
+    ui->txtLinhas->setText(QString::number(m.linhas));
+    AtualizarModelo();
+}
+
+void frmCliEtiquetas::AtualizarModelo()
+{
+    const auto m = MedidasDigitadas();
+    const int indice = m ? ModeloDasMedidas(*m) : -1;
+    ui->cmbModelo->setCurrentIndex(indice + 1);
+}
+
+std::optional<MedidasEtiqueta> frmCliEtiquetas::MedidasDigitadas() const
+{
+    MedidasEtiqueta m;
+    const std::pair<QLineEdit*, double*> campos[] = {
+        {ui->txtMgLat, &m.margLateral},   {ui->txtDstHorz, &m.distHorizontal},
+        {ui->txtMgSup, &m.margSuperior},  {ui->txtDstVert, &m.distVertical},
+        {ui->txtLargura, &m.largura},     {ui->txtAltura, &m.altura}};
+    for (const auto& [caixa, destino] : campos) {
+        const auto v = LerMedida(caixa->text());
+        if (!v)
+            return std::nullopt;
+        *destino = *v;
+    }
+    bool ok = false;
+    m.linhas = QLocale::system().toInt(ui->txtLinhas->text().trimmed(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return m;
+}
+
+std::optional<QPointF> frmCliEtiquetas::AjusteDigitado() const
+{
+    auto ler = [](const QLineEdit* t) -> std::optional<double> {
+        if (t->text().trimmed().isEmpty())
+            return 0.0;
+        return LerMedida(t->text());
+    };
+    const auto x = ler(ui->txtAjusteHorz);
+    const auto y = ler(ui->txtAjusteVert);
+    if (!x || !y)
+        return std::nullopt;
+    return QPointF(*x, *y);
+}
+
+void frmCliEtiquetas::Pesquisar()
+{
+    const SelecaoClientes sel = MontarSelecaoClientes(LerFiltrosRelatorio(this));
+    RecordSet clientes = AbrirRegistros(sel.sql, BancoClientes, sel.parametros);
+    if (clientes.Eof()) {
+        Mensagem(TextoNenhumCadastro, Icone::Informacao);
+        return;
+    }
+    const auto medidas = MedidasDigitadas();
+    const auto ajuste = AjusteDigitado();
+    if (!medidas || !ajuste) {
+        Mensagem(TextoDadosInvalidos, Icone::Erro);
+        return;
+    }
+
+    if (m_visualizacao)
+        m_visualizacao->close();
+    try {
+        auto relatorio = MontarRelatorioEtiquetas(TabelaEtiquetas(clientes), *medidas, *ajuste);
+        m_visualizacao = new VisualizacaoRelatorio(relatorio, DonoVisualizacao(this));
+        m_visualizacao->Mostrar();
+    } catch (const ErroRelatorio&) {
+        delete m_visualizacao;
+        Mensagem(TextoDadosInvalidos, Icone::Erro);
+        return;
+    }
+
+    try {
+        GravarConfiguracaoEtiqueta(*medidas);
+        GravarAjusteImpressora(*ajuste);
+    } catch (const ErroBanco&) {
+        if (m_visualizacao)
+            m_visualizacao->close();
+        Mensagem(TextoDadosInvalidos, Icone::Erro);
+        return;
+    }
+    FecharJanelaRelatorio(this);
+}

@@ -1,10 +1,47 @@
 #include "frmCliListagem.h"
+#include "ui_frmCliListagem.h"
+
+#include "dados/modCliGlobais.h"
+#include "modFiltrosRelatorio.h"
+#include "modFuncoes.h"
+#include "modListagem.h"
+#include "modMensagens.h"
+#include "modSistema.h"
 
 frmCliListagem::frmCliListagem(QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), ui(std::make_unique<Ui::frmCliListagem>())
 {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("frmCliListagem"));
     setWindowTitle(QStringLiteral("Listagem"));
+    AplicarAparenciaRelatorio(this);
+    LimparFiltrosRelatorio(this);
+    connect(ui->cmdPesquisar, &QPushButton::clicked, this, &frmCliListagem::Pesquisar);
 }
 
 frmCliListagem::~frmCliListagem() = default;
+
+void frmCliListagem::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    if (!m_focoInicial) {
+        m_focoInicial = true;
+        DarFoco(ui->txtCodigo);
+    }
+}
+
+void frmCliListagem::Pesquisar()
+{
+    const SelecaoClientes sel = SelecaoListagem(LerFiltrosRelatorio(this));
+    const RecordSet dados = AbrirRegistros(sel.sql, BancoClientes, sel.parametros);
+    if (dados.Eof()) {
+        Mensagem(TextoNenhumCadastro, Icone::Informacao);
+        return;
+    }
+    if (m_visualizacao)
+        m_visualizacao->close();
+    m_visualizacao = new VisualizacaoRelatorio(MontarRelatorioListagem(dados, NomeEmpresa),
+                                               DonoVisualizacao(this));
+    m_visualizacao->Mostrar();
+    FecharJanelaRelatorio(this);
+}

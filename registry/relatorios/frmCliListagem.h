@@ -1,12 +1,34 @@
 #pragma once
 
-#include <QWidget>
+#include "relatorio/VisualizacaoRelatorio.h"
 
-// Customer listing: filters and the listing report.
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class frmCliListagem;
+}
+
+// Customer listing: the filters and the listing report opened in its preview.
 class frmCliListagem : public QWidget
 {
     Q_OBJECT
 public:
     explicit frmCliListagem(QWidget* parent = nullptr);
     ~frmCliListagem() override;
+
+    // The preview of the last run while it is open.
+    VisualizacaoRelatorio* Visualizacao() const { return m_visualizacao; }
+
+public slots:
+    void Pesquisar();
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    std::unique_ptr<Ui::frmCliListagem> ui;
+    QPointer<VisualizacaoRelatorio> m_visualizacao;
+    bool m_focoInicial = false;
 };

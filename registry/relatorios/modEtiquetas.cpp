@@ -1,0 +1,187 @@
+#include "modEtiquetas.h"
+
+#include "modConfig.h"
+#include "modSistema.h"
+
+#include <QLocale>
+#include <QtMath>
+
+QString TextoEtiqueta(const RecordSet& c)
+{
+    auto t = [&](const char* coluna) { return c.Campo(QLatin1String(coluna)).toString(); };
+    const QString quebra = QStringLiteral("\r\n");
+    QString texto = t("strNome") + quebra + t("strEndereco");
+    if (!c.Nulo(QStringLiteral("strBairro")))
+        texto += QStringLiteral(" - ") + t("strBairro");
+    texto += quebra + t("strCep") + QStringLiteral(" / ") + t("strCidade") + QStringLiteral("-")
+             + t("strEstado");
+    return texto;
+}
+
+RecordSet TabelaEtiquetas(RecordSet clientes)
+{
+    QVector<QVector<QVariant>> linhas;
+    linhas.reserve((clientes.RecordCount() + 1) / 2);
+    clientes.MoveFirst();
+    while (!clientes.Eof()) {
+        QVector<QVariant> linha{TextoEtiqueta(clientes), QString()};
+        clientes.MoveNext();
+        if (!clientes.Eof()) {
+            linha[1] = TextoEtiqueta(clientes);
+            clientes.MoveNext();
+        }
+        linhas.append(linha);
+    }
+    return RecordSet({QStringLiteral("strDados001"), QStringLiteral("strDados002")}, linhas);
+}
+
+std::optional<double> LerMedida(const QString& texto)
+{
+    bool ok = false;
+    const double v = QLocale::system().toDouble(texto.trimmed(), &ok);
+    if (!ok || !qIsFinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString FormatarMedida(double cm)
+{
+    return QLocale::system().toString(cm, 'f', 2);
+}
+
+QString ModeloFolha::Descricao() const
+{
+    return codigo + (papel == QPageSize::Letter ? QStringLiteral(" (Carta)")
+                                                : QStringLiteral(" (A4)"));
+}
+
+const QList<ModeloFolha>& ModelosFolha()
+{
+    // Width x height, top margin, side margin, horizontal gap, vertical gap, rows.
+    auto m = [](const char* codigo, QPageSize::PageSizeId papel, double w, double h,
+                double ms, double ml, double dh, double dv, int linhas) {
+        ModeloFolha f;
+        f.codigo = QLatin1String(codigo);
+        f.papel = papel;
+        f.medidas = {ml, dh, ms, dv, w, h, linhas};
+        return f;
+    };
+    static const QList<ModeloFolha> modelos{
+        m("6181", QPageSize::Letter, 10.16, 2.54, 1.27, 0.40, 0.47, 0, 10),
+        m("6182", QPageSize::Letter, 10.16, 3.39, 2.12, 0.40, 0.47, 0, 7),
+        m("6183", QPageSize::Letter, 10.16, 5.08, 1.27, 0.40, 0.47, 0, 5),
+        m("6184", QPageSize::Letter, 10.16, 8.47, 1.27, 0.40, 0.47, 0, 3),
+        m("A4254", QPageSize::A4, 9.90, 2.54, 0.88, 0.47, 0.26, 0, 11),
+        m("A4262", QPageSize::A4, 9.90, 3.39, 1.29, 0.47, 0.26, 0, 8),
+        m("A4263", QPageSize::A4, 9.90, 3.81, 1.52, 0.47, 0.26, 0, 7),
+        m("A4250", QPageSize::A4, 9.90, 5.58, 0.90, 0.47, 0.26, 0, 5),
+        m("A4265", QPageSize::A4, 9.90, 6.78, 1.30, 0.47, 0.26, 0, 4),
+    };
+    return modelos;
+}
+
+int ModeloDasMedidas(const MedidasEtiqueta& x)
+{
+    auto igual = [](double a, double b) { return qRound(a * 100) == qRound(b * 100); };
+    const QList<ModeloFolha>& ms = ModelosFolha();
+    for (int i = 0; i < ms.size(); ++i) {
+        const MedidasEtiqueta& y = ms[i].medidas;
+        if (igual(x.margLateral, y.margLateral) && igual(x.distHorizontal, y.distHorizontal)
+            && igual(x.margSuperior, y.margSuperior) && igual(x.distVertical, y.distVertical)
+            && igual(x.largura, y.largura) && igual(x.altura, y.altura) && x.linhas == y.linhas)
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+const QString chaveAjusteX = QStringLiteral("Config/EtiquetaAjusteHorizontal");
+const QString chaveAjusteY = QStringLiteral("Config/EtiquetaAjusteVertical");
+
+double numeroGravado(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toString().toDouble(&ok); // stored with a dot, whatever the locale
+    return ok && qIsFinite(d) ? d : 0.0;
+}
+} // namespace
+
+QPointF LerAjusteImpressora()
+{
+    const auto cfg = ConfigUsuario();
+    return QPointF(numeroGravado(cfg->value(chaveAjusteX)), numeroGravado(cfg->value(chaveAjusteY)));
+}
+
+void GravarAjusteImpressora(const QPointF& cm)
+{
+    const auto cfg = ConfigUsuario();
+    cfg->setValue(chaveAjusteX, QString::number(cm.x(), 'f', 2));
+    cfg->setValue(chaveAjusteY, QString::number(cm.y(), 'f', 2));
+    cfg->sync();
+}
+
+MedidasEtiqueta LerConfiguracaoEtiqueta()
+{
+    RecordSet rs = AbrirRegistros(QStringLiteral(" Select * from Etiqueta"), BancoSistema);
+    MedidasEtiqueta m;
+    if (rs.Eof())
+        return m;
+    auto d = [&](const char* c) { return rs.Campo(QLatin1String(c)).toDouble(); };
+    m.margLateral = d("Etq_MargLateral");
+    m.distHorizontal = d("Etq_DistHorizontal");
+    m.margSuperior = d("Etq_MargSuperior");
+    m.distVertical = d("Etq_DistVertical");
+    m.largura = d("Etq_Largura");
+    m.altura = d("Etq_Altura");
+    m.linhas = rs.Campo(QStringLiteral("Etq_Linha")).toInt();
+    return m;
+}
+
+void GravarConfiguracaoEtiqueta(const MedidasEtiqueta& m)
+{
+    ExecutarComando(QStringLiteral("Update Etiqueta set Etq_MargLateral = ?, Etq_DistHorizontal = ?, "
+                                   "Etq_MargSuperior = ?, Etq_DistVertical = ?, Etq_Largura = ?, "
+                                   "Etq_Altura = ?, Etq_Linha = ?"),
+                    BancoSistema,
+                    {m.margLateral, m.distHorizontal, m.margSuperior, m.distVertical, m.largura,
+                     m.altura, m.linhas});
+}
+
+std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const RecordSet& tabela,
+                                                    const MedidasEtiqueta& medidas,
+                                                    const QPointF& ajusteCm)
+{
+    const double ml = medidas.margLateral * TwipsPorCm;
+    const double dh = medidas.distHorizontal * TwipsPorCm;
+    const double ms = medidas.margSuperior * TwipsPorCm;
+    const double dv = medidas.distVertical * TwipsPorCm;
+    const double w = medidas.largura * TwipsPorCm;
+    const double h = medidas.altura * TwipsPorCm;
+    if (qRound(w) <= 0 || qRound(h) <= 0)
+        throw ErroRelatorio(QStringLiteral("Etiqueta sem largura ou altura."));
+
+    auto r = std::make_shared<Relatorio>();
+    r->titulo = QStringLiteral("Visualização das Etiquetas");
+    r->largura = LarguraRelatorioEtiquetas;
+    const int modelo = ModeloDasMedidas(medidas);
+    r->papel = QPageSize(modelo >= 0 ? ModelosFolha()[modelo].papel : QPageSize::A4);
+    r->margemEsquerda = r->margemSuperior = r->margemDireita = r->margemInferior = 0;
+    r->deslocamento = QPoint(qRound(ajusteCm.x() * TwipsPorCm), qRound(ajusteCm.y() * TwipsPorCm));
+    r->cabecalhoPagina.nome = QStringLiteral("Cabecalho");
+    r->cabecalhoPagina.altura = qRound(ms);
+    r->detalhe.nome = QStringLiteral("Detalhe");
+    r->detalhe.altura = qRound(h + dv);
+    for (int lado = 0; lado < 2; ++lado) {
+        ItemRelatorio e = ItemRelatorio::Campo(
+            lado == 0 ? QStringLiteral("txtEtiqueta001") : QStringLiteral("txtEtiqueta002"),
+            lado == 0 ? QStringLiteral("strDados001") : QStringLiteral("strDados002"),
+            qRound(lado == 0 ? ml : ml + w + dh), 0, qRound(w), qRound(h));
+        e.tamanho = 9.75;
+        r->detalhe.itens << e;
+    }
+    r->DefinirDados(tabela);
+    if (r->cabecalhoPagina.altura + r->detalhe.altura > r->TamanhoPapel().height())
+        throw ErroRelatorio(QStringLiteral("A primeira linha de etiquetas não cabe na página."));
+    r->Validar();
+    return r;
+}

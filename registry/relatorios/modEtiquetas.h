@@ -1,0 +1,66 @@
+#pragma once
+// Address labels without a window: label text, the label table two per row, the
+// sheet measures and models, the printer offset, and the layout of dtRptEtiqueta.
+
+#include "modDados.h"
+#include "relatorio/Relatorio.h"
+
+#include <QPointF>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// The sheet measures in centimetres, as kept in the Etiqueta row.
+struct MedidasEtiqueta {
+    double margLateral = 0;     // Etq_MargLateral, txtMgLat
+    double distHorizontal = 0;  // Etq_DistHorizontal, txtDstHorz
+    double margSuperior = 0;    // Etq_MargSuperior, txtMgSup
+    double distVertical = 0;    // Etq_DistVertical, txtDstVert
+    double largura = 0;         // Etq_Largura, txtLargura
+    double altura = 0;          // Etq_Altura, txtAltura
+    int linhas = 0;             // Etq_Linha, txtLinhas
+};
+
+// 1 cm in twips.
+inline constexpr double TwipsPorCm = 567.0;
+
+// Label text of the current customer row: name, address (" - " district), CEP / city-state.
+QString TextoEtiqueta(const RecordSet& clientes);
+
+// Walks every row two at a time: columns strDados001 (left) and strDados002 (right,
+// empty for the last customer of an odd count).
+RecordSet TabelaEtiquetas(RecordSet clientes);
+
+// A measure as typed, in the user's locale ("2,5"); nullopt when not a number.
+std::optional<double> LerMedida(const QString& texto);
+// A measure with two decimals in the user's locale (2.5 -> "2,50").
+QString FormatarMedida(double cm);
+
+// One of the common label sheets sold in Brazil.
+struct ModeloFolha {
+    QString codigo;
+    QPageSize::PageSizeId papel;
+    MedidasEtiqueta medidas;
+    QString Descricao() const; // "6181 (Carta)", "A4254 (A4)"
+};
+const QList<ModeloFolha>& ModelosFolha();
+// Index of the model whose measures and rows equal these (to 0,01 cm); -1: typed ones.
+int ModeloDasMedidas(const MedidasEtiqueta& medidas);
+inline const QString TextoPersonalizado = QStringLiteral("Personalizado");
+
+// Printer offset of this workstation, in cm (may be negative), in the per-user settings.
+QPointF LerAjusteImpressora();
+void GravarAjusteImpressora(const QPointF& cm);
+
+// The Etiqueta row (" Select * from Etiqueta") and its update with bound numbers.
+MedidasEtiqueta LerConfiguracaoEtiqueta();
+void GravarConfiguracaoEtiqueta(const MedidasEtiqueta& medidas);
+
+// dtRptEtiqueta laid out from the measures over the label table; the paper is the
+// model's when the measures are a known Letter sheet, else A4. Throws ErroRelatorio
+// for a sheet the report cannot hold (labels past the report's width, a row or a top
+// margin that does not fit the page, a label without width or height).
+std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const RecordSet& tabela,
+                                                    const MedidasEtiqueta& medidas,
+                                                    const QPointF& ajusteCm = QPointF());
+inline constexpr int LarguraRelatorioEtiquetas = 11895;

@@ -1,0 +1,93 @@
+#include "modFiltrosRelatorio.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+template <class T> T* filho(QWidget* raiz, const char* nome)
+{
+    return raiz->findChild<T*>(QLatin1String(nome));
+}
+} // namespace
+
+void LimparFiltrosRelatorio(QWidget* raiz)
+{
+    if (auto* c = filho<QComboBox>(raiz, "cmbTipo"))
+        c->setCurrentIndex(c->findText(QStringLiteral("Todos")));
+    if (auto* c = filho<QComboBox>(raiz, "cmbTipoEmp"))
+        c->setCurrentIndex(c->findText(QStringLiteral("Física/Jurídica")));
+    if (auto* c = filho<QComboBox>(raiz, "cmbAtivo"))
+        c->setCurrentIndex(c->findText(QStringLiteral("Ativos")));
+    for (const char* n : {"txtCodigo", "txtCnpj", "txtNome", "txtCidade"})
+        if (auto* t = filho<QLineEdit>(raiz, n))
+            t->clear();
+    if (auto* c = filho<QComboBox>(raiz, "cmbEstado"))
+        c->setCurrentIndex(-1);
+    if (auto* c = filho<QCheckBox>(raiz, "chkNiver"))
+        c->setChecked(false);
+}
+
+FiltroClientes LerFiltrosRelatorio(QWidget* raiz)
+{
+    FiltroClientes f;
+    auto combo = [&](const char* n) {
+        auto* c = filho<QComboBox>(raiz, n);
+        return c ? c->currentText() : QString();
+    };
+    auto texto = [&](const char* n) {
+        auto* t = filho<QLineEdit>(raiz, n);
+        return t ? t->text() : QString();
+    };
+    f.ativos = combo("cmbAtivo") != QStringLiteral("Desativos");
+    f.tipo = FiltroClientes::TipoDoTexto(combo("cmbTipo"));
+    f.empresa = FiltroClientes::EmpresaDoTexto(combo("cmbTipoEmp"));
+    f.codigo = texto("txtCodigo");
+    f.cnpjCpf = texto("txtCnpj");
+    f.nome = texto("txtNome");
+    f.cidade = texto("txtCidade");
+    f.estado = combo("cmbEstado");
+    auto* niver = filho<QCheckBox>(raiz, "chkNiver");
+    f.soAniversariantes = niver && niver->isChecked();
+    return f;
+}
+
+void AplicarAparenciaRelatorio(QWidget* janela)
+{
+    QFont base(QStringLiteral("Verdana"));
+    base.setPointSizeF(8.25);
+    QFont negrito = base;
+    negrito.setBold(true);
+    janela->setFont(base);
+    for (QWidget* w : janela->findChildren<QWidget*>()) {
+        const bool destaque = qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)
+                              || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)
+                              || qobject_cast<QGroupBox*>(w);
+        w->setFont(destaque ? negrito : base);
+    }
+    janela->setAutoFillBackground(true);
+    QPalette p = janela->palette();
+    p.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
+    janela->setPalette(p);
+}
+
+void FecharJanelaRelatorio(QWidget* janela)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(janela->parentWidget())) {
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->close();
+        return;
+    }
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    janela->close();
+}
+
+QWidget* DonoVisualizacao(QWidget* janela)
+{
+    return janela->isWindow() ? nullptr : janela->window();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The filter frame shared by the labels and the listing windows, and their look.
+
+#include "dados/modSelecaoClientes.h"
+
+class QWidget;
+
+// Initial choices: "Todos", "Física/Jurídica", "Ativos", empty texts, no state,
+// birthday filter unchecked.
+void LimparFiltrosRelatorio(QWidget* raiz);
+// The selection filters as chosen in the frame under `raiz`.
+FiltroClientes LerFiltrosRelatorio(QWidget* raiz);
+// Verdana 8.25; labels, buttons and check boxes bold; light grey background.
+void AplicarAparenciaRelatorio(QWidget* janela);
+// Closes the window, or the MDI child window that holds it, for good.
+void FecharJanelaRelatorio(QWidget* janela);
+// The window that owns a preview opened from `janela`: its main window, so the
+// preview outlives the child window; nullptr for a top-level window.
+QWidget* DonoVisualizacao(QWidget* janela);
+
+inline const QString TextoNenhumCadastro =
+    QStringLiteral("Nenhum cadastro localizado para esses paramêtros!\r\nPor favor, refaça sua pesquisa!");
