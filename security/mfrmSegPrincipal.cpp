@@ -95,8 +95,7 @@ bool mfrmSegPrincipal::Iniciar(const QStringList& argumentos)
 
     const QString titulo = TituloModulo(QStringLiteral("Seguranca"));
     setWindowTitle(titulo);
-    delete m_registro;
-    m_registro = new RegistroJanela(this, titulo);
+    m_registro = std::make_unique<RegistroJanela>(this, titulo);
 
     const RecordSet modo =
         AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);

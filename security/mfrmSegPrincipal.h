@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -39,5 +40,5 @@ private:
     QAction* m_mono = nullptr;
     QAction* m_multi = nullptr;
     bool m_multiUsuario = false;
-    RegistroJanela* m_registro = nullptr;
+    std::unique_ptr<RegistroJanela> m_registro;
 };

@@ -1,0 +1,358 @@
+// Access rights editor: the user list, the grid of rights, the click rules, saving.
+
+#include "SuporteTestes.h"
+
+#include "frmSegAcessos.h"
+#include "modAplicacao.h"
+#include "modDados.h"
+#include "modSistema.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+int NovoUsuario(const QString& nome, bool ativo = true)
+{
+    ExecutarComando(QStringLiteral("Insert into Usuarios (strNome, blnAtivo) values (?, ?)"),
+                    BancoSistema, {nome, ativo});
+    return AbrirRegistros(QStringLiteral("Select max(intID) as id from Usuarios"), BancoSistema)
+        .Campo(QStringLiteral("id"))
+        .toInt();
+}
+
+void NovoModulo(int id, const QString& nome, bool acesso)
+{
+    ExecutarComando(QStringLiteral("Insert into Modulos (intID, strModulo, numVersao, blnAcesso) "
+                                   "values (?, ?, 101, ?)"),
+                    BancoSistema, {id, nome, acesso});
+}
+
+void Direito(int usuario, int modulo, bool novo, bool ler, bool alterar)
+{
+    ExecutarComando(QStringLiteral("Insert into Acessos (intIDUsuario, intIDModulo, blnNovo, "
+                                   "blnLer, blnAlterar) values (?, ?, ?, ?, ?)"),
+                    BancoSistema, {usuario, modulo, novo, ler, alterar});
+}
+
+// "modulo:NLA" per row of Acessos of a user, by module.
+QStringList Direitos(int usuario)
+{
+    RecordSet rs = AbrirRegistros(
+        QStringLiteral("Select * from Acessos where intIDUsuario = ? order by intIDModulo"),
+        BancoSistema, {usuario});
+    QStringList r;
+    auto sn = [&](const char* c) {
+        return rs.Campo(QString::fromLatin1(c)).toInt() ? QStringLiteral("S") : QStringLiteral("N");
+    };
+    for (; !rs.Eof(); rs.MoveNext())
+        r << rs.Campo(QStringLiteral("intIDModulo")).toString() + u':' + sn("blnNovo") +
+                 sn("blnLer") + sn("blnAlterar");
+    return r;
+}
+
+// The lookup by which the panel offers the registry to a user.
+bool PainelOfereceCadastro(int usuario)
+{
+    return !AbrirRegistros(QStringLiteral("Select blnLer from Acessos, Modulos where "
+                                          "Acessos.intIDModulo = Modulos.intID and "
+                                          "intIDUsuario = ? and strModulo = 'Clientes'"),
+                           BancoSistema, {usuario})
+                .Eof();
+}
+
+} // namespace
+
+class TesteFrmSegAcessos : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void listaSoAtivosSemAdministradorPorNome();
+    void f5RecarregaALista();
+    void semDireitosMostraModulosComAcesso();
+    void linhaMantidaParaModuloSemAcesso();
+    void regrasDoClique_data();
+    void regrasDoClique();
+    void cliquesForaDosDireitosNadaMudam();
+    void salvarGravaERemoveModuloSemDireito();
+    void salvarSemMudancaRegravaIgual();
+    void falhaNoSalvarMantemDireitosAntigos();
+    void cancelarNaoGrava();
+
+private:
+    void abrir();
+    void escolher(int id);
+    QStringList linhas() const; // "id|módulo|NLA" per grid row
+    void clicar(int linha, int coluna);
+    QTableWidget* grade() const { return Controle<QTableWidget>(m_janela.get(), "grdAcessos"); }
+    QComboBox* lista() const { return Controle<QComboBox>(m_janela.get(), "cmbUsuario"); }
+    QGroupBox* quadro() const { return Controle<QGroupBox>(m_janela.get(), "fraAcessos"); }
+    QPushButton* botao(const char* nome) const
+    {
+        return Controle<QPushButton>(m_janela.get(), nome);
+    }
+
+    std::unique_ptr<InstalacaoTeste> m_inst;
+    std::unique_ptr<InterfaceRoteirizada> m_ui;
+    std::unique_ptr<frmSegAcessos> m_janela;
+};
+
+void TesteFrmSegAcessos::init()
+{
+    m_inst = std::make_unique<InstalacaoTeste>();
+    m_ui = std::make_unique<InterfaceRoteirizada>();
+}
+
+void TesteFrmSegAcessos::cleanup()
+{
+    m_janela.reset();
+    m_ui.reset();
+    m_inst.reset();
+}
+
+void TesteFrmSegAcessos::abrir()
+{
+    m_janela = std::make_unique<frmSegAcessos>();
+    m_janela->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_janela.get()));
+}
+
+void TesteFrmSegAcessos::escolher(int id)
+{
+    const int i = lista()->findData(id);
+    QVERIFY2(i >= 0, "usuário fora da lista");
+    lista()->setCurrentIndex(i);
+    emit lista()->activated(i);
+}
+
+QStringList TesteFrmSegAcessos::linhas() const
+{
+    QTableWidget* g = grade();
+    QStringList r;
+    for (int l = 0; l < g->rowCount(); ++l)
+        r << g->item(l, 0)->text() + u'|' + g->item(l, 1)->text() + u'|' + g->item(l, 2)->text() +
+                 g->item(l, 3)->text() + g->item(l, 4)->text();
+    return r;
+}
+
+void TesteFrmSegAcessos::clicar(int linha, int coluna)
+{
+    QTableWidget* g = grade();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                      g->visualItemRect(g->item(linha, coluna)).center());
+}
+
+void TesteFrmSegAcessos::listaSoAtivosSemAdministradorPorNome()
+{
+    NovoUsuario(QStringLiteral("zeca"));
+    NovoUsuario(QStringLiteral("Inativo"), false);
+    NovoUsuario(QStringLiteral("Ândrea"));
+    NovoUsuario(QStringLiteral("Bia"));
+    abrir();
+    QCOMPARE(m_janela->windowTitle(), QStringLiteral("Acessos"));
+    QStringList nomes;
+    for (int i = 0; i < lista()->count(); ++i)
+        nomes << lista()->itemText(i);
+    QCOMPARE(nomes, (QStringList{QStringLiteral("Ândrea"), QStringLiteral("Bia"),
+                                 QStringLiteral("zeca")}));
+    QCOMPARE(lista()->itemData(0).toInt(), 4);
+    QCOMPARE(lista()->currentIndex(), -1);
+    QVERIFY(lista()->isEnabled());
+    QVERIFY(!quadro()->isEnabled());
+    QCOMPARE(grade()->rowCount(), 0);
+    QCOMPARE(grade()->columnCount(), 5);
+    QVERIFY(grade()->isColumnHidden(0));
+    QCOMPARE(grade()->horizontalHeaderItem(1)->text(), QStringLiteral(" Módulo"));
+    QCOMPARE(grade()->horizontalHeaderItem(4)->text(), QStringLiteral("Alterar"));
+}
+
+void TesteFrmSegAcessos::f5RecarregaALista()
+{
+    NovoUsuario(QStringLiteral("Bia"));
+    abrir();
+    QCOMPARE(lista()->count(), 1);
+    NovoUsuario(QStringLiteral("Ana"));
+    lista()->setFocus();
+    QTest::keyClick(lista(), Qt::Key_F5);
+    QCOMPARE(lista()->count(), 2);
+    QCOMPARE(lista()->itemText(0), QStringLiteral("Ana"));
+    QCOMPARE(lista()->currentIndex(), -1);
+}
+
+void TesteFrmSegAcessos::semDireitosMostraModulosComAcesso()
+{
+    NovoModulo(5, QStringLiteral("Estoque"), true);
+    NovoModulo(4, QStringLiteral("Relatorios"), false);
+    const int id = NovoUsuario(QStringLiteral("Caio"));
+    abrir();
+    escolher(id);
+    QCOMPARE(linhas(), (QStringList{QStringLiteral("002|Clientes|NNN"),
+                                    QStringLiteral("005|Estoque|NNN")}));
+    QVERIFY(quadro()->isEnabled());
+    QVERIFY(!lista()->isEnabled());
+}
+
+void TesteFrmSegAcessos::linhaMantidaParaModuloSemAcesso()
+{
+    NovoModulo(4, QStringLiteral("Relatorios"), false);
+    const int id = NovoUsuario(QStringLiteral("Duda"));
+    Direito(id, 4, false, true, false);
+    Direito(id, 2, true, true, true);
+    const int outro = NovoUsuario(QStringLiteral("Enzo"));
+    Direito(outro, 3, true, false, false); // another user's row does not leak in
+    abrir();
+    escolher(id);
+    QCOMPARE(linhas(), (QStringList{QStringLiteral("002|Clientes|SSS"),
+                                    QStringLiteral("004|Relatorios|NSN")}));
+}
+
+void TesteFrmSegAcessos::regrasDoClique_data()
+{
+    QTest::addColumn<QString>("antes");  // Novo, Ler, Alterar
+    QTest::addColumn<int>("coluna");
+    QTest::addColumn<QString>("depois");
+
+    QTest::newRow("alterar liga ler") << "NNN" << 4 << "NSS";
+    QTest::newRow("ler desligado desliga alterar") << "NSS" << 3 << "NNN";
+    QTest::newRow("alterar desligado deixa ler") << "NSS" << 4 << "NSN";
+    QTest::newRow("ler ligado sozinho") << "NNN" << 3 << "NSN";
+    QTest::newRow("novo liga só ele") << "NNN" << 2 << "SNN";
+    QTest::newRow("novo desliga só ele") << "SSS" << 2 << "NSS";
+}
+
+void TesteFrmSegAcessos::regrasDoClique()
+{
+    QFETCH(QString, antes);
+    QFETCH(int, coluna);
+    QFETCH(QString, depois);
+    const int id = NovoUsuario(QStringLiteral("Fia"));
+    if (antes != QStringLiteral("NNN"))
+        Direito(id, 2, antes[0] == u'S', antes[1] == u'S', antes[2] == u'S');
+    abrir();
+    escolher(id);
+    QCOMPARE(linhas().value(0), QStringLiteral("002|Clientes|") + antes);
+    clicar(0, coluna);
+    QCOMPARE(linhas().value(0), QStringLiteral("002|Clientes|") + depois);
+    QVERIFY(Direitos(id).size() == (antes == QStringLiteral("NNN") ? 0 : 1)); // not yet saved
+}
+
+void TesteFrmSegAcessos::cliquesForaDosDireitosNadaMudam()
+{
+    const int id = NovoUsuario(QStringLiteral("Gabi"));
+    Direito(id, 2, true, false, false);
+    NovoModulo(1000, QStringLiteral("Agenda"), true);
+    abrir();
+    escolher(id);
+    const QStringList antes = linhas();
+    clicar(0, 1);
+    QHeaderView* cab = grade()->horizontalHeader();
+    for (int c = 1; c <= 4; ++c)
+        QTest::mouseClick(cab->viewport(), Qt::LeftButton, {},
+                          QPoint(cab->sectionViewportPosition(c) + 5, cab->height() / 2));
+    QCOMPARE(linhas(), antes);
+    QCOMPARE(linhas().value(1), QStringLiteral("1000|Agenda|NNN"));
+}
+
+void TesteFrmSegAcessos::salvarGravaERemoveModuloSemDireito()
+{
+    NovoModulo(5, QStringLiteral("Estoque"), true);
+    const int id = NovoUsuario(QStringLiteral("Hugo"));
+    Direito(id, 2, false, true, false);
+    QVERIFY(PainelOfereceCadastro(id));
+    abrir();
+    escolher(id);
+    clicar(0, 3);       // Clientes: Ler off, nothing left
+    clicar(1, 4);       // Estoque: Alterar on, Ler with it
+    clicar(1, 2);       // Estoque: Novo on
+    QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
+    QVERIFY2(m_ui->eventos.isEmpty(), qPrintable(m_ui->mensagens().join(u'/')));
+    QCOMPARE(Direitos(id), QStringList{QStringLiteral("5:SSS")});
+    QVERIFY(!PainelOfereceCadastro(id));
+
+    QVERIFY(lista()->isEnabled());
+    QCOMPARE(lista()->currentIndex(), -1);
+    QVERIFY(!quadro()->isEnabled());
+    QCOMPARE(grade()->rowCount(), 0);
+}
+
+void TesteFrmSegAcessos::salvarSemMudancaRegravaIgual()
+{
+    const int id = NovoUsuario(QStringLiteral("Iara"));
+    const int outro = NovoUsuario(QStringLiteral("Joel"));
+    Direito(id, 2, true, true, false);
+    Direito(id, 3, false, false, true); // a row only Alterar: kept as it is
+    Direito(outro, 2, true, true, true);
+    abrir();
+    escolher(id);
+    QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
+    QCOMPARE(Direitos(id), (QStringList{QStringLiteral("2:SSN"), QStringLiteral("3:NNS")}));
+    QCOMPARE(Direitos(outro), QStringList{QStringLiteral("2:SSS")});
+}
+
+void TesteFrmSegAcessos::falhaNoSalvarMantemDireitosAntigos()
+{
+    NovoModulo(5, QStringLiteral("Estoque"), true);
+    const int id = NovoUsuario(QStringLiteral("Kaio"));
+    Direito(id, 2, true, true, true);
+    Direito(id, 5, false, true, false);
+    // The second insert of a save fails inside the engine, after the delete and the
+    // first insert have run.
+    ExecutarComando(QStringLiteral("Create Trigger falhaSegundo Before Insert On Acessos "
+                                   "When (Select count(*) from Acessos where intIDUsuario = "
+                                   "New.intIDUsuario) >= 1 "
+                                   "Begin Select Raise(Abort, 'falha no disco simulada'); End"),
+                    BancoSistema);
+    abrir();
+    escolher(id);
+    clicar(0, 2);
+    clicar(1, 4);
+    const QStringList editado = linhas();
+    QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
+    QCOMPARE(m_ui->eventos.size(), 1);
+    QCOMPARE(m_ui->eventos[0].icone, Icone::Erro);
+    QVERIFY(m_ui->eventos[0].texto.contains(QStringLiteral("falha no disco simulada")));
+    QCOMPARE(Direitos(id), (QStringList{QStringLiteral("2:SSS"), QStringLiteral("5:NSN")}));
+    // The edit is still there to try again.
+    QVERIFY(quadro()->isEnabled());
+    QVERIFY(!lista()->isEnabled());
+    QCOMPARE(linhas(), editado);
+
+    ExecutarComando(QStringLiteral("Drop Trigger falhaSegundo"), BancoSistema);
+    m_ui->limpar();
+    QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
+    QVERIFY(m_ui->eventos.isEmpty());
+    QCOMPARE(Direitos(id), (QStringList{QStringLiteral("2:NSS"), QStringLiteral("5:NSS")}));
+}
+
+void TesteFrmSegAcessos::cancelarNaoGrava()
+{
+    const int id = NovoUsuario(QStringLiteral("Lia"));
+    abrir();
+    escolher(id);
+    const int indice = lista()->currentIndex();
+    clicar(0, 4);
+    QTest::mouseClick(botao("cmdCancelar"), Qt::LeftButton);
+    QVERIFY(Direitos(id).isEmpty());
+    QCOMPARE(grade()->rowCount(), 0);
+    QVERIFY(lista()->isEnabled());
+    QVERIFY(!quadro()->isEnabled());
+    QCOMPARE(lista()->currentIndex(), indice); // the user stays shown
+    // Choosing him again reloads his rights as stored.
+    escolher(id);
+    QCOMPARE(linhas(), QStringList{QStringLiteral("002|Clientes|NNN")});
+}
+
+int main(int argc, char** argv)
+{
+    AplicacaoNorvelta app(argc, argv);
+    TesteFrmSegAcessos t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_frmSegAcessos.moc"

@@ -1,0 +1,289 @@
+// Security main window: start-up check, mode marks, database question, child windows.
+
+#include "SuporteTestes.h"
+
+#include "frmDataBase.h"
+#include "frmSegAcessos.h"
+#include "frmSegUsuario.h"
+#include "mfrmSegPrincipal.h"
+#include "modAplicacao.h"
+#include "modConfig.h"
+#include "modDados.h"
+#include "modLancamento.h"
+#include "modSistema.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString Recusa = QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
+
+void Credencial(const QString& valor)
+{
+    if (valor.isNull())
+        qunsetenv(qPrintable(VariavelCredencial));
+    else
+        qputenv(qPrintable(VariavelCredencial), valor.toUtf8());
+}
+
+int ModoGravado()
+{
+    return AbrirRegistros(QStringLiteral("Select MultiUsuario from Configuracao"), BancoSistema)
+        .Campo(QStringLiteral("MultiUsuario"))
+        .toInt();
+}
+
+} // namespace
+
+class TesteMfrmSegPrincipal : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void inicioDoAdministrador();
+    void entradaRecusada_data();
+    void entradaRecusada();
+    void marcaDoModoGravado_data();
+    void marcaDoModoGravado();
+    void monoDuasVezesGravaDuasVezes();
+    void trocaDeModo();
+    void falhaNoModoMantemMarcas();
+    void bancoDeDadosRespostaNao();
+    void bancoDeDadosSimEFechado();
+    void janelasFilhasUmaVezCada();
+    void fecharSemPainelTermina();
+
+private:
+    bool iniciar();
+    QAction* acao(const char* nome) const { return Controle<QAction>(m_janela.get(), nome); }
+
+    std::unique_ptr<InstalacaoTeste> m_inst;
+    std::unique_ptr<InterfaceRoteirizada> m_ui;
+    std::unique_ptr<mfrmSegPrincipal> m_janela;
+};
+
+void TesteMfrmSegPrincipal::init()
+{
+    m_inst = std::make_unique<InstalacaoTeste>();
+    m_ui = std::make_unique<InterfaceRoteirizada>();
+    m_janela = std::make_unique<mfrmSegPrincipal>();
+    // The start-up reads the database directory from the per-user setting.
+    ConfigUsuario()->setValue(QStringLiteral("Config/DataBase"), m_inst->banco());
+}
+
+void TesteMfrmSegPrincipal::cleanup()
+{
+    m_janela.reset();
+    m_ui.reset();
+    m_inst.reset();
+    Credencial(QString());
+}
+
+bool TesteMfrmSegPrincipal::iniciar()
+{
+    Credencial(EmitirCredencial(1));
+    const bool ok = m_janela->Iniciar({MontarArgumento(1, Programa::Seguranca)});
+    if (ok)
+        m_janela->show();
+    return ok;
+}
+
+void TesteMfrmSegPrincipal::inicioDoAdministrador()
+{
+    ExecutarComando(QStringLiteral("Update Configuracao set strEmpresa = ?"), BancoSistema,
+                    {QStringLiteral("Padaria Pão & Cia")});
+    ExecutarComando(QStringLiteral("Update Modulos set numVersao = 120 where intID = 3"),
+                    BancoSistema);
+    // Started with another directory in the setting: the start-up reads it.
+    DiretorioBanco = QStringLiteral("/nao/existe");
+    QVERIFY(iniciar());
+    QVERIFY(m_ui->eventos.isEmpty());
+    QCOMPARE(IdUsuario, 1);
+    QCOMPARE(DiretorioBanco, m_inst->banco());
+    QCOMPARE(NomeEmpresa, QStringLiteral("Padaria Pão & Cia"));
+    QCOMPARE(m_janela->windowTitle(), QStringLiteral(" Seguranca > Norvelta - versão 1.20"));
+    bool achou = false;
+    for (QLabel* l : m_janela->findChildren<QLabel*>())
+        achou = achou || l->text() == QStringLiteral("Padaria Pão & Cia [Administrador]");
+    QVERIFY2(achou, "barra de estado sem empresa e usuário");
+    for (const char* nome : {"cadastro", "seguranca"})
+        QVERIFY(Controle<QObject>(m_janela.get(), nome));
+    for (const char* nome : {"usuario", "acessos", "mono", "multi", "bancodados", "fechar"})
+        QVERIFY(acao(nome)->isEnabled());
+}
+
+void TesteMfrmSegPrincipal::entradaRecusada_data()
+{
+    QTest::addColumn<int>("idCredencial");  // 0: no credential at all
+    QTest::addColumn<int>("idArgumento");
+    QTest::addColumn<int>("programa");
+
+    QTest::newRow("usuário comum com credencial válida") << 5 << 5 << int(Programa::Seguranca);
+    QTest::newRow("credencial de outro usuário") << 5 << 1 << int(Programa::Seguranca);
+    QTest::newRow("sem credencial") << 0 << 1 << int(Programa::Seguranca);
+    QTest::newRow("etiqueta do painel") << 1 << 1 << int(Programa::Painel);
+}
+
+void TesteMfrmSegPrincipal::entradaRecusada()
+{
+    QFETCH(int, idCredencial);
+    QFETCH(int, idArgumento);
+    QFETCH(int, programa);
+    ExecutarComando(QStringLiteral("Insert into Usuarios (intID, strNome) values (5, 'Comum')"),
+                    BancoSistema);
+    Credencial(idCredencial ? EmitirCredencial(idCredencial) : QString());
+    QVERIFY(!m_janela->Iniciar({MontarArgumento(idArgumento, Programa(programa))}));
+    QCOMPARE(m_ui->eventos.size(), 1);
+    QCOMPARE(m_ui->eventos[0].texto, Recusa);
+    QCOMPARE(m_ui->eventos[0].icone, Icone::Erro);
+    QVERIFY(!m_janela->isVisible());
+}
+
+void TesteMfrmSegPrincipal::marcaDoModoGravado_data()
+{
+    QTest::addColumn<int>("gravado");
+    QTest::addColumn<bool>("multi");
+    QTest::newRow("mono") << 0 << false;
+    QTest::newRow("multi") << 1 << true;
+    QTest::newRow("verdadeiro antigo") << -1 << true;
+}
+
+void TesteMfrmSegPrincipal::marcaDoModoGravado()
+{
+    QFETCH(int, gravado);
+    QFETCH(bool, multi);
+    ExecutarComando(QStringLiteral("Update Configuracao set MultiUsuario = ?"), BancoSistema,
+                    {gravado});
+    QVERIFY(iniciar());
+    QCOMPARE(acao("multi")->isChecked(), multi);
+    QCOMPARE(acao("mono")->isChecked(), !multi);
+}
+
+void TesteMfrmSegPrincipal::monoDuasVezesGravaDuasVezes()
+{
+    QVERIFY(iniciar());
+    ExecutarComando(QStringLiteral("Create Table Escritas (n INTEGER)"), BancoSistema);
+    ExecutarComando(QStringLiteral("Create Trigger contarEscritas After Update On Configuracao "
+                                   "Begin Insert Into Escritas Values (New.MultiUsuario); End"),
+                    BancoSistema);
+    acao("mono")->trigger();
+    acao("mono")->trigger();
+    QVERIFY(m_ui->eventos.isEmpty());
+    QVERIFY(acao("mono")->isChecked());
+    QVERIFY(!acao("multi")->isChecked());
+    const RecordSet rs =
+        AbrirRegistros(QStringLiteral("Select count(*) as n, max(n) as v from Escritas"),
+                       BancoSistema);
+    QCOMPARE(rs.Campo(QStringLiteral("n")).toInt(), 2);
+    QCOMPARE(rs.Campo(QStringLiteral("v")).toInt(), 0);
+}
+
+void TesteMfrmSegPrincipal::trocaDeModo()
+{
+    QVERIFY(iniciar());
+    acao("multi")->trigger();
+    QCOMPARE(ModoGravado(), 1);
+    QVERIFY(acao("multi")->isChecked());
+    QVERIFY(!acao("mono")->isChecked());
+    acao("multi")->trigger(); // again: still checked, not toggled off
+    QVERIFY(acao("multi")->isChecked());
+    acao("mono")->trigger();
+    QCOMPARE(ModoGravado(), 0);
+    QVERIFY(acao("mono")->isChecked());
+    QVERIFY(!acao("multi")->isChecked());
+}
+
+void TesteMfrmSegPrincipal::falhaNoModoMantemMarcas()
+{
+    QVERIFY(iniciar());
+    ExecutarComando(QStringLiteral("Create Trigger recusar Before Update On Configuracao "
+                                   "Begin Select Raise(Abort, 'somente leitura'); End"),
+                    BancoSistema);
+    QVERIFY_THROWS_EXCEPTION(ErroBanco, acao("multi")->trigger());
+    QVERIFY(acao("mono")->isChecked());
+    QVERIFY(!acao("multi")->isChecked());
+    QCOMPARE(ModoGravado(), 0);
+}
+
+void TesteMfrmSegPrincipal::bancoDeDadosRespostaNao()
+{
+    QVERIFY(iniciar());
+    bool dialogo = false;
+    QTimer::singleShot(0, this, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            dialogo = true;
+            m->close();
+        }
+    });
+    m_ui->respostas.enqueue(false);
+    acao("bancodados")->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_ui->eventos.size(), 1);
+    QCOMPARE(m_ui->eventos[0].tipo, EventoInterface::Pergunta);
+    QCOMPARE(m_ui->eventos[0].texto,
+             QStringLiteral("Desejar realmente alterar o apontamento ao Banco de Dados?"));
+    QVERIFY(!dialogo);
+}
+
+void TesteMfrmSegPrincipal::bancoDeDadosSimEFechado()
+{
+    QVERIFY(iniciar());
+    const QString antes = DiretorioBanco;
+    const QVariant ajusteAntes = ConfigUsuario()->value(QStringLiteral("Config/DataBase"));
+    QString visto;
+    QTimer::singleShot(0, this, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            visto = m->objectName();
+            if (auto* d = qobject_cast<frmDataBase*>(m))
+                d->txtBanco()->setText(QStringLiteral("/outro/lugar"));
+            m->close(); // the close box
+        }
+    });
+    m_ui->respostas.enqueue(true);
+    acao("bancodados")->trigger();
+    QCOMPARE(visto, QStringLiteral("frmDataBase"));
+    QCOMPARE(DiretorioBanco, antes);
+    QCOMPARE(ConfigUsuario()->value(QStringLiteral("Config/DataBase")), ajusteAntes);
+    QCOMPARE(m_ui->eventos.size(), 1);
+}
+
+void TesteMfrmSegPrincipal::janelasFilhasUmaVezCada()
+{
+    QVERIFY(iniciar());
+    QMdiArea* mdi = m_janela->areaMdi();
+    acao("usuario")->trigger();
+    acao("acessos")->trigger();
+    acao("usuario")->trigger();
+    QCOMPARE(mdi->subWindowList().size(), 2);
+    QVERIFY(qobject_cast<frmSegUsuario*>(mdi->activeSubWindow()->widget()));
+    QVERIFY(mdi->activeSubWindow()->isMaximized());
+    QCOMPARE(m_janela->findChildren<frmSegUsuario*>().size(), 1);
+    QCOMPARE(m_janela->findChildren<frmSegAcessos*>().size(), 1);
+}
+
+void TesteMfrmSegPrincipal::fecharSemPainelTermina()
+{
+    QVERIFY(iniciar());
+    acao("usuario")->trigger();
+    QVERIFY(m_janela->isVisible());
+    acao("fechar")->trigger();
+    QVERIFY(m_ui->eventos.isEmpty());
+    QVERIFY(!m_janela->isVisible());
+}
+
+int main(int argc, char** argv)
+{
+    AplicacaoNorvelta app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TesteMfrmSegPrincipal t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_mfrmSegPrincipal.moc"
