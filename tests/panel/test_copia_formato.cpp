@@ -1,0 +1,251 @@
+// The backup file format without windows: trailer, compression, names, records.
+
+#include "copia/FormatoCopia.h"
+
+#include <QBuffer>
+#include <QTest>
+#include <zlib.h>
+
+namespace {
+
+QByteArray registro(const QByteArray& nome, const QByteArray& dados)
+{
+    return nome.leftJustified(200, ' ') + QByteArray::number(dados.size()).rightJustified(9, '0') +
+           dados;
+}
+
+// An independent writer of the format: zlib's own compress at another level.
+QByteArray arquivoCopia(const QByteArray& corpo, int nivel = 6)
+{
+    uLongf n = compressBound(uLong(corpo.size()));
+    QByteArray saida(qsizetype(n), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(saida.data()), &n,
+              reinterpret_cast<const Bytef*>(corpo.constData()), uLong(corpo.size()), nivel);
+    saida.resize(qsizetype(n));
+    QByteArray trailer(17, '\0');
+    trailer.replace(5, QByteArray::number(corpo.size()).size(), QByteArray::number(corpo.size()));
+    return saida + trailer;
+}
+
+QByteArray corpoDeExemplo()
+{
+    QByteArray dados;
+    for (int i = 0; i < 5000; ++i)
+        dados += "registro " + QByteArray::number(i) + ";";
+    return registro("dbClientes.mdb", dados) + registro("vazio.mdb", {});
+}
+
+} // namespace
+
+class TesteFormatoCopia : public QObject {
+    Q_OBJECT
+
+private slots:
+    void trailerDeUmCorpoDe123456Bytes()
+    {
+        QByteArray corpo(123456, Qt::Uninitialized);
+        for (int i = 0; i < corpo.size(); ++i)
+            corpo[i] = char((i * 7919) % 251);
+        const auto arquivo = CompactarDados(corpo, 9);
+        QVERIFY(arquivo);
+        QCOMPARE(arquivo->right(17),
+                 QByteArray::fromHex("00 00 00 00 00 31 32 33 34 35 36 00 00 00 00 00 00"));
+
+        // The stream before the trailer is one zlib stream of exactly the body.
+        QByteArray volta(corpo.size(), Qt::Uninitialized);
+        uLongf n = uLongf(volta.size());
+        QCOMPARE(uncompress(reinterpret_cast<Bytef*>(volta.data()), &n,
+                            reinterpret_cast<const Bytef*>(arquivo->constData()),
+                            uLong(arquivo->size() - 17)),
+                 Z_OK);
+        QCOMPARE(qsizetype(n), corpo.size());
+        QCOMPARE(volta, corpo);
+        QCOMPARE(DescompactarDados(*arquivo).value(), corpo);
+    }
+
+    void compactacaoRecusaCorpoVazio() { QVERIFY(!CompactarDados({}, 9)); }
+
+    void arquivoDeOutroEscritorDescompacta()
+    {
+        const QByteArray corpo = corpoDeExemplo();
+        for (int nivel : {0, 1, 6, 9})
+            QCOMPARE(DescompactarDados(arquivoCopia(corpo, nivel)).value(), corpo);
+    }
+
+    void arquivoInvalido_data()
+    {
+        QTest::addColumn<QByteArray>("arquivo");
+        const QByteArray bom = arquivoCopia(corpoDeExemplo());
+        const QByteArray fluxo = bom.left(bom.size() - 17);
+        const QByteArray digitos = QByteArray::number(corpoDeExemplo().size());
+
+        QByteArray semZeros = bom;
+        semZeros[semZeros.size() - 17 + 2] = 1;
+        QByteArray danificado = bom;
+        danificado[danificado.size() / 2] = char(danificado[danificado.size() / 2] ^ 0x10);
+
+        QTest::newRow("dez bytes") << QByteArray("0123456789");
+        QTest::newRow("trailer sem cinco zeros") << semZeros;
+        QTest::newRow("byte danificado no fluxo") << danificado;
+        QTest::newRow("trailer sem digitos") << fluxo + QByteArray(17, '\0');
+        QTest::newRow("digitos sem zero final") << fluxo + QByteArray(5, '\0') + "123456789012";
+        QTest::newRow("digito invalido") << fluxo + QByteArray(5, '\0') + "12a4" + QByteArray(8, '\0');
+        QTest::newRow("mais que 32 bits") << fluxo + QByteArray(5, '\0') + "99999999999" + '\0';
+        QTest::newRow("so o trailer") << bom.right(17);
+        QTest::newRow("fluxo truncado") << fluxo.left(fluxo.size() - 5) + bom.right(17);
+        QTest::newRow("corpo maior que o anunciado mais um")
+            << fluxo + QByteArray(5, '\0') + QByteArray::number(digitos.toLongLong() - 2)
+                             .leftJustified(12, '\0');
+        QTest::newRow("vazio") << QByteArray();
+    }
+    void arquivoInvalido()
+    {
+        QFETCH(QByteArray, arquivo);
+        QVERIFY(!DescompactarDados(arquivo));
+    }
+
+    // The buffer holds the announced length plus one byte; the result is what the
+    // stream decoded to, shorter or one byte longer than announced.
+    void tamanhoAnunciadoDiferente_data()
+    {
+        QTest::addColumn<qint64>("diferenca");
+        QTest::newRow("um a menos") << qint64(-1);
+        QTest::newRow("mil a mais") << qint64(1000);
+    }
+    void tamanhoAnunciadoDiferente()
+    {
+        QFETCH(qint64, diferenca);
+        const QByteArray corpo = corpoDeExemplo();
+        const QByteArray bom = arquivoCopia(corpo);
+        const QByteArray arquivo =
+            bom.left(bom.size() - 17) + QByteArray(5, '\0') +
+            QByteArray::number(corpo.size() + diferenca).leftJustified(12, '\0');
+        QCOMPARE(DescompactarDados(arquivo).value(), corpo);
+    }
+
+    // A claim of two gigabytes in a tiny file reserves no more than the stream can give.
+    void anuncioEnormeNaoReservaMemoria()
+    {
+        const QByteArray bom = arquivoCopia("abc");
+        const QByteArray arquivo = bom.left(bom.size() - 17) + QByteArray(5, '\0') +
+                                   QByteArray("2147483647").leftJustified(12, '\0');
+        QCOMPARE(DescompactarDados(arquivo).value(), QByteArray("abc"));
+    }
+
+    void windows1252_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ascii") << QStringLiteral("dbClientes.mdb") << QByteArray("dbClientes.mdb");
+        QTest::newRow("acento") << QStringLiteral("Relatório.mdb") << QByteArray("Relat\xf3rio.mdb");
+        QTest::newRow("euro") << QStringLiteral("€ção.mdb") << QByteArray("\x80\xe7\xe3o.mdb");
+        QTest::newRow("aspas") << QStringLiteral("“x”Ÿ.mdb") << QByteArray("\x93x\x94\x9f.mdb");
+    }
+    void windows1252()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(CodificarWindows1252(nome).value(), bytes);
+        QCOMPARE(DecodificarWindows1252(bytes), nome);
+    }
+
+    void foraDoWindows1252()
+    {
+        QVERIFY(!CodificarWindows1252(QStringLiteral("名前.mdb")));
+        QVERIFY(!CodificarWindows1252(QString(QChar(0x81))));
+        QVERIFY(!CabecalhoRegistro(QStringLiteral("ação✓.mdb"), 1));
+        // An undefined byte keeps its code point, which no plain file name holds.
+        QCOMPARE(DecodificarWindows1252("\x81"), QString(QChar(0x81)));
+        QVERIFY(!NomeArquivoSimples(DecodificarWindows1252("a\x81.mdb")));
+    }
+
+    void cabecalho()
+    {
+        QCOMPARE(CabecalhoRegistro(QStringLiteral("a.mdb"), 123456).value(),
+                 QByteArray("a.mdb").leftJustified(200, ' ') + "000123456");
+        QCOMPARE(CabecalhoRegistro(QStringLiteral("a.mdb"), 0).value().right(9),
+                 QByteArray("000000000"));
+        QCOMPARE(CabecalhoRegistro(QString(200, u'x'), 1).value().size(), 209);
+        QVERIFY(!CabecalhoRegistro(QString(201, u'x'), 1));
+        QVERIFY(!CabecalhoRegistro(QStringLiteral("a.mdb"), 1000000000));
+        QVERIFY(!CabecalhoRegistro(QString(), 1));
+    }
+
+    void nomeSimples_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("simples");
+        QTest::newRow("comum") << QStringLiteral("dbClientes.mdb") << true;
+        QTest::newRow("oculto") << QStringLiteral(".x.mdb") << true;
+        QTest::newRow("acentos") << QStringLiteral("Relatório Ação.mdb") << true;
+        QTest::newRow("vazio") << QString() << false;
+        QTest::newRow("barra invertida") << QStringLiteral("..\\x.mdb") << false;
+        QTest::newRow("barra") << QStringLiteral("x/y.mdb") << false;
+        QTest::newRow("dois pontos") << QStringLiteral("c:x.mdb") << false;
+        QTest::newRow("ponto") << QStringLiteral(".") << false;
+        QTest::newRow("pontos") << QStringLiteral("....") << false;
+        QTest::newRow("controle") << QStringLiteral("a\x01.mdb") << false;
+        QTest::newRow("nulo") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral(".mdb"))
+                              << false;
+    }
+    void nomeSimples()
+    {
+        QFETCH(QString, nome);
+        QFETCH(bool, simples);
+        QCOMPARE(NomeArquivoSimples(nome), simples);
+    }
+
+    void leitorSegueOsRegistros()
+    {
+        QByteArray corpo = registro("  um.mdb", "abc") + registro("vazio.mdb", {}) +
+                           registro("dois.mdb", "xy") + QByteArray(208, 'z');
+        QBuffer b(&corpo);
+        QVERIFY(b.open(QIODevice::ReadOnly));
+        LeitorCorpo leitor(b);
+        QByteArray dados;
+        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Registro);
+        QCOMPARE(leitor.Nome(), QStringLiteral("um.mdb"));
+        QVERIFY(leitor.LerDados(dados));
+        QCOMPARE(dados, QByteArray("abc"));
+        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Registro);
+        QCOMPARE(leitor.Nome(), QStringLiteral("vazio.mdb"));
+        QCOMPARE(leitor.Tamanho(), 0);
+        QVERIFY(leitor.LerDados(dados));
+        QVERIFY(dados.isEmpty());
+        // Data not read are skipped by the next step.
+        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Registro);
+        QCOMPARE(leitor.Nome(), QStringLiteral("dois.mdb"));
+        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Fim);
+    }
+
+    void registroDefeituoso_data()
+    {
+        QTest::addColumn<QByteArray>("defeito");
+        QByteArray letras = registro("b.mdb", "123");
+        letras.replace(200, 9, "0000000x3");
+        QByteArray espaco = registro("b.mdb", "123");
+        espaco.replace(200, 9, "       3 ");
+        QByteArray sinal = registro("b.mdb", "123");
+        sinal.replace(200, 9, "-00000003");
+        QTest::newRow("letra no tamanho") << letras;
+        QTest::newRow("espacos no tamanho") << espaco;
+        QTest::newRow("sinal no tamanho") << sinal;
+        QTest::newRow("alem do fim") << registro("b.mdb", "123").chopped(1);
+        QTest::newRow("tamanho maximo") << QByteArray("b.mdb").leftJustified(200, ' ') + "999999999";
+    }
+    void registroDefeituoso()
+    {
+        QFETCH(QByteArray, defeito);
+        QByteArray corpo = registro("a.mdb", "ok") + defeito;
+        QBuffer b(&corpo);
+        QVERIFY(b.open(QIODevice::ReadOnly));
+        LeitorCorpo leitor(b);
+        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Registro);
+        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Defeito);
+        QCOMPARE(leitor.Nome(), QStringLiteral("b.mdb"));
+        QVERIFY(b.pos() <= corpo.size());
+    }
+};
+
+QTEST_APPLESS_MAIN(TesteFormatoCopia)
+#include "test_copia_formato.moc"

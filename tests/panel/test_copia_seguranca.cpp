@@ -1,0 +1,451 @@
+// Backup and restore as the panel menus run them, through the scripted seam.
+
+#include "SuporteTestes.h"
+#include "copia/modCopiaSeguranca.h"
+#include "modConfig.h"
+#include "modDados.h"
+#include "modSistema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTest>
+#include <zlib.h>
+
+namespace {
+
+void escrever(const QString& caminho, const QByteArray& dados)
+{
+    QFile f(caminho);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(caminho));
+    QCOMPARE(f.write(dados), dados.size());
+}
+
+QByteArray ler(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file under a directory with its bytes, to show that nothing changed.
+QMap<QString, QByteArray> fotografia(const QString& diretorio)
+{
+    QMap<QString, QByteArray> r;
+    QDir d(diretorio);
+    for (const QString& n : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        r.insert(n, ler(d.filePath(n)));
+    return r;
+}
+
+QByteArray registro(const QByteArray& nome, const QByteArray& dados)
+{
+    return nome.leftJustified(200, ' ') + QByteArray::number(dados.size()).rightJustified(9, '0') +
+           dados;
+}
+
+QByteArray arquivoCopia(const QByteArray& corpo)
+{
+    uLongf n = compressBound(uLong(corpo.size()));
+    QByteArray saida(qsizetype(n), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(saida.data()), &n,
+              reinterpret_cast<const Bytef*>(corpo.constData()), uLong(corpo.size()), 6);
+    saida.resize(qsizetype(n));
+    return saida + QByteArray(5, '\0') + QByteArray::number(corpo.size()).leftJustified(12, '\0');
+}
+
+// The records of a backup file, read by the test's own reading of the format.
+QList<QPair<QByteArray, QByteArray>> registrosDe(const QString& caminho)
+{
+    const QByteArray arquivo = ler(caminho);
+    QList<QPair<QByteArray, QByteArray>> r;
+    if (arquivo.size() < 17)
+        return r;
+    const qsizetype n = arquivo.right(12).left(arquivo.right(12).indexOf('\0')).toLongLong();
+    QByteArray corpo(n, Qt::Uninitialized);
+    uLongf tam = uLongf(n);
+    if (uncompress(reinterpret_cast<Bytef*>(corpo.data()), &tam,
+                   reinterpret_cast<const Bytef*>(arquivo.constData()),
+                   uLong(arquivo.size() - 17)) != Z_OK || qsizetype(tam) != n)
+        return r;
+    for (qsizetype p = 0; p + 209 <= corpo.size();) {
+        const QByteArray nome = corpo.mid(p, 200);
+        const qsizetype t = corpo.mid(p + 200, 9).toLongLong();
+        r.append({nome, corpo.mid(p + 209, t)});
+        p += 209 + t;
+    }
+    return r;
+}
+
+QStringList nomesDe(const QList<QPair<QByteArray, QByteArray>>& registros)
+{
+    QStringList r;
+    for (const auto& x : registros)
+        r << QString::fromLatin1(x.first).trimmed();
+    return r;
+}
+
+const QString InsercaoCliente = QStringLiteral(
+    "insert into Clientes (strNome, strTipo, strEndereco, strCidade, strEstado, strExtras)"
+    " values (?, 'C', 'Rua A', 'Recife', 'PE', ?)");
+
+} // namespace
+
+class TesteCopiaSeguranca : public QObject {
+    Q_OBJECT
+
+    QString pastaCopia(const InstalacaoTeste& inst) { return inst.programa() + "/Backup"; }
+    QString pastaRestauracao(const InstalacaoTeste& inst) { return inst.programa() + "/Restore"; }
+
+private slots:
+    void copiaSalvaSoOsMdbEmOrdem()
+    {
+        InstalacaoTeste inst;
+        const QString b = inst.banco();
+        escrever(b + "/ARQUIVO.MDB", "maiusculas");
+        escrever(b + "/arquivo.mdb.bak", "nao");
+        escrever(b + "/Notas.txt", "nao");
+        escrever(b + "/vazio.mdb", {});
+        escrever(b + "/zeta.Mdb", "z");
+        QDir(b).mkdir("pasta.mdb");
+        escrever(b + "/pasta.mdb/dentro.mdb", "nao");
+        InterfaceRoteirizada ui;
+        const QString destino = inst.raiz() + "/Norvelta.bck";
+        ui.arquivos.enqueue(destino);
+        FazerCopiaSeguranca();
+
+        QCOMPARE(ui.eventos.size(), 2);
+        QCOMPARE(ui.eventos[0].tipo, EventoInterface::DialogoSalvar);
+        QCOMPARE(ui.eventos[0].texto, QStringLiteral("Salvar Arquivo de Backup do Norvelta"));
+        QCOMPARE(ui.eventos[0].argumentos,
+                 QStringList({b, "Norvelta.bck", "Arquivos de Backups|*.bck"}));
+        QCOMPARE(ui.eventos[1].texto, QStringLiteral("Cópia de Segurança Realizada com Sucesso!"));
+        QCOMPARE(ui.eventos[1].icone, Icone::Informacao);
+
+        const auto registros = registrosDe(destino);
+        QCOMPARE(nomesDe(registros),
+                 QStringList({"ARQUIVO.MDB", "dbClientes.mdb", "vazio.mdb", "zeta.Mdb"}));
+        QCOMPARE(registros[0].first.size(), 200);
+        QCOMPARE(registros[0].second, QByteArray("maiusculas"));
+        QCOMPARE(registros[1].second, ler(b + "/dbClientes.mdb"));
+        QVERIFY(registros[2].second.isEmpty());
+        QCOMPARE(registros[3].second, QByteArray("z"));
+        QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
+    }
+
+    void nomeComAcentoVaiEmWindows1252()
+    {
+        InstalacaoTeste inst;
+        escrever(inst.banco() + "/Relatório.mdb", "r");
+        InterfaceRoteirizada ui;
+        const QString destino = inst.raiz() + "/a.bck";
+        QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Concluida);
+        const auto registros = registrosDe(destino);
+        QCOMPARE(registros.first().first.trimmed(), QByteArray("Relat\xf3rio.mdb"));
+    }
+
+    // Names the format cannot carry are left out and named; the rest is saved.
+    void nomeQueNaoCabeFicaDeFora()
+    {
+        InstalacaoTeste inst;
+        const QString longo = QString(197, u'n') + ".mdb";
+        escrever(inst.banco() + "/" + longo, "longo");
+        escrever(inst.banco() + "/名前.mdb", "cjk");
+        escrever(inst.banco() + "/" + QString(196, u'c') + ".mdb", "cabe");
+        InterfaceRoteirizada ui;
+        const QString destino = inst.raiz() + "/a.bck";
+        QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Concluida);
+        QCOMPARE(ui.mensagens(), QStringList({MsgArquivoDeixado(longo), MsgArquivoDeixado("名前.mdb"),
+                                              MsgCopiaRealizada}));
+        QCOMPARE(ui.eventos[0].icone, Icone::Aviso);
+        QCOMPARE(nomesDe(registrosDe(destino)),
+                 QStringList({QString(196, u'c') + ".mdb", "dbClientes.mdb"}));
+    }
+
+    void sobreposicao_data()
+    {
+        QTest::addColumn<bool>("resposta");
+        QTest::newRow("recusada") << false;
+        QTest::newRow("aceita") << true;
+    }
+    void sobreposicao()
+    {
+        QFETCH(bool, resposta);
+        InstalacaoTeste inst;
+        const QString destino = inst.raiz() + "/Norvelta.bck";
+        escrever(destino, "copia antiga");
+        InterfaceRoteirizada ui;
+        ui.arquivos.enqueue(destino);
+        ui.respostas.enqueue(resposta);
+        FazerCopiaSeguranca();
+        QCOMPARE(ui.eventos[1].tipo, EventoInterface::Pergunta);
+        QCOMPARE(ui.eventos[1].texto,
+                 QStringLiteral("Você Confirma Sobreposição de Arquivo de Cópia de Segurança?"));
+        if (resposta) {
+            QCOMPARE(nomesDe(registrosDe(destino)), QStringList({"dbClientes.mdb"}));
+        } else {
+            QCOMPARE(ui.eventos.size(), 2);
+            QCOMPARE(ler(destino), QByteArray("copia antiga"));
+        }
+        QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
+    }
+
+    void nadaAFazer_data()
+    {
+        QTest::addColumn<QString>("escolha");
+        QTest::newRow("cancelado") << QString();
+        QTest::newRow("sem diretorio") << QStringLiteral("Norvelta.bck");
+    }
+    void nadaAFazer()
+    {
+        QFETCH(QString, escolha);
+        InstalacaoTeste inst;
+        const auto antes = fotografia(inst.banco());
+        InterfaceRoteirizada ui;
+        if (!escolha.isNull())
+            ui.arquivos << escolha << escolha;
+        FazerCopiaSeguranca();
+        RestaurarCopiaSeguranca();
+        QCOMPARE(ui.eventos.size(), 2);
+        QCOMPARE(ui.eventos[0].tipo, EventoInterface::DialogoSalvar);
+        QCOMPARE(ui.eventos[1].tipo, EventoInterface::DialogoAbrir);
+        QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
+        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+        QVERIFY(!QFileInfo::exists(QDir::current().filePath("Norvelta.bck")));
+        QCOMPARE(fotografia(inst.banco()), antes);
+    }
+
+    void copiaQueFalha_data()
+    {
+        QTest::addColumn<bool>("semMdb");
+        QTest::newRow("sem arquivo mdb") << true;
+        QTest::newRow("destino inacessivel") << false;
+    }
+    void copiaQueFalha()
+    {
+        QFETCH(bool, semMdb);
+        InstalacaoTeste inst;
+        if (semMdb)
+            QVERIFY(QFile::remove(inst.banco() + "/dbClientes.mdb"));
+        const QString destino =
+            semMdb ? inst.raiz() + "/a.bck" : inst.raiz() + "/nao/existe/a.bck";
+        InterfaceRoteirizada ui;
+        QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Falha);
+        QCOMPARE(ui.mensagens(), QStringList({"Unidade/Diretório Indisponível no Momento!"}));
+        QCOMPARE(ui.eventos[0].icone, Icone::Erro);
+        QVERIFY(!QFileInfo::exists(destino));
+        QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
+    }
+
+    // Saved files come back byte for byte; what the backup does not hold stays.
+    void idaEVolta()
+    {
+        InstalacaoTeste inst;
+        const QString b = inst.banco();
+        DiretorioBanco = b;
+        ExecutarComando(InsercaoCliente, BancoClientes, {QStringLiteral("Antes"), QString()});
+        escrever(b + "/vazio.mdb", {});
+        escrever(b + "/ARQUIVO.MDB", QByteArray(5000, 'a'));
+        const auto salvo = fotografia(b);
+        InterfaceRoteirizada ui;
+        const QString destino = b + "/Norvelta.bck";
+        QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Concluida);
+
+        // The database grows, other files change, a new one appears.
+        for (int i = 0; i < 300; ++i)
+            ExecutarComando(InsercaoCliente, BancoClientes,
+                            {QStringLiteral("Depois %1").arg(i), QString(500, u'x')});
+        QVERIFY(QFileInfo(b + "/dbClientes.mdb").size() > salvo["dbClientes.mdb"].size());
+        escrever(b + "/vazio.mdb", "agora cheio");
+        escrever(b + "/ARQUIVO.MDB", "curto");
+        escrever(b + "/novo.mdb", "novo");
+        const QByteArray sistema = ler(b + "/config.nv");
+
+        ui.limpar();
+        ui.arquivos.enqueue(destino);
+        ui.respostas.enqueue(true);
+        RestaurarCopiaSeguranca();
+        QCOMPARE(ui.eventos[0].tipo, EventoInterface::DialogoAbrir);
+        QCOMPARE(ui.eventos[0].texto, QStringLiteral("Selecione o Arquivo de Backup do Norvelta"));
+        QCOMPARE(ui.eventos[0].argumentos, QStringList({b, QString(), "Arquivos de Backups|*.bck"}));
+        QCOMPARE(ui.mensagens(),
+                 QStringList({"Você Confirma Restauração da Cópia de Segurança?",
+                              "Restauração da Cópia de Segurança Realizada com Sucesso!"}));
+        QCOMPARE(ui.eventos.last().icone, Icone::Informacao);
+        for (const QString n : {"dbClientes.mdb", "vazio.mdb", "ARQUIVO.MDB"})
+            QCOMPARE(ler(b + "/" + n), salvo[n]);
+        QCOMPARE(ler(b + "/config.nv"), sistema);
+        QCOMPARE(ler(b + "/novo.mdb"), QByteArray("novo"));
+        QCOMPARE(AbrirRegistros("select count(*) as n from Clientes", BancoClientes).Campo("n"),
+                 QVariant(1));
+        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+        QStringList esperados = salvo.keys();
+        esperados << "Norvelta.bck" << "novo.mdb";
+        esperados.sort();
+        QCOMPARE(QDir(b).entryList(QDir::Files, QDir::Name), esperados);
+    }
+
+    void restauracaoDeArquivoInvalido_data()
+    {
+        QTest::addColumn<QByteArray>("arquivo");
+        const QByteArray bom = arquivoCopia(registro("dbClientes.mdb", "novo conteudo"));
+        QByteArray semZeros = bom;
+        semZeros[semZeros.size() - 17] = 'x';
+        QByteArray danificado = bom;
+        danificado[10] = char(danificado[10] ^ 0x01);
+        QByteArray semDigitos = bom;
+        semDigitos.replace(semDigitos.size() - 12, 12, QByteArray(12, '\0'));
+        QTest::newRow("trailer sem cinco zeros") << semZeros;
+        QTest::newRow("byte danificado") << danificado;
+        QTest::newRow("dez bytes") << QByteArray("0123456789");
+        QTest::newRow("trailer sem digitos") << semDigitos;
+        QTest::newRow("vazio") << QByteArray();
+    }
+    void restauracaoDeArquivoInvalido()
+    {
+        QFETCH(QByteArray, arquivo);
+        InstalacaoTeste inst;
+        const QString copia = inst.raiz() + "/backup.bck";
+        escrever(copia, arquivo);
+        const auto antes = fotografia(inst.banco());
+        InterfaceRoteirizada ui;
+        ui.respostas.enqueue(true);
+        QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
+        QCOMPARE(ui.mensagens(), QStringList({"Arquivo de Cópia de Segurança Inválida!"}));
+        QCOMPARE(ui.eventos[0].icone, Icone::Erro);
+        QCOMPARE(fotografia(inst.banco()), antes);
+        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+    }
+
+    void copiaNaoLocalizada()
+    {
+        InstalacaoTeste inst;
+        InterfaceRoteirizada ui;
+        ui.arquivos.enqueue(inst.raiz() + "/nao.bck");
+        RestaurarCopiaSeguranca();
+        QCOMPARE(ui.mensagens(), QStringList({"Arquivo de Cópia de Segurança Não Localizado!"}));
+        QCOMPARE(ui.eventos[1].icone, Icone::Erro);
+        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+    }
+
+    void confirmacaoRecusada()
+    {
+        InstalacaoTeste inst;
+        const QString copia = inst.raiz() + "/a.bck";
+        escrever(copia, arquivoCopia(registro("dbClientes.mdb", "x") + registro("outro.mdb", "y")));
+        const auto antes = fotografia(inst.banco());
+        InterfaceRoteirizada ui;
+        ui.respostas.enqueue(false);
+        QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Desistencia);
+        QCOMPARE(ui.mensagens(), QStringList({"Você Confirma Restauração da Cópia de Segurança?"}));
+        QCOMPARE(fotografia(inst.banco()), antes);
+        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+    }
+
+    // Names that are not plain file names are skipped; the records after them restore.
+    void nomesQueNaoSaoArquivos()
+    {
+        InstalacaoTeste inst;
+        const QString b = inst.banco();
+        QDir(b).mkdir("x");
+        const QString copia = inst.raiz() + "/a.bck";
+        escrever(copia, arquivoCopia(registro("..\\x.mdb", "1") + registro("x/y.mdb", "2") +
+                                     registro("../fora.mdb", "3") + registro("...", "4") +
+                                     registro("", "5") + registro("c:z.mdb", "6") +
+                                     registro("  ok.mdb  ", "certo")));
+        const auto raiz = fotografia(inst.raiz());
+        InterfaceRoteirizada ui;
+        ui.respostas.enqueue(true);
+        QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
+        QCOMPARE(ler(b + "/ok.mdb"), QByteArray("certo"));
+        QCOMPARE(QDir(b).entryList(QDir::Files),
+                 QStringList({"config.nv", "dbClientes.mdb", "ok.mdb"}));
+        QVERIFY(QDir(b + "/x").entryList(QDir::Files).isEmpty());
+        QCOMPARE(fotografia(inst.raiz()).keys(), raiz.keys());
+    }
+
+    // A hand-made record that lies about its length ends the restore there; the
+    // records before it stay restored and the user is told which file failed.
+    void registroDefeituoso_data()
+    {
+        QTest::addColumn<QByteArray>("defeito");
+        QByteArray letra = registro("b.mdb", "bbb");
+        letra.replace(200, 9, "00000003x");
+        QTest::newRow("tamanho nao numerico") << letra;
+        QTest::newRow("alem do fim") << registro("b.mdb", "bbbb").chopped(2);
+    }
+    void registroDefeituoso()
+    {
+        QFETCH(QByteArray, defeito);
+        InstalacaoTeste inst;
+        const QString copia = inst.raiz() + "/a.bck";
+        escrever(copia, arquivoCopia(registro("a.mdb", "aaa") + defeito));
+        InterfaceRoteirizada ui;
+        ui.respostas.enqueue(true);
+        QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
+        QCOMPARE(ui.mensagens().last(), MsgArquivoNaoRestaurado("b.mdb"));
+        QCOMPARE(ui.mensagens().last(), QStringLiteral("Não Foi Possível Restaurar o Arquivo b.mdb!"));
+        QCOMPARE(ui.eventos.last().icone, Icone::Erro);
+        QCOMPARE(ler(inst.banco() + "/a.mdb"), QByteArray("aaa"));
+        QVERIFY(!QFileInfo::exists(inst.banco() + "/b.mdb"));
+        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+    }
+
+    // A backup written by another implementation of the format, kept in tests/data.
+    void copiaDeOutroEscritor()
+    {
+        InstalacaoTeste inst;
+        InterfaceRoteirizada ui;
+        ui.respostas.enqueue(true);
+        QCOMPARE(RestaurarCopiaSegurancaDe(DadosTeste("copia/independente.bck")),
+                 ResultadoCopia::Concluida);
+        QByteArray esperado("SQLite format 3", 16);
+        for (int i = 0; i < 8; ++i)
+            for (int c = 0; c < 256; ++c)
+                esperado += char(c);
+        QCOMPARE(ler(inst.banco() + "/dbClientes.mdb"), esperado);
+        QCOMPARE(ler(inst.banco() + "/Relatório.mdb"), QStringLiteral("relatório").toUtf8());
+        QVERIFY(QFileInfo::exists(inst.banco() + "/vazio.mdb"));
+        QCOMPARE(QFileInfo(inst.banco() + "/vazio.mdb").size(), 0);
+        QVERIFY(!QFileInfo::exists(inst.raiz() + "/fora.mdb"));
+    }
+
+    // From a case-blind file system: the record replaces the file of the same name
+    // in another case instead of writing a twin beside it.
+    void nomeEmOutraCaixa()
+    {
+        InstalacaoTeste inst;
+        const QString copia = inst.raiz() + "/a.bck";
+        escrever(copia, arquivoCopia(registro("DBCLIENTES.MDB", "de outro sistema")));
+        InterfaceRoteirizada ui;
+        ui.respostas.enqueue(true);
+        QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
+        QCOMPARE(ler(inst.banco() + "/dbClientes.mdb"), QByteArray("de outro sistema"));
+        QVERIFY(!QFileInfo::exists(inst.banco() + "/DBCLIENTES.MDB"));
+    }
+
+    // The replaced file keeps the access rights the installation gave it, and a
+    // journal left beside it goes before the new file appears.
+    void arquivoSubstituidoMantemPermissoesESemDiario()
+    {
+        InstalacaoTeste inst;
+        const QString alvo = inst.banco() + "/dbClientes.mdb";
+        const auto permissoes = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+        QVERIFY(QFile::setPermissions(alvo, permissoes));
+        const auto antes = QFile::permissions(alvo);
+        escrever(alvo + "-journal", QByteArray(512, '\0'));
+        const QString copia = inst.raiz() + "/a.bck";
+        escrever(copia, arquivoCopia(registro("dbClientes.mdb", "restaurado")));
+        InterfaceRoteirizada ui;
+        ui.respostas.enqueue(true);
+        QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
+        QCOMPARE(ler(alvo), QByteArray("restaurado"));
+        QCOMPARE(QFile::permissions(alvo), antes);
+        QVERIFY(!QFileInfo::exists(alvo + "-journal"));
+        QCOMPARE(QDir(inst.banco()).entryList(QDir::Files),
+                 QStringList({"config.nv", "dbClientes.mdb"}));
+    }
+};
+
+QTEST_MAIN(TesteCopiaSeguranca)
+#include "test_copia_seguranca.moc"
