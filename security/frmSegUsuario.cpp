@@ -58,6 +58,11 @@ void frmSegUsuario::prepararGrade()
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
+    // After a sort the current cell goes back to the code column of the current row.
+    connect(g->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [g](int coluna) {
+        if (coluna >= 0 && g->currentRow() >= 0)
+            g->setCurrentCell(g->currentRow(), 0);
+    });
 }
 
 void frmSegUsuario::CarregarUsuarios()
@@ -89,6 +94,8 @@ void frmSegUsuario::CarregarUsuarios()
         celulaAtivo->setTextAlignment(Qt::AlignCenter);
         g->setItem(linha, 2, celulaAtivo);
     }
+    // A rebuilt grid shows the query's order, not that of an earlier heading click.
+    g->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     g->setSortingEnabled(ordenava);
     if (g->rowCount() > 0)
         g->setCurrentCell(qMax(0, g->currentRow()), 0);

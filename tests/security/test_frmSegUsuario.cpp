@@ -380,6 +380,9 @@ void TesteFrmSegUsuario::ordenarPeloCabecalho()
                     BancoSistema);
     abrir();
     QTableWidget* g = grade();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                      g->visualItemRect(g->item(3, 1)).center());
+    QCOMPARE(g->currentColumn(), 1);
     QHeaderView* cab = g->horizontalHeader();
     QTest::mousePress(cab->viewport(), Qt::LeftButton, {},
                       QPoint(cab->sectionViewportPosition(0) + 5, cab->height() / 2));
@@ -400,6 +403,12 @@ void TesteFrmSegUsuario::ordenarPeloCabecalho()
                       g->visualItemRect(g->item(linha, 2)).center());
     QCOMPARE(caixa("txtNome")->text(), QStringLiteral("U0"));
     QCOMPARE(caixa("txtCodigo")->text(), QStringLiteral("1234"));
+
+    // Saving rebuilds the grid in the order of the names again.
+    QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
+    QCOMPARE(g->item(0, 1)->text(), QStringLiteral("Administrador"));
+    QCOMPARE(g->item(1, 1)->text(), QStringLiteral("U0"));
+    QCOMPARE(g->item(10, 1)->text(), QStringLiteral("U9"));
 }
 
 int main(int argc, char** argv)
