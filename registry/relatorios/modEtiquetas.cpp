@@ -162,9 +162,17 @@ std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const RecordSet& tabela,
 
     auto r = std::make_shared<Relatorio>();
     r->titulo = QStringLiteral("Visualização das Etiquetas");
-    r->largura = LarguraRelatorioEtiquetas;
+    // The paper is the model's; typed measures get A4, or Letter when only that is
+    // wide enough for the two columns. A sheet wider than both is refused.
+    const int direita = qRound(ml + w + dh) + qRound(w);
     const int modelo = ModeloDasMedidas(medidas);
     r->papel = QPageSize(modelo >= 0 ? ModelosFolha()[modelo].papel : QPageSize::A4);
+    if (modelo < 0 && direita > r->TamanhoPapel().width())
+        r->papel = QPageSize(QPageSize::Letter);
+    if (direita > r->TamanhoPapel().width())
+        throw ErroRelatorio(QStringLiteral("As etiquetas passam da largura da página."));
+    // The designed width, widened up to the paper for sheets that need it.
+    r->largura = qMax(LarguraRelatorioEtiquetas, direita);
     r->margemEsquerda = r->margemSuperior = r->margemDireita = r->margemInferior = 0;
     r->deslocamento = QPoint(qRound(ajusteCm.x() * TwipsPorCm), qRound(ajusteCm.y() * TwipsPorCm));
     r->cabecalhoPagina.nome = QStringLiteral("Cabecalho");

@@ -57,9 +57,10 @@ MedidasEtiqueta LerConfiguracaoEtiqueta();
 void GravarConfiguracaoEtiqueta(const MedidasEtiqueta& medidas);
 
 // dtRptEtiqueta laid out from the measures over the label table; the paper is the
-// model's when the measures are a known Letter sheet, else A4. Throws ErroRelatorio
-// for a sheet the report cannot hold (labels past the report's width, a row or a top
-// margin that does not fit the page, a label without width or height).
+// model's for a known sheet, else A4, or Letter when only Letter is wide enough.
+// Throws ErroRelatorio for a sheet the report cannot hold (labels past the page's
+// width, a row or a top margin that does not fit the page, a label without width or
+// height, negative margins or gaps).
 std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const RecordSet& tabela,
                                                     const MedidasEtiqueta& medidas,
                                                     const QPointF& ajusteCm = QPointF());

@@ -1,0 +1,355 @@
+// The address labels window: measures read and stored, the selection, the label
+// text, two labels per row and their placement on the page from the sheet measures.
+
+#include "SuporteTestes.h"
+#include "test_rel_apoio.h"
+
+#include "modConfig.h"
+#include "relatorios/frmCliEtiquetas.h"
+#include "relatorios/modEtiquetas.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString Invalido = QStringLiteral("Dados Inválido para configuração da Etiqueta!");
+
+void digitar(QWidget* janela, const char* campo, const QString& texto)
+{
+    Controle<QLineEdit>(janela, QLatin1String(campo))->setText(texto);
+}
+
+int twips(double cm) { return qRound(cm * 567.0); }
+
+QVariantList etiquetaGravada()
+{
+    RecordSet rs = AbrirRegistros(QStringLiteral("select * from Etiqueta"), BancoSistema);
+    QVariantList v;
+    for (const char* c : {"Etq_MargLateral", "Etq_DistHorizontal", "Etq_MargSuperior",
+                          "Etq_DistVertical", "Etq_Largura", "Etq_Altura", "Etq_Linha"})
+        v << rs.Campo(QLatin1String(c));
+    return v;
+}
+
+} // namespace
+
+class TesteRelEtiquetas : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_inst = std::make_unique<InstalacaoTeste>();
+        m_ui = std::make_unique<InterfaceRoteirizada>();
+    }
+    void cleanup()
+    {
+        QList<QPointer<QWidget>> abertas;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            abertas << w;
+        for (const QPointer<QWidget>& w : abertas)
+            delete w.data();
+        m_ui.reset();
+        m_inst.reset();
+    }
+
+    void aberturaMostraMedidasGravadasEFiltrosIniciais()
+    {
+        frmCliEtiquetas janela;
+        janela.show();
+        QCOMPARE(janela.windowTitle(), QStringLiteral("Etiquetas"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtMgLat")->text(), QStringLiteral("0,40"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtDstHorz")->text(), QStringLiteral("0,47"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtMgSup")->text(), QStringLiteral("1,27"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtDstVert")->text(), QStringLiteral("0,00"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtLargura")->text(), QStringLiteral("10,16"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtAltura")->text(), QStringLiteral("2,54"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtLinhas")->text(), QStringLiteral("10"));
+        QVERIFY(Controle<QLineEdit>(&janela, "txtLinhas")->isHidden());
+        QCOMPARE(Controle<QComboBox>(&janela, "cmbModelo")->currentText(), QStringLiteral("6181 (Carta)"));
+        QCOMPARE(Controle<QComboBox>(&janela, "cmbTipo")->currentText(), QStringLiteral("Todos"));
+        QCOMPARE(Controle<QComboBox>(&janela, "cmbTipoEmp")->currentText(), QStringLiteral("Física/Jurídica"));
+        QCOMPARE(Controle<QComboBox>(&janela, "cmbAtivo")->currentText(), QStringLiteral("Ativos"));
+        QCOMPARE(Controle<QComboBox>(&janela, "cmbEstado")->currentIndex(), -1);
+        QCOMPARE(Controle<QComboBox>(&janela, "cmbEstado")->count(), 28);
+        QVERIFY(!Controle<QCheckBox>(&janela, "chkNiver")->isChecked());
+        QCOMPARE(Controle<QPushButton>(&janela, "cmdPesquisar")->toolTip(),
+                 QStringLiteral(" Gerar visualização das etiquetas "));
+        QCOMPARE(janela.focusWidget(), Controle<QLineEdit>(&janela, "txtCodigo"));
+    }
+
+    void tresClientesDuasLinhasETerceiroSozinho()
+    {
+        for (const char* n : {"Carla", "Ana", "Bruno"})
+            InserirCliente({QLatin1String(n)});
+        QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
+        janela->show();
+        digitar(janela, "txtMgLat", QStringLiteral("0,47"));
+        digitar(janela, "txtLargura", QStringLiteral("10,16"));
+        digitar(janela, "txtDstHorz", QStringLiteral("0,32"));
+        digitar(janela, "txtAltura", QStringLiteral("2,54"));
+        digitar(janela, "txtDstVert", QStringLiteral("0,50"));
+        digitar(janela, "txtMgSup", QStringLiteral("1,20"));
+        janela->Pesquisar();
+        QVERIFY2(m_ui->mensagens().isEmpty(), qPrintable(m_ui->mensagens().join(u'|')));
+        VisualizacaoRelatorio* prev = janela ? janela->Visualizacao() : nullptr;
+        ProcessarExclusoes();
+        QVERIFY2(!janela, "a janela de etiquetas fecha depois da visualização");
+        QVERIFY(prev);
+        QCOMPARE(prev->windowTitle(), QStringLiteral("Visualização das Etiquetas"));
+        QVERIFY(prev->windowState() & Qt::WindowMaximized);
+
+        const Paginacao& pg = prev->paginacao();
+        QCOMPARE(pg.Paginas(), 1);
+        const auto esq = pg.Itens(QStringLiteral("txtEtiqueta001"));
+        const auto dir = pg.Itens(QStringLiteral("txtEtiqueta002"));
+        QCOMPARE(esq.size(), 2);
+        QCOMPARE(dir.size(), 2);
+        QVERIFY(esq[0].texto.startsWith(QStringLiteral("Ana\r\n")));
+        QVERIFY(dir[0].texto.startsWith(QStringLiteral("Bruno\r\n")));
+        QVERIFY(esq[1].texto.startsWith(QStringLiteral("Carla\r\n")));
+        QCOMPARE(dir[1].texto, QString());
+        // Left at ML, right at ML + W + DH, rows H + DV apart, first row under the top margin.
+        QCOMPARE(esq[0].retangulo, QRect(twips(0.47), twips(1.20), twips(10.16), twips(2.54)));
+        QCOMPARE(dir[0].retangulo.left(), twips(0.47 + 10.16 + 0.32));
+        QCOMPARE(dir[0].retangulo.left(), twips(10.95));
+        QCOMPARE(esq[1].retangulo.top() - esq[0].retangulo.top(), twips(2.54 + 0.50));
+        QCOMPARE(prev->relatorio().cabecalhoPagina.altura, twips(1.20));
+        QCOMPARE(prev->relatorio().margemEsquerda, 0);
+        QCOMPARE(prev->relatorio().margemSuperior, 0);
+        // Stored only now, as typed.
+        const QVariantList g = etiquetaGravada();
+        QCOMPARE(g[0].toDouble(), 0.47);
+        QCOMPARE(g[1].toDouble(), 0.32);
+        QCOMPARE(g[3].toDouble(), 0.50);
+    }
+
+    void exemploDaFolha()
+    {
+        // 0,47 / 10,16 / 0,32 cm puts the right label at 10,95 cm; 2,54 cm rows are 1440 twips.
+        InserirCliente({QStringLiteral("Ana")});
+        MedidasEtiqueta m{0.47, 0.32, 1.27, 0, 10.16, 2.54, 10};
+        const auto r = MontarRelatorioEtiquetas(TabelaEtiquetas(AbrirRegistros(
+                                                    QStringLiteral("select * from Clientes"), BancoClientes)),
+                                                m);
+        QCOMPARE(r->detalhe.Item(QStringLiteral("txtEtiqueta002")).esquerda, twips(10.95));
+        QCOMPARE(r->detalhe.altura, 1440);
+        QCOMPARE(r->cabecalhoPagina.altura, twips(1.27));
+        // The two columns end at 21,11 cm: wider than A4, so the sheet goes on Letter.
+        QCOMPARE(r->TamanhoPapel(), QSize(12240, 15840));
+        QVERIFY(r->largura >= 11895);
+        QCOMPARE(r->Paginar().Itens(QStringLiteral("txtEtiqueta002"))[0].retangulo.left(), twips(10.95));
+    }
+
+    void folhasComunsNaPaginaCerta_data()
+    {
+        QTest::addColumn<int>("modelo");
+        QTest::addColumn<QSize>("papel");
+        QTest::addColumn<int>("linhas");
+        QTest::newRow("6181 Carta") << 0 << QSize(12240, 15840) << 10;
+        QTest::newRow("6184 Carta") << 3 << QSize(12240, 15840) << 3;
+        QTest::newRow("A4254") << 4 << QSize(11906, 16838) << 11;
+        QTest::newRow("A4263") << 6 << QSize(11906, 16838) << 7;
+        QTest::newRow("A4265") << 8 << QSize(11906, 16838) << 4;
+    }
+    void folhasComunsNaPaginaCerta()
+    {
+        // Every sheet's rows fit its paper, and not one row more.
+        QFETCH(int, modelo);
+        QFETCH(QSize, papel);
+        QFETCH(int, linhas);
+        QVector<QVector<QVariant>> dados(40, {QStringLiteral("a"), QStringLiteral("b")});
+        const auto r = MontarRelatorioEtiquetas(
+            RecordSet({QStringLiteral("strDados001"), QStringLiteral("strDados002")}, dados),
+            ModelosFolha()[modelo].medidas);
+        const Paginacao pg = r->Paginar();
+        QCOMPARE(pg.papel, papel);
+        QCOMPARE(pg.Itens(QStringLiteral("txtEtiqueta001"), 0).size(), linhas);
+        for (const ItemColocado& c : pg.Itens(QStringLiteral("txtEtiqueta002")))
+            QVERIFY(c.retangulo.right() < papel.width());
+    }
+
+    void modeloDeFolhaPreencheMedidas()
+    {
+        frmCliEtiquetas janela;
+        auto* modelo = Controle<QComboBox>(&janela, "cmbModelo");
+        QCOMPARE(modelo->count(), 10);
+        QCOMPARE(modelo->itemText(0), QStringLiteral("Personalizado"));
+        const int a4262 = modelo->findText(QStringLiteral("A4262 (A4)"));
+        QVERIFY(a4262 > 0);
+        modelo->setCurrentIndex(a4262);
+        emit modelo->activated(a4262);
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtLargura")->text(), QStringLiteral("9,90"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtAltura")->text(), QStringLiteral("3,39"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtMgSup")->text(), QStringLiteral("1,29"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtMgLat")->text(), QStringLiteral("0,47"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtDstHorz")->text(), QStringLiteral("0,26"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtLinhas")->text(), QStringLiteral("8"));
+        // A typed measure makes the sheet one of the user's own.
+        auto* altura = Controle<QLineEdit>(&janela, "txtAltura");
+        altura->setFocus();
+        altura->selectAll();
+        QTest::keyClicks(altura, QStringLiteral("3,40"));
+        QCOMPARE(modelo->currentText(), QStringLiteral("Personalizado"));
+    }
+
+    void medidaInvalidaNaoGeraNemGrava_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("vazia") << "txtAltura" << "";
+        QTest::newRow("não número") << "txtMgSup" << "1,,2";
+        QTest::newRow("além da largura") << "txtLargura" << "11,00";
+        QTest::newRow("distância negativa") << "txtDstVert" << "-0,5";
+        QTest::newRow("margem negativa") << "txtMgLat" << "-1";
+        QTest::newRow("altura zero") << "txtAltura" << "0";
+        QTest::newRow("linha maior que a página") << "txtAltura" << "30";
+        QTest::newRow("ajuste não número") << "txtAjusteHorz" << "x";
+    }
+    void medidaInvalidaNaoGeraNemGrava()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, texto);
+        InserirCliente({QStringLiteral("Ana")});
+        const QVariantList antes = etiquetaGravada();
+        QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
+        janela->show();
+        digitar(janela, qPrintable(campo), texto);
+        janela->Pesquisar();
+        ProcessarExclusoes();
+        QVERIFY(janela);
+        QVERIFY(janela->isVisible());
+        QCOMPARE(m_ui->mensagens(), QStringList{Invalido});
+        QCOMPARE(m_ui->eventos[0].icone, Icone::Erro);
+        QVERIFY(!janela->Visualizacao());
+        QVERIFY(QApplication::topLevelWidgets().count(janela.data()) == 1);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<VisualizacaoRelatorio*>(w) || !w->isVisible());
+        QCOMPARE(etiquetaGravada(), antes);
+        QCOMPARE(Controle<QLineEdit>(janela, qPrintable(campo))->text(), texto);
+    }
+
+    void medidaComVirgulaGravadaComPonto()
+    {
+        InserirCliente({QStringLiteral("Ana")});
+        {
+            QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
+            digitar(janela, "txtAltura", QStringLiteral("2,5"));
+            janela->Pesquisar();
+            ProcessarExclusoes();
+            QVERIFY(!janela);
+        }
+        QCOMPARE(etiquetaGravada()[5].toDouble(), 2.5);
+        QCOMPARE(AbrirRegistros(QStringLiteral("select cast(Etq_Altura as text) as t from Etiqueta"),
+                                BancoSistema).Campo(QStringLiteral("t")).toString(),
+                 QStringLiteral("2.5"));
+        frmCliEtiquetas outra;
+        QCOMPARE(Controle<QLineEdit>(&outra, "txtAltura")->text(), QStringLiteral("2,50"));
+    }
+
+    void nenhumClienteAvisaENadaMuda()
+    {
+        InserirCliente({QStringLiteral("Ana"), QVariant(), QVariant(), QStringLiteral("1"), false, false});
+        const QVariantList antes = etiquetaGravada();
+        QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
+        digitar(janela, "txtAltura", QStringLiteral("3"));
+        janela->Pesquisar();
+        ProcessarExclusoes();
+        QVERIFY(janela);
+        QCOMPARE(m_ui->mensagens(),
+                 QStringList{QStringLiteral("Nenhum cadastro localizado para esses paramêtros!\r\n"
+                                            "Por favor, refaça sua pesquisa!")});
+        QCOMPARE(m_ui->eventos[0].icone, Icone::Informacao);
+        QCOMPARE(etiquetaGravada(), antes);
+    }
+
+    void textoDaEtiqueta_data()
+    {
+        QTest::addColumn<QVariant>("bairro");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("com bairro") << QVariant(QStringLiteral("Centro"))
+                                    << "Ana\r\nRua Ana, 10 - Centro\r\n13000-000 / Campinas-SP";
+        QTest::newRow("sem bairro") << QVariant()
+                                    << "Ana\r\nRua Ana, 10\r\n13000-000 / Campinas-SP";
+    }
+    void textoDaEtiqueta()
+    {
+        QFETCH(QVariant, bairro);
+        QFETCH(QString, esperado);
+        InserirCliente({QStringLiteral("Ana"), bairro});
+        const RecordSet rs = AbrirRegistros(QStringLiteral("select * from Clientes"), BancoClientes);
+        QCOMPARE(TextoEtiqueta(rs), esperado);
+    }
+
+    void aniversariantesNuncaSemData()
+    {
+        const QDate hoje = QDate::currentDate();
+        const QDate outroMes = hoje.addMonths(hoje.month() == 12 ? -1 : 1);
+        InserirCliente({QStringLiteral("Ana"), QVariant(), QDate(1980, hoje.month(), 1).toString(Qt::ISODate)});
+        InserirCliente({QStringLiteral("Bia"), QVariant(), QVariant()});
+        InserirCliente({QStringLiteral("Caio"), QVariant(), QDate(1990, outroMes.month(), 1).toString(Qt::ISODate)});
+        QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
+        Controle<QCheckBox>(janela, "chkNiver")->setChecked(true);
+        janela->Pesquisar();
+        VisualizacaoRelatorio* prev = janela ? janela->Visualizacao() : nullptr;
+        QVERIFY(prev);
+        const auto esq = prev->paginacao().Itens(QStringLiteral("txtEtiqueta001"));
+        QCOMPARE(esq.size(), 1);
+        QVERIFY(esq[0].texto.startsWith(QStringLiteral("Ana\r\n")));
+        QCOMPARE(prev->paginacao().Itens(QStringLiteral("txtEtiqueta002"))[0].texto, QString());
+    }
+
+    void ajusteDaImpressoraDeslocaTudoEFicaNoUsuario()
+    {
+        InserirCliente({QStringLiteral("Ana")});
+        InserirCliente({QStringLiteral("Bia")});
+        QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
+        QCOMPARE(Controle<QLineEdit>(janela, "txtAjusteHorz")->text(), QStringLiteral("0,00"));
+        digitar(janela, "txtAjusteHorz", QStringLiteral("0,20"));
+        digitar(janela, "txtAjusteVert", QStringLiteral("-0,10"));
+        janela->Pesquisar();
+        VisualizacaoRelatorio* prev = janela ? janela->Visualizacao() : nullptr;
+        QVERIFY(prev);
+        const Paginacao& pg = prev->paginacao();
+        QCOMPARE(pg.Itens(QStringLiteral("txtEtiqueta001"))[0].retangulo.topLeft(),
+                 QPoint(twips(0.40) + twips(0.20), twips(1.27) - twips(0.10)));
+        QCOMPARE(pg.Itens(QStringLiteral("txtEtiqueta002"))[0].retangulo.left(),
+                 twips(0.40 + 10.16 + 0.47) + twips(0.20));
+        QCOMPARE(LerAjusteImpressora(), QPointF(0.20, -0.10));
+        // The sheet measures of the database are not touched by the offset.
+        QCOMPARE(etiquetaGravada()[0].toDouble(), 0.40);
+        frmCliEtiquetas outra;
+        QCOMPARE(Controle<QLineEdit>(&outra, "txtAjusteVert")->text(), QStringLiteral("-0,10"));
+    }
+
+    void salvarPdfDaVisualizacao()
+    {
+        for (int i = 0; i < 30; ++i)
+            InserirCliente({QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0'))});
+        QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
+        janela->Pesquisar();
+        VisualizacaoRelatorio* prev = janela ? janela->Visualizacao() : nullptr;
+        QVERIFY(prev);
+        QCOMPARE(prev->paginacao().Paginas(), 2); // 15 rows on a 10-row sheet
+        const QString arq = m_inst->raiz() + QStringLiteral("/etiquetas.pdf");
+        m_ui->arquivos.enqueue(arq);
+        prev->acaoSalvarPdf()->trigger();
+        QFile f(arq);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5).startsWith("%PDF"));
+        QCOMPARE(m_ui->eventos.last().tipo, EventoInterface::DialogoSalvar);
+    }
+
+private:
+    std::unique_ptr<InstalacaoTeste> m_inst;
+    std::unique_ptr<InterfaceRoteirizada> m_ui;
+};
+
+NORVELTA_MAIN_PTBR(TesteRelEtiquetas)
+#include "test_rel_etiquetas.moc"
