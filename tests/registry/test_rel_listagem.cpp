@@ -1,0 +1,227 @@
+// The customer listing window: its query with the three descriptions, the blocks
+// laid out per record, growing notes, whole blocks per page and the footer.
+
+#include "SuporteTestes.h"
+#include "test_rel_apoio.h"
+
+#include "dados/modCliGlobais.h"
+#include "relatorios/frmCliListagem.h"
+#include "relatorios/modListagem.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+class TesteRelListagem : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_inst = std::make_unique<InstalacaoTeste>();
+        m_ui = std::make_unique<InterfaceRoteirizada>();
+        NomeEmpresa = QStringLiteral("Padaria Pão Quente Ltda");
+    }
+    void cleanup()
+    {
+        QList<QPointer<QWidget>> abertas;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            abertas << w;
+        for (const QPointer<QWidget>& w : abertas)
+            delete w.data();
+        m_ui.reset();
+        m_inst.reset();
+    }
+
+    void aberturaComFiltrosIniciais()
+    {
+        frmCliListagem janela;
+        janela.show();
+        QCOMPARE(janela.windowTitle(), QStringLiteral("Listagem"));
+        QCOMPARE(Controle<QComboBox>(&janela, "cmbTipo")->currentText(), QStringLiteral("Todos"));
+        QCOMPARE(Controle<QComboBox>(&janela, "cmbAtivo")->currentText(), QStringLiteral("Ativos"));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtNome")->toolTip(), QStringLiteral("  Parte ou total do nome "));
+        QCOMPARE(Controle<QPushButton>(&janela, "cmdPesquisar")->toolTip(),
+                 QStringLiteral(" Gerar visualização da listagem "));
+        QCOMPARE(janela.focusWidget(), Controle<QLineEdit>(&janela, "txtCodigo"));
+    }
+
+    void descricoesCalculadas_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("empresa");
+        QTest::addColumn<QString>("tipoDesc");
+        QTest::addColumn<QString>("empresaDesc");
+        QTest::newRow("cliente") << "1" << false << "Cliente" << "Física";
+        QTest::newRow("fornecedor") << "2" << true << "Fornecedor" << "Jurídica";
+        QTest::newRow("ambos") << "3" << true << "Cliente/Fornecedor" << "Jurídica";
+        QTest::newRow("outro valor") << "9" << false << "Cliente/Fornecedor" << "Física";
+    }
+    void descricoesCalculadas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, empresa);
+        QFETCH(QString, tipoDesc);
+        QFETCH(QString, empresaDesc);
+        ClienteTeste c{QStringLiteral("Ana")};
+        c.tipo = tipo;
+        c.empresa = empresa;
+        InserirCliente(c);
+        const Paginacao pg = listar();
+        QCOMPARE(pg.Itens(QStringLiteral("strTipoDesc"))[0].texto, tipoDesc);
+        QCOMPARE(pg.Itens(QStringLiteral("strEmpresaDesc"))[0].texto, empresaDesc);
+        QCOMPARE(pg.Itens(QStringLiteral("strAtivoDesc"))[0].texto, QStringLiteral("Ativo"));
+    }
+
+    void dataDeNascimento()
+    {
+        InserirCliente({QStringLiteral("Ana"), QVariant(), QStringLiteral("1980-03-07")});
+        InserirCliente({QStringLiteral("Bia"), QVariant(), QVariant()});
+        const auto datas = listar().Itens(QStringLiteral("datNascimento"));
+        QCOMPARE(datas.size(), 2);
+        QCOMPARE(datas[0].texto, QStringLiteral("07/03/1980"));
+        QCOMPARE(datas[1].texto, QString());
+    }
+
+    void posicoesDoBlocoECabecalho()
+    {
+        InserirCliente({QStringLiteral("Ana")});
+        InserirCliente({QStringLiteral("Bia")});
+        frmCliListagem* janela = new frmCliListagem;
+        janela->Pesquisar();
+        VisualizacaoRelatorio* prev = janela->Visualizacao();
+        QVERIFY(prev);
+        QCOMPARE(prev->windowTitle(), QStringLiteral("Visualização da Listagem"));
+        QVERIFY(prev->windowState() & Qt::WindowMaximized);
+        const Relatorio& r = prev->relatorio();
+        const Paginacao& pg = prev->paginacao();
+        QVERIFY(r.margemEsquerda + 11580 + r.margemDireita <= pg.papel.width());
+        const int x0 = r.margemEsquerda;
+        const int y0 = r.margemSuperior + 465;
+        const auto nomes = pg.Itens(QStringLiteral("strNome"));
+        QCOMPARE(nomes[0].retangulo.topLeft(), QPoint(x0 + 1191, y0 + 340));
+        QCOMPARE(nomes[0].retangulo.width(), 9014);
+        QCOMPARE(nomes[1].retangulo.top(), y0 + 2835 + 340);
+        QCOMPARE(pg.Itens(QStringLiteral("strCep"))[0].retangulo.topLeft(), QPoint(x0 + 9923, y0 + 1133));
+        QCOMPARE(pg.Itens(QStringLiteral("linDetalhe"))[0].retangulo, QRect(x0 + 170, y0 + 2777, 11300, 15));
+        const auto empresa = pg.Itens(QStringLiteral("lblEmpresa"));
+        QCOMPARE(empresa[0].texto, NomeEmpresa);
+        QCOMPARE(empresa[0].retangulo.topLeft(), QPoint(x0 + 5329, r.margemSuperior + 140));
+        QCOMPARE(pg.Itens(QStringLiteral("lblTitulo"))[0].texto,
+                 QStringLiteral("Listagem de Clientes/Fornecedores"));
+        QCOMPARE(pg.Itens(QStringLiteral("lblIdentificacao"))[0].texto,
+                 QStringLiteral("Norvelta - versão 1.01"));
+        QCOMPARE(pg.Itens(QStringLiteral("lblData"))[0].texto, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        ProcessarExclusoes();
+    }
+
+    void extrasLongosAlongamOBloco()
+    {
+        InserirCliente({QStringLiteral("Ana"), QVariant(), QVariant(), QStringLiteral("1"), false, true,
+                        QStringLiteral("linha um\r\nlinha dois\r\nlinha três\r\nlinha quatro")});
+        InserirCliente({QStringLiteral("Bia")});
+        const Paginacao pg = listar();
+        const auto extras = pg.Itens(QStringLiteral("strExtras"));
+        const int cresceu = extras[0].retangulo.height() - 225;
+        QVERIFY2(cresceu >= 3 * 165, qPrintable(QString::number(cresceu)));
+        QCOMPARE(extras[1].retangulo.height(), 225);
+        const auto reguas = pg.Itens(QStringLiteral("linDetalhe"));
+        QCOMPARE(reguas[0].retangulo.top() - extras[0].retangulo.top(), 2777 - 2493 + cresceu);
+        const auto nomes = pg.Itens(QStringLiteral("strNome"));
+        QCOMPARE(nomes[1].retangulo.top() - nomes[0].retangulo.top(), 2835 + cresceu);
+    }
+
+    void blocoInteiroNaMesmaPaginaERodapeNumerado()
+    {
+        // Blocks of varying height over several pages: none is ever cut.
+        for (int i = 0; i < 25; ++i) {
+            ClienteTeste c{QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0'))};
+            if (i % 3 == 0)
+                c.extras = QStringLiteral("nota\n").repeated(i % 7 + 1).trimmed();
+            InserirCliente(c);
+        }
+        const Paginacao pg = listar();
+        QVERIFY(pg.Paginas() >= 5);
+        for (int p = 0; p < pg.Paginas(); ++p) {
+            QSet<int> registros;
+            for (const ItemColocado& c : pg.paginas[p].itens)
+                if (c.registro >= 0)
+                    registros.insert(c.registro);
+            for (int reg : registros) {
+                for (const char* item : {"strCodigo", "strNome", "strExtras", "linDetalhe"})
+                    QCOMPARE(pg.PaginaDoRegistro(QLatin1String(item), reg), p);
+            }
+        }
+        const auto paginas = pg.Itens(QStringLiteral("lblPaginas"));
+        QCOMPARE(paginas.size(), pg.Paginas());
+        QCOMPARE(paginas.first().texto, QStringLiteral("1 / %1").arg(pg.Paginas()));
+        QCOMPARE(paginas.last().texto, QStringLiteral("%1 / %1").arg(pg.Paginas()));
+        // Every block stays above the footer.
+        const int rodape = pg.Itens(QStringLiteral("lblPaginas"))[0].retangulo.top() - 57;
+        for (const ItemColocado& c : pg.Itens(QStringLiteral("linDetalhe")))
+            QVERIFY(c.retangulo.bottom() < rodape);
+    }
+
+    void desativosListaSoDesativados()
+    {
+        InserirCliente({QStringLiteral("Ana")});
+        InserirCliente({QStringLiteral("Beto"), QVariant(), QVariant(), QStringLiteral("1"), false, false});
+        InserirCliente({QStringLiteral("Caio"), QVariant(), QVariant(), QStringLiteral("2"), true, false});
+        const Paginacao pg = listar(QStringLiteral("Desativos"));
+        const auto nomes = pg.Itens(QStringLiteral("strNome"));
+        QCOMPARE(nomes.size(), 2);
+        QCOMPARE(nomes[0].texto, QStringLiteral("Beto"));
+        QCOMPARE(nomes[1].texto, QStringLiteral("Caio"));
+        for (const ItemColocado& c : pg.Itens(QStringLiteral("strAtivoDesc")))
+            QCOMPARE(c.texto, QStringLiteral("Desativado"));
+    }
+
+    void nenhumRegistroAvisaEFicaAberta()
+    {
+        InserirCliente({QStringLiteral("Ana")});
+        QPointer<frmCliListagem> janela = new frmCliListagem;
+        Controle<QLineEdit>(janela, "txtNome")->setText(QStringLiteral("Zé"));
+        janela->Pesquisar();
+        ProcessarExclusoes();
+        QVERIFY(janela);
+        QVERIFY(!janela->Visualizacao());
+        QCOMPARE(m_ui->mensagens(),
+                 QStringList{QStringLiteral("Nenhum cadastro localizado para esses paramêtros!\r\n"
+                                            "Por favor, refaça sua pesquisa!")});
+        QCOMPARE(m_ui->eventos[0].icone, Icone::Informacao);
+        delete janela.data();
+    }
+
+    void nomeDaEmpresaComPorcentoFicaComoEsta()
+    {
+        InserirCliente({QStringLiteral("Ana")});
+        NomeEmpresa = QStringLiteral("Tintas 100%d %p");
+        QCOMPARE(listar().Itens(QStringLiteral("lblEmpresa"))[0].texto, NomeEmpresa);
+    }
+
+private:
+    // Runs the window with the given active state and returns the preview's layout.
+    Paginacao listar(const QString& ativo = QStringLiteral("Ativos"))
+    {
+        QPointer<frmCliListagem> janela = new frmCliListagem;
+        janela->show();
+        auto* cmb = Controle<QComboBox>(janela, "cmbAtivo");
+        cmb->setCurrentIndex(cmb->findText(ativo));
+        janela->Pesquisar();
+        [&] { QVERIFY2(m_ui->mensagens().isEmpty(), qPrintable(m_ui->mensagens().join(u'|'))); }();
+        VisualizacaoRelatorio* prev = janela ? janela->Visualizacao() : nullptr;
+        ProcessarExclusoes();
+        [&] { QVERIFY2(!janela, "a janela de listagem fecha depois da visualização"); }();
+        if (!prev)
+            throw std::runtime_error("sem visualização");
+        return prev->paginacao();
+    }
+
+    std::unique_ptr<InstalacaoTeste> m_inst;
+    std::unique_ptr<InterfaceRoteirizada> m_ui;
+};
+
+NORVELTA_MAIN_PTBR(TesteRelListagem)
+#include "test_rel_listagem.moc"
