@@ -1,0 +1,199 @@
+// norvelta-admin copia and restaurar: the real program, its messages, exit codes,
+// and a restore killed at random moments.
+
+#include "SuporteTestes.h"
+#include "modDados.h"
+#include "modSistema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Execucao {
+    int codigo = -1;
+    QString saida;
+    QString erro;
+};
+
+QString programa()
+{
+    return DiretorioProgramasCompilados() + "/norvelta-admin";
+}
+
+Execucao executar(const QStringList& argumentos)
+{
+    QProcess p;
+    p.start(programa(), argumentos);
+    Execucao e;
+    if (!p.waitForFinished(120000))
+        return e;
+    e.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    e.saida = QString::fromUtf8(p.readAllStandardOutput());
+    e.erro = QString::fromUtf8(p.readAllStandardError());
+    return e;
+}
+
+QByteArray ler(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escrever(const QString& caminho, const QByteArray& dados)
+{
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(dados), dados.size());
+}
+
+QString integridade(const QString& diretorio)
+{
+    DiretorioBanco = diretorio;
+    return AbrirRegistros("PRAGMA integrity_check", BancoClientes).Campo(0).toString();
+}
+
+} // namespace
+
+class TesteCopiaComando : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString m_banco;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(programa()).isExecutable(),
+                 qPrintable("norvelta-admin must be built first: " + programa()));
+    }
+
+    void init()
+    {
+        m_banco = m_tmp.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
+                                 QString::fromLatin1(QTest::currentDataTag()));
+        QCOMPARE(executar({"criar-base", m_banco, "--exemplo", "300"}).codigo, 0);
+    }
+
+    void usoErrado_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::newRow("copia sem arquivo") << QStringList({"copia", "DIR"});
+        QTest::newRow("copia com opcao estranha") << QStringList({"copia", "D", "F", "--nao"});
+        QTest::newRow("restaurar sem diretorio") << QStringList({"restaurar", "F.bck"});
+    }
+    void usoErrado()
+    {
+        QFETCH(QStringList, argumentos);
+        const Execucao e = executar(argumentos);
+        QCOMPARE(e.codigo, 2);
+        QVERIFY2(e.erro.contains("Uso: norvelta-admin"), qPrintable(e.erro));
+    }
+
+    void copiaERestauracao()
+    {
+        const QString copia = m_tmp.filePath("noite.bck");
+        const QByteArray salvo = ler(m_banco + "/dbClientes.mdb");
+        Execucao e = executar({"copia", m_banco, copia});
+        QCOMPARE(e.codigo, 0);
+        QCOMPARE(e.saida.trimmed(), QStringLiteral("Cópia de Segurança Realizada com Sucesso!"));
+
+        // A second run asks to overwrite: without --sim it stops with a clear message.
+        escrever(copia, "outra");
+        e = executar({"copia", m_banco, copia});
+        QCOMPARE(e.codigo, 1);
+        QVERIFY(e.erro.contains("Você Confirma Sobreposição de Arquivo de Cópia de Segurança?"));
+        QVERIFY(e.erro.contains("--sim"));
+        QCOMPARE(ler(copia), QByteArray("outra"));
+        QCOMPARE(executar({"copia", m_banco, copia, "--sim"}).codigo, 0);
+
+        escrever(m_banco + "/dbClientes.mdb", "estragado");
+        e = executar({"restaurar", copia, m_banco});
+        QCOMPARE(e.codigo, 1);
+        QVERIFY(e.erro.contains("Você Confirma Restauração da Cópia de Segurança?"));
+        QCOMPARE(ler(m_banco + "/dbClientes.mdb"), QByteArray("estragado"));
+
+        e = executar({"restaurar", copia, m_banco, "--sim"});
+        QCOMPARE(e.codigo, 0);
+        QVERIFY(e.saida.contains("Restauração da Cópia de Segurança Realizada com Sucesso!"));
+        QCOMPARE(ler(m_banco + "/dbClientes.mdb"), salvo);
+        QVERIFY(!QFileInfo::exists(DiretorioProgramasCompilados() + "/Restore"));
+        QVERIFY(!QFileInfo::exists(DiretorioProgramasCompilados() + "/Backup"));
+    }
+
+    void falhas_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("restaurar arquivo invalido")
+            << "restaurar" << "Arquivo de Cópia de Segurança Inválida!";
+        QTest::newRow("restaurar arquivo ausente")
+            << "restaurar-ausente" << "Arquivo de Cópia de Segurança Não Localizado!";
+        QTest::newRow("copia sem destino") << "copia" << "Unidade/Diretório Indisponível no Momento!";
+        QTest::newRow("diretorio ausente") << "copia-sem-dir" << "Diretório de dados não encontrado";
+    }
+    void falhas()
+    {
+        QFETCH(QString, comando);
+        QFETCH(QString, mensagem);
+        const QString invalido = m_tmp.filePath("invalido.bck");
+        escrever(invalido, "0123456789");
+        const QByteArray antes = ler(m_banco + "/dbClientes.mdb");
+        Execucao e;
+        if (comando == "restaurar")
+            e = executar({"restaurar", invalido, m_banco, "--sim"});
+        else if (comando == "restaurar-ausente")
+            e = executar({"restaurar", m_tmp.filePath("nao.bck"), m_banco, "--sim"});
+        else if (comando == "copia")
+            e = executar({"copia", m_banco, m_tmp.filePath("nao/existe/a.bck"), "--sim"});
+        else
+            e = executar({"copia", m_tmp.filePath("nenhum"), m_tmp.filePath("a.bck")});
+        QCOMPARE(e.codigo, 1);
+        QVERIFY2(e.erro.contains(mensagem), qPrintable(e.erro));
+        QCOMPARE(ler(m_banco + "/dbClientes.mdb"), antes);
+    }
+
+    // Killed at any moment, the restore leaves the old database or the new one,
+    // whole, never a mixture.
+    void restauracaoInterrompida()
+    {
+        QCOMPARE(executar({"criar-base", m_banco + "/grande", "--exemplo", "20000"}).codigo, 0);
+        const QString b = m_banco + "/grande";
+        const QString copia = m_tmp.filePath("grande.bck");
+        QCOMPARE(executar({"copia", b, copia}).codigo, 0);
+        const QByteArray novo = ler(b + "/dbClientes.mdb");
+        DiretorioBanco = b;
+        ExecutarComando("delete from Clientes where intID % 3 = 0", BancoClientes);
+        ExecutarComando("update Clientes set strNome = strNome || ' alterado'", BancoClientes);
+        const QByteArray velho = ler(b + "/dbClientes.mdb");
+        QVERIFY(velho != novo);
+
+        bool viuVelho = false, viuNovo = false;
+        for (int i = 0; i < 12; ++i) {
+            QProcess p;
+            p.start(programa(), {"restaurar", copia, b, "--sim"});
+            QVERIFY(p.waitForStarted());
+            QTest::qSleep(int(QRandomGenerator::global()->bounded(40, 400)));
+            p.kill();
+            p.waitForFinished();
+            const QByteArray agora = ler(b + "/dbClientes.mdb");
+            QVERIFY2(agora == velho || agora == novo, "a mixture of the two files");
+            QCOMPARE(integridade(b), QStringLiteral("ok"));
+            viuVelho = viuVelho || agora == velho;
+            viuNovo = viuNovo || agora == novo;
+            if (agora == novo)
+                escrever(b + "/dbClientes.mdb", velho);
+        }
+        // A killed run leaves its working file behind in the program's directory.
+        QDir(DiretorioProgramasCompilados() + "/Restore").removeRecursively();
+        qInfo("old file kept %s, new file in place %s", viuVelho ? "seen" : "not seen",
+              viuNovo ? "seen" : "not seen");
+    }
+};
+
+QTEST_MAIN(TesteCopiaComando)
+#include "test_copia_comando.moc"

@@ -1,0 +1,274 @@
+// Backup and restore while other processes use the databases: consistent copies,
+// locked files, and a writer killed in the middle of a transaction.
+// The test program starts itself as the other process (COPIA_FILHO names the role).
+
+#include "SuporteTestes.h"
+#include "copia/modCopiaSeguranca.h"
+#include "modDados.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+// --- the other process --------------------------------------------------------------
+
+void pronto()
+{
+    std::fputs("pronto\n", stdout);
+    std::fflush(stdout);
+}
+
+int filho(const QByteArray& papel, const QByteArray& arquivo)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(arquivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 3;
+    sqlite3_busy_timeout(db, 10000);
+    auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+    if (papel == "inserir") {
+        // Commits without pause; rows of several pages and updates all over the file.
+        for (bool primeiro = true;; primeiro = false) {
+            if (exec("BEGIN IMMEDIATE") != SQLITE_OK)
+                continue;
+            for (int i = 0; i < 20; ++i)
+                exec("INSERT INTO t (dados) VALUES (randomblob(3000))");
+            exec("UPDATE t SET dados = randomblob(2500) WHERE id % 17 = abs(random()) % 17");
+            exec("COMMIT");
+            if (primeiro)
+                pronto();
+        }
+    }
+    if (papel == "exclusivo") {
+        if (exec("BEGIN EXCLUSIVE") != SQLITE_OK)
+            return 4;
+    } else if (papel == "compartilhado") {
+        if (exec("BEGIN") != SQLITE_OK || exec("SELECT count(*) FROM sqlite_master") != SQLITE_OK)
+            return 4;
+    } else if (papel == "interromper") {
+        // A small cache makes the engine write into the file before the commit.
+        exec("PRAGMA cache_size = 5");
+        exec("BEGIN");
+        for (int i = 0; i < 500; ++i)
+            exec("INSERT INTO t (dados) VALUES (randomblob(2000))");
+        exec("UPDATE t SET dados = randomblob(100)");
+    } else {
+        return 5;
+    }
+    pronto();
+    for (;;)
+        QThread::sleep(1);
+}
+
+// --- the test side ----------------------------------------------------------------
+
+class Outro {
+public:
+    Outro(const QString& papel, const QString& arquivo)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("COPIA_FILHO", papel);
+        env.insert("COPIA_ARQUIVO", arquivo);
+        m_p.setProcessEnvironment(env);
+        m_p.start(QCoreApplication::applicationFilePath(), {});
+        while (m_p.waitForReadyRead(20000))
+            if (m_p.readAll().contains("pronto"))
+                return;
+        qFatal("the other process did not start: %s", qPrintable(papel));
+    }
+    ~Outro() { Matar(); }
+    void Matar()
+    {
+        if (m_p.state() != QProcess::NotRunning) {
+            m_p.kill();
+            m_p.waitForFinished();
+        }
+    }
+
+private:
+    QProcess m_p;
+};
+
+QByteArray ler(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escrever(const QString& caminho, const QByteArray& dados)
+{
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(dados), dados.size());
+}
+
+const QString Notas = QStringLiteral("Notas.mdb");
+
+void criarNotas(int linhas)
+{
+    sqlite3* db = nullptr;
+    const QByteArray arquivo = QFile::encodeName(DiretorioBanco + "/" + Notas);
+    QCOMPARE(sqlite3_open_v2(arquivo.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+    ExecutarComando("CREATE TABLE t (id INTEGER PRIMARY KEY, dados BLOB)", Notas);
+    for (int i = 0; i < linhas; i += 50)
+        ExecutarTransacao(QList<Comando>(50, Comando{"INSERT INTO t (dados) VALUES (randomblob(1500))",
+                                                     {}}),
+                          Notas);
+}
+
+QString integridade()
+{
+    return AbrirRegistros("PRAGMA integrity_check", Notas).Campo(0).toString();
+}
+
+qlonglong linhas()
+{
+    return AbrirRegistros("SELECT count(*) FROM t", Notas).Campo(0).toLongLong();
+}
+
+// Restores a backup into a fresh directory and leaves DiretorioBanco pointing at it.
+bool restaurarEm(const QString& copia, const QString& diretorio)
+{
+    QDir().mkpath(diretorio);
+    DiretorioBanco = diretorio;
+    InterfaceRoteirizada ui;
+    ui.respostas.enqueue(true);
+    return RestaurarCopiaSegurancaDe(copia) == ResultadoCopia::Concluida;
+}
+
+const OpcoesCopia EsperaCurta{300};
+
+} // namespace
+
+class TesteCopiaConcorrencia : public QObject {
+    Q_OBJECT
+
+private slots:
+    void copiaDuranteInsercoesSemPausa()
+    {
+        InstalacaoTeste inst;
+        criarNotas(200);
+        QStringList copias;
+        {
+            Outro escritor("inserir", inst.banco() + "/" + Notas);
+            InterfaceRoteirizada ui;
+            for (int i = 0; i < 8; ++i) {
+                copias << inst.raiz() + QStringLiteral("/c%1.bck").arg(i);
+                QCOMPARE(FazerCopiaSegurancaEm(copias.last()), ResultadoCopia::Concluida);
+                QTest::qWait(30);
+            }
+        }
+        qlonglong anterior = 200;
+        for (int i = 0; i < copias.size(); ++i) {
+            QVERIFY(restaurarEm(copias[i], inst.raiz() + QStringLiteral("/r%1").arg(i)));
+            QCOMPARE(integridade(), QStringLiteral("ok"));
+            const qlonglong n = linhas();
+            QVERIFY(n >= anterior);
+            QCOMPARE(n % 20, 0);
+            anterior = n;
+        }
+        QVERIFY2(anterior > 200, "the writer never committed during the backups");
+    }
+
+    void copiaDeArquivoTravado()
+    {
+        InstalacaoTeste inst;
+        const QString destino = inst.raiz() + "/Norvelta.bck";
+        escrever(destino, "copia anterior");
+        Outro travador("exclusivo", inst.banco() + "/dbClientes.mdb");
+        InterfaceRoteirizada ui;
+        ui.respostas.enqueue(true);
+        QCOMPARE(FazerCopiaSegurancaEm(destino, EsperaCurta), ResultadoCopia::Falha);
+        QCOMPARE(ui.mensagens().last(), QStringLiteral("Unidade/Diretório Indisponível no Momento!"));
+        QCOMPARE(ler(destino), QByteArray("copia anterior"));
+        QVERIFY(!QFileInfo::exists(inst.programa() + "/Backup"));
+    }
+
+    // The files before the locked one stay restored; the locked one and those after
+    // it are untouched, and the user is told which file failed.
+    void restauracaoDeArquivoTravado()
+    {
+        InstalacaoTeste inst;
+        const QString b = inst.banco();
+        escrever(b + "/a.mdb", "a salvo");
+        escrever(b + "/z.mdb", "z salvo");
+        const QString copia = inst.raiz() + "/a.bck";
+        {
+            InterfaceRoteirizada ui;
+            QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
+        }
+        escrever(b + "/a.mdb", "a novo");
+        escrever(b + "/z.mdb", "z novo");
+        const QByteArray clientes = ler(b + "/dbClientes.mdb");
+        {
+            Outro leitor("compartilhado", b + "/dbClientes.mdb");
+            InterfaceRoteirizada ui;
+            ui.respostas.enqueue(true);
+            QCOMPARE(RestaurarCopiaSegurancaDe(copia, EsperaCurta), ResultadoCopia::Falha);
+            QCOMPARE(ui.mensagens().last(),
+                     QStringLiteral("Não Foi Possível Restaurar o Arquivo dbClientes.mdb!"));
+        }
+        QCOMPARE(ler(b + "/a.mdb"), QByteArray("a salvo"));
+        QCOMPARE(ler(b + "/dbClientes.mdb"), clientes);
+        QCOMPARE(ler(b + "/z.mdb"), QByteArray("z novo"));
+        QCOMPARE(QDir(b).entryList(QDir::Files),
+                 QStringList({"a.mdb", "config.nv", "dbClientes.mdb", "z.mdb"}));
+    }
+
+    // A writer killed in the middle of a transaction leaves a hot journal and a
+    // half-written file: the backup saves the rolled-back state, and a restore over
+    // it leaves exactly the saved file with no journal to be played into it.
+    void escritorInterrompido()
+    {
+        InstalacaoTeste inst;
+        const QString arquivo = inst.banco() + "/" + Notas;
+        criarNotas(100);
+        const QString antes = inst.raiz() + "/antes.bck";
+        InterfaceRoteirizada ui;
+        QCOMPARE(FazerCopiaSegurancaEm(antes), ResultadoCopia::Concluida);
+        const QByteArray salvo = ler(arquivo);
+        {
+            Outro escritor("interromper", arquivo);
+        }
+        QVERIFY(QFileInfo(arquivo + "-journal").size() > 0);
+        QVERIFY(ler(arquivo) != salvo);
+
+        const QString durante = inst.raiz() + "/durante.bck";
+        QCOMPARE(FazerCopiaSegurancaEm(durante), ResultadoCopia::Concluida);
+        QVERIFY(restaurarEm(durante, inst.raiz() + "/r"));
+        QCOMPARE(integridade(), QStringLiteral("ok"));
+        QCOMPARE(linhas(), 100);
+
+        {
+            Outro escritor("interromper", arquivo);
+        }
+        QVERIFY(QFileInfo(arquivo + "-journal").size() > 0);
+        QVERIFY(restaurarEm(antes, inst.banco()));
+        QCOMPARE(ler(arquivo), salvo);
+        QVERIFY(!QFileInfo::exists(arquivo + "-journal"));
+        QCOMPARE(integridade(), QStringLiteral("ok"));
+        QCOMPARE(linhas(), 100);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    const QByteArray papel = qgetenv("COPIA_FILHO");
+    if (!papel.isEmpty())
+        return filho(papel, qgetenv("COPIA_ARQUIVO"));
+    QApplication app(argc, argv);
+    TesteCopiaConcorrencia teste;
+    return QTest::qExec(&teste, argc, argv);
+}
+
+#include "test_copia_concorrencia.moc"
