@@ -69,8 +69,8 @@ RecordSet enderecosFixos()
     return RecordSet(cols, linhas);
 }
 
-// Share of pixels whose grey level differs by more than a small amount.
-double diferenca(const QImage& a, const QImage& b)
+// Pixels whose grey level differs by more than a small amount.
+int diferenca(const QImage& a, const QImage& b)
 {
     int diferentes = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -80,7 +80,7 @@ double diferenca(const QImage& a, const QImage& b)
             if (qAbs(qGray(la[x]) - qGray(lb[x])) > 48)
                 ++diferentes;
     }
-    return double(diferentes) / (a.width() * a.height());
+    return diferentes;
 }
 
 void comparar(const QImage& obtida, const QString& nome)
@@ -95,11 +95,12 @@ void comparar(const QImage& obtida, const QString& nome)
     QVERIFY2(!esperada.isNull(), qPrintable(QStringLiteral("referência ausente: ") + ref));
     esperada = esperada.convertToFormat(QImage::Format_RGB32);
     QCOMPARE(obtida.size(), esperada.size());
-    const double d = diferenca(obtida.convertToFormat(QImage::Format_RGB32), esperada);
-    if (d > 0.002) {
+    // Antialiasing may differ a little between font engines; a moved item does not.
+    const int d = diferenca(obtida.convertToFormat(QImage::Format_RGB32), esperada);
+    if (d > 40) {
         obtida.save(QDir::temp().filePath(nome));
-        QFAIL(qPrintable(QStringLiteral("%1 difere da referência em %2% dos pixels (obtida em %3)")
-                             .arg(nome).arg(d * 100, 0, 'f', 3).arg(QDir::temp().filePath(nome))));
+        QFAIL(qPrintable(QStringLiteral("%1 difere da referência em %2 pixels (obtida em %3)")
+                             .arg(nome).arg(d).arg(QDir::temp().filePath(nome))));
     }
 }
 
