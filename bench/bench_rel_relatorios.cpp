@@ -1,0 +1,130 @@
+// Labels and listing of 10,000 customers: time and peak memory to select, lay out
+// and write each report to PDF.
+
+#include "SuporteTestes.h"
+
+#include "dados/modSelecaoClientes.h"
+#include "modDados.h"
+#include "modSistema.h"
+#include "relatorio/DesenhoRelatorio.h"
+#include "relatorios/modEtiquetas.h"
+#include "relatorios/modListagem.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+long picoKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void zerarPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+void inserirClientes(int n)
+{
+    QList<Comando> cmds;
+    cmds.reserve(n);
+    const QString sql = QStringLiteral(
+        "insert into Clientes (blnAtivo, strCodigo, blnEmpresa, strNome, datNascimento, strTipo, "
+        "strCnpjCpf, strIeRg, strEndereco, strBairro, strCidade, strEstado, strCep, strTelefones, "
+        "strContato, strEmail, strSite, strExtras) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (int i = 0; i < n; ++i)
+        cmds.append({sql,
+                     {true, QStringLiteral("C%1").arg(i), i % 2 == 0,
+                      QStringLiteral("Cliente %1 Comércio e Serviços Ltda").arg(i, 5, 10, QLatin1Char('0')),
+                      i % 4 ? QVariant(QStringLiteral("1980-%1-15").arg(i % 12 + 1, 2, 10, QLatin1Char('0'))) : QVariant(),
+                      QString::number(i % 3 + 1), QStringLiteral("%1").arg(10000000000LL + i),
+                      QStringLiteral("RG %1").arg(i), QStringLiteral("Avenida Brasil, %1").arg(i),
+                      i % 3 ? QVariant(QStringLiteral("Centro")) : QVariant(), QStringLiteral("Campinas"),
+                      QStringLiteral("SP"), QStringLiteral("13000-000"), QStringLiteral("(19) 3333-0000"),
+                      QStringLiteral("Maria"), QStringLiteral("cliente%1@exemplo.com.br").arg(i),
+                      QStringLiteral("www.exemplo.com.br"),
+                      i % 5 == 0 ? QVariant(QStringLiteral("Entregar pela manhã.\r\nLigar antes."))
+                                 : QVariant()}});
+    ExecutarTransacao(cmds, BancoClientes);
+}
+
+struct Medida {
+    qint64 selecao, layout, pdf;
+    long pico;
+    int paginas;
+    qint64 bytes;
+};
+
+template <class F> Medida medir(const QString& arquivo, F montar)
+{
+    zerarPico();
+    Medida m{};
+    QElapsedTimer t;
+    t.start();
+    std::shared_ptr<Relatorio> r = montar(m.selecao);
+    t.restart();
+    const Paginacao pg = r->Paginar();
+    m.layout = t.restart();
+    EscreverPdf(*r, pg, arquivo);
+    m.pdf = t.elapsed();
+    m.pico = picoKb();
+    m.paginas = pg.Paginas();
+    m.bytes = QFileInfo(arquivo).size();
+    return m;
+}
+
+void imprimir(const char* nome, const Medida& m)
+{
+    std::printf("%-9s selecao %5lld ms  layout %5lld ms  pdf %5lld ms  total %5lld ms  "
+                "paginas %5d  pdf %7lld KB  pico %7ld KB\n",
+                nome, (long long)m.selecao, (long long)m.layout, (long long)m.pdf,
+                (long long)(m.selecao + m.layout + m.pdf), m.paginas, (long long)(m.bytes / 1024), m.pico);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    InstalacaoTeste inst;
+    inserirClientes(n);
+    std::printf("%d clientes, linha de base %ld KB\n", n, picoKb());
+
+    const FiltroClientes todos;
+    const Medida etiquetas = medir(inst.raiz() + QStringLiteral("/etiquetas.pdf"), [&](qint64& ms) {
+        QElapsedTimer t;
+        t.start();
+        const SelecaoClientes s = MontarSelecaoClientes(todos);
+        const RecordSet rs = AbrirRegistros(s.sql, BancoClientes, s.parametros);
+        auto r = MontarRelatorioEtiquetas(TabelaEtiquetas(rs), ModelosFolha()[0].medidas);
+        ms = t.elapsed();
+        return r;
+    });
+    imprimir("etiquetas", etiquetas);
+
+    const Medida listagem = medir(inst.raiz() + QStringLiteral("/listagem.pdf"), [&](qint64& ms) {
+        QElapsedTimer t;
+        t.start();
+        const SelecaoClientes s = SelecaoListagem(todos);
+        const RecordSet rs = AbrirRegistros(s.sql, BancoClientes, s.parametros);
+        auto r = MontarRelatorioListagem(rs, QStringLiteral("Nome da sua Empresa"));
+        ms = t.elapsed();
+        return r;
+    });
+    imprimir("listagem", listagem);
+    return 0;
+}
