@@ -1,0 +1,259 @@
+#include "JanelaPrincipal.h"
+
+#include "modConfig.h"
+
+#include <QActionGroup>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+
+QFont FonteNorvelta(bool negrito = false)
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSizeF(8.25);
+    f.setBold(negrito);
+    return f;
+}
+
+// The date and time panels of the status bar, kept current by themselves.
+class PainelDataHora : public QObject {
+public:
+    PainelDataHora(QStatusBar* barra) : QObject(barra)
+    {
+        m_data = new QLabel(barra);
+        m_data->setObjectName(QStringLiteral("SttBrData"));
+        m_hora = new QLabel(barra);
+        m_hora->setObjectName(QStringLiteral("SttBrHora"));
+        for (QLabel* l : {m_data, m_hora}) {
+            l->setFont(FonteNorvelta());
+            l->setAlignment(Qt::AlignCenter);
+            l->setMargin(2);
+            barra->addPermanentWidget(l);
+        }
+        atualizar();
+        auto* relogio = new QTimer(this);
+        relogio->setInterval(1000);
+        connect(relogio, &QTimer::timeout, this, [this] { atualizar(); });
+        relogio->start();
+    }
+
+private:
+    void atualizar()
+    {
+        const QLocale local = QLocale::system();
+        m_data->setText(local.toString(QDate::currentDate(), QLocale::ShortFormat));
+        m_hora->setText(local.toString(QTime::currentTime(), QLocale::ShortFormat));
+    }
+
+    QLabel* m_data;
+    QLabel* m_hora;
+};
+
+// The company picture centred on a white client area; none when it cannot be read.
+class FundoMdi : public QObject {
+public:
+    FundoMdi(QMdiArea* area, QImage imagem) : QObject(area), m_area(area), m_imagem(std::move(imagem))
+    {
+        area->viewport()->installEventFilter(this);
+        pintar();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Resize)
+            pintar();
+        return false;
+    }
+
+private:
+    void pintar()
+    {
+        const QSize tamanho = m_area->viewport()->size();
+        if (m_imagem.isNull() || tamanho.isEmpty()) {
+            m_area->setBackground(Qt::white);
+            return;
+        }
+        QPixmap fundo(tamanho);
+        fundo.fill(Qt::white);
+        QPainter p(&fundo);
+        const QRect alvo(QPoint((tamanho.width() - m_imagem.width()) / 2,
+                                (tamanho.height() - m_imagem.height()) / 2),
+                         m_imagem.size());
+        p.drawImage(alvo, m_imagem);
+        p.end();
+        m_area->setBackground(QBrush(fundo));
+    }
+
+    QMdiArea* m_area;
+    QImage m_imagem;
+};
+
+// Centred at the first show and kept there: the window cannot be moved.
+class PosicaoFixa : public QObject {
+public:
+    explicit PosicaoFixa(QWidget* janela) : QObject(janela), m_janela(janela)
+    {
+        janela->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Show && !m_posicionada) {
+            m_posicionada = true;
+            m_posicao = centro();
+            m_janela->move(m_posicao);
+        } else if (evento->type() == QEvent::Move && m_posicionada && m_janela->isVisible() &&
+                   m_janela->pos() != m_posicao) {
+            // A window manager that insists on its own place is not fought for long.
+            if (!m_relogio.isValid() || m_relogio.elapsed() > 1000) {
+                m_relogio.start();
+                m_correcoes = 0;
+            }
+            if (++m_correcoes <= 3) {
+                QPointer<QWidget> janela(m_janela);
+                const QPoint posicao = m_posicao;
+                QTimer::singleShot(0, janela, [janela, posicao] {
+                    if (janela)
+                        janela->move(posicao);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    QPoint centro() const
+    {
+        QScreen* tela = m_janela->screen() ? m_janela->screen() : QGuiApplication::primaryScreen();
+        if (!tela)
+            return m_janela->pos();
+        const QRect area = tela->availableGeometry();
+        const QSize moldura = m_janela->frameGeometry().size().expandedTo(m_janela->size());
+        return area.topLeft() + QPoint((area.width() - moldura.width()) / 2,
+                                       (area.height() - moldura.height()) / 2);
+    }
+
+    QWidget* m_janela;
+    QPoint m_posicao;
+    bool m_posicionada = false;
+    QElapsedTimer m_relogio;
+    int m_correcoes = 0;
+};
+
+} // namespace
+
+JanelaPrincipal::JanelaPrincipal(QWidget* parent) : QMainWindow(parent)
+{
+    setFont(FonteNorvelta());
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("areaMdi"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+
+    QImageReader leitor(DiretorioPrograma() + QStringLiteral("/logotipo.gif"));
+    new FundoMdi(m_mdi, leitor.read());
+
+    QStatusBar* barra = statusBar();
+    barra->setObjectName(QStringLiteral("SttBr"));
+    barra->setFont(FonteNorvelta());
+    barra->setSizeGripEnabled(false);
+    m_lblEmpresa = new QLabel(barra);
+    m_lblEmpresa->setObjectName(QStringLiteral("SttBrEmpresa"));
+    m_lblEmpresa->setFont(FonteNorvelta());
+    m_lblEmpresa->setMargin(2);
+    barra->addWidget(m_lblEmpresa, 1);
+    new PainelDataHora(barra);
+
+    // Height 6800 and width 9585 twips, centred, not movable.
+    setFixedSize(Twips(9585), Twips(6800));
+    new PosicaoFixa(this);
+}
+
+void JanelaPrincipal::DefinirEmpresaUsuario(const QString& empresa, const QString& usuario)
+{
+    m_lblEmpresa->setText(empresa + QStringLiteral(" [") + usuario + QStringLiteral("]"));
+}
+
+QMenu* JanelaPrincipal::CriarMenuJanelas()
+{
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Janelas"));
+    menu->setObjectName(QStringLiteral("janelas"));
+    menu->menuAction()->setObjectName(QStringLiteral("janelas"));
+    // Filled when opened: one entry per open child, the active one checked.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        auto* grupo = new QActionGroup(menu);
+        int n = 0;
+        for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+            if (!sub->isVisible() && !sub->isMinimized())
+                continue;
+            ++n;
+            const QString titulo = sub->windowTitle();
+            QAction* a = menu->addAction(
+                (n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) + titulo);
+            a->setCheckable(true);
+            a->setChecked(sub == m_mdi->activeSubWindow());
+            grupo->addAction(a);
+            QPointer<QMdiSubWindow> alvo(sub);
+            connect(a, &QAction::triggered, this, [this, alvo] {
+                if (alvo) {
+                    m_mdi->setActiveSubWindow(alvo);
+                    alvo->showMaximized();
+                }
+            });
+        }
+    });
+    return menu;
+}
+
+QMdiSubWindow* JanelaPrincipal::MostrarFilha(QWidget* filha)
+{
+    if (!filha)
+        return nullptr;
+    QMdiSubWindow* sub = nullptr;
+    for (QMdiSubWindow* s : m_mdi->subWindowList())
+        if (s->widget() == filha)
+            sub = s;
+    if (!sub) {
+        sub = m_mdi->addSubWindow(filha);
+        // Closing a child ends it; the next opening builds it anew.
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowTitle(filha->windowTitle());
+        connect(filha, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    }
+    filha->show();
+    sub->showMaximized();
+    m_mdi->setActiveSubWindow(sub);
+    sub->raise();
+    return sub;
+}
+
+QList<QWidget*> JanelaPrincipal::filhas() const
+{
+    QList<QWidget*> lista;
+    for (QMdiSubWindow* s : m_mdi->subWindowList())
+        if (s->widget())
+            lista << s->widget();
+    return lista;
+}
