@@ -1,0 +1,51 @@
+#pragma once
+// The query window: filters, up to 100 matching customers in a grid, double click to edit.
+
+#include "dados/modSelecaoClientes.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class frmCliConsultas;
+}
+class JanelaPrincipal;
+class GradeNorvelta;
+struct DadosCliente;
+
+class frmCliConsultas : public QWidget {
+    Q_OBJECT
+public:
+    // The grid holds at most this many rows.
+    static constexpr int MaximoLinhas = 100;
+
+    explicit frmCliConsultas(JanelaPrincipal* principal = nullptr, QWidget* parent = nullptr);
+    ~frmCliConsultas() override;
+
+    // Headings only (pesquisar false) or the search with the current filters.
+    void CarregarGrade(bool pesquisar);
+    // The filters as chosen in the window.
+    FiltroClientes Filtro() const;
+
+    // Row of the record in the grid (by its hidden identifier), -1 when not listed.
+    int LinhaDoCliente(int intID) const;
+    // A saved change: the row shows the new values in its place (no new sort).
+    void AtualizarLinha(int intID, const DadosCliente& dados);
+    // A deletion: the row keeps its place with no visible height.
+    void OcultarLinha(int intID);
+
+    GradeNorvelta* Grade() const;
+
+public slots:
+    void cmdPesquisar_Click();
+    void cmdLimpar_Click();
+    void grdDados_DblClick(int linha, int coluna);
+
+private:
+    void limparFiltros();
+    void preencherLinha(int linha, const QString& tipo, bool empresa, const QString& codigo,
+                        const QString& nome, const QString& telefones, const QDate& nascimento);
+
+    std::unique_ptr<Ui::frmCliConsultas> ui;
+    JanelaPrincipal* m_principal;
+};

@@ -1,0 +1,386 @@
+#include "frmClientes.h"
+#include "ui_frmClientes.h"
+
+#include "JanelaPrincipal.h"
+#include "frmCliConsultas.h"
+#include "modCliTela.h"
+#include "modClientes.h"
+#include "modDados.h"
+#include "modFuncoes.h"
+#include "modMensagens.h"
+
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+
+namespace {
+
+const QString QuebraLinha = QStringLiteral("\r\n");
+
+// Day/month/four-digit year; only dates that exist in the calendar.
+QDate lerData(const QString& texto)
+{
+    for (const char* formato : {"dd/MM/yyyy", "d/M/yyyy"}) {
+        const QDate d = QDate::fromString(texto, QLatin1String(formato));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+} // namespace
+
+frmClientes::frmClientes(JanelaPrincipal* principal, QWidget* parent)
+    : QWidget(parent), ui(new Ui::frmClientes), m_principal(principal)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    AplicarFundoCadastro(this);
+    AplicarFonteCadastro(this);
+    ui->cmdBuscar->setIcon(IconeLupa());
+    configurarCampos();
+
+    connect(ui->cmdSalvar, &QPushButton::clicked, this, &frmClientes::cmdSalvar_Click);
+    connect(ui->cmdExcluir, &QPushButton::clicked, this, &frmClientes::cmdExcluir_Click);
+    connect(ui->cmdBuscar, &QPushButton::clicked, this, &frmClientes::cmdBuscar_Click);
+    connect(ui->cmdCancelar, &QPushButton::clicked, this, &frmClientes::cmdCancelar_Click);
+    connect(ui->optJuridica, &QRadioButton::clicked, this, &frmClientes::optPessoa_Click);
+    connect(ui->optFisica, &QRadioButton::clicked, this, &frmClientes::optPessoa_Click);
+    connect(ui->txtCnpj, &QLineEdit::textChanged, this, &frmClientes::filtrarCnpj);
+}
+
+frmClientes::~frmClientes() = default;
+
+void frmClientes::configurarCampos()
+{
+    for (int i = 0; i < ui->cmbTipo->count(); ++i)
+        ui->cmbTipo->setItemData(i, i + 1);
+
+    for (QLineEdit* caixa :
+         {ui->txtCodigo, ui->txtNome, ui->txtIe, ui->txtDocs, ui->txtEndereco, ui->txtBairro,
+          ui->txtCidade, ui->txtTelefones, ui->txtContato, ui->txtEmail, ui->txtSite,
+          ui->txtBanco, ui->txtAgencia, ui->txtCC})
+        AplicarFiltroTecla(caixa, false);
+    AplicarFiltroTecla(ui->txtCEP, true);
+    AplicarFiltroData(ui->txtDtNasc);
+    AplicarFiltroTecla(ui->txtExtras);
+
+    // The window sees the keys of every control first (Enter as Tab, no Escape); the
+    // notes box alone keeps its keys, so Enter breaks the line there.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus && w != ui->txtExtras)
+            w->installEventFilter(this);
+    ui->cmbEstado->setCurrentIndex(-1);
+}
+
+void frmClientes::AbrirJanela(unsigned char bytTipo, int intID)
+{
+    m_bytTipo = bytTipo;
+    m_intID = bytTipo == 0 ? 0 : intID;
+    if (ModoNovo()) {
+        setWindowTitle(QStringLiteral("Novos"));
+        ui->cmdSalvar->setText(QStringLiteral("Incluir"));
+        ui->cmdExcluir->hide();
+    } else {
+        setWindowTitle(QStringLiteral("Alteração Cadastro"));
+        ui->cmdSalvar->setText(QStringLiteral("Alterar"));
+        ui->cmdExcluir->show();
+    }
+    if (m_principal) {
+        // A closed record window leaves no empty frame behind.
+        if (QMdiSubWindow* moldura = m_principal->MostrarFilha(this))
+            moldura->setAttribute(Qt::WA_DeleteOnClose);
+    } else
+        showMaximized();
+    if (ModoNovo())
+        LimparCampos();
+    else
+        CarregarCliente();
+}
+
+void frmClientes::LimparCampos()
+{
+    ui->cmbTipo->setCurrentIndex(0);
+    ui->optJuridica->setChecked(true);
+    ui->chkAtivo->setChecked(true);
+    for (QLineEdit* caixa :
+         {ui->txtCodigo, ui->txtNome, ui->txtCnpj, ui->txtDtNasc, ui->txtIe, ui->txtDocs,
+          ui->txtEndereco, ui->txtBairro, ui->txtCidade, ui->txtCEP, ui->txtTelefones,
+          ui->txtContato, ui->txtEmail, ui->txtSite, ui->txtBanco, ui->txtAgencia, ui->txtCC})
+        caixa->clear();
+    ui->txtExtras->clear();
+    ui->cmbEstado->setCurrentIndex(-1);
+    DarFoco(ui->txtCodigo);
+}
+
+void frmClientes::CarregarCliente()
+{
+    const std::optional<DadosCliente> lido = LerCliente(m_intID);
+    if (!lido)
+        return;
+    const DadosCliente& d = *lido;
+    const int tipo = d.tipo.toInt();
+    // Any kind other than '1' and '2' stands for both.
+    ui->cmbTipo->setCurrentIndex(tipo == 1 || tipo == 2 ? tipo - 1 : 2);
+    (d.empresa ? ui->optJuridica : ui->optFisica)->setChecked(true);
+    ui->chkAtivo->setChecked(d.ativo);
+    ui->txtCodigo->setText(d.codigo);
+    ui->txtDtNasc->setText(d.nascimento.isValid() ? d.nascimento.toString(QStringLiteral("dd/MM/yyyy"))
+                                                  : QString());
+    ui->txtNome->setText(d.nome);
+    ui->txtCnpj->setText(d.cnpjCpf);
+    ui->txtIe->setText(d.ieRg);
+    ui->txtDocs->setText(d.docs);
+    ui->txtEndereco->setText(d.endereco);
+    ui->txtBairro->setText(d.bairro);
+    ui->txtCidade->setText(d.cidade);
+    ui->cmbEstado->setCurrentIndex(ui->cmbEstado->findText(d.estado));
+    ui->txtCEP->setText(d.cep);
+    ui->txtTelefones->setText(d.telefones);
+    ui->txtContato->setText(d.contato);
+    ui->txtEmail->setText(d.email);
+    ui->txtSite->setText(d.site);
+    ui->txtBanco->setText(d.banco);
+    ui->txtAgencia->setText(d.agencia);
+    ui->txtCC->setText(d.conta);
+    ui->txtExtras->setPlainText(d.extras);
+}
+
+bool frmClientes::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        if (tecla->key() == Qt::Key_Escape)
+            return true;
+    } else if (evento->type() == QEvent::FocusOut && objeto == ui->txtCnpj) {
+        const auto razao = static_cast<QFocusEvent*>(evento)->reason();
+        // Only a move to another control validates, as leaving the field does; a
+        // message box or another window taking the focus does not.
+        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason)
+            validarCnpj();
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void frmClientes::optPessoa_Click()
+{
+    ui->txtCnpj->clear();
+}
+
+void frmClientes::filtrarCnpj()
+{
+    // A company may carry the alphanumeric CNPJ (capitals); a person's CPF is digits.
+    const bool juridica = ui->optJuridica->isChecked();
+    const QString texto = ui->txtCnpj->text();
+    QString limpo;
+    limpo.reserve(texto.size());
+    for (QChar c : texto) {
+        if (c >= u'0' && c <= u'9')
+            limpo.append(c);
+        else if (juridica && c.isLetter() && c.toUpper() >= u'A' && c.toUpper() <= u'Z')
+            limpo.append(c.toUpper());
+    }
+    if (limpo != texto) {
+        const int cursor = ui->txtCnpj->cursorPosition() - int(texto.size() - limpo.size());
+        ui->txtCnpj->setText(limpo);
+        ui->txtCnpj->setCursorPosition(qMax(0, cursor));
+    }
+}
+
+void frmClientes::validarCnpj()
+{
+    const QString aparado = ui->txtCnpj->text().trimmed();
+    if (aparado.isEmpty())
+        return;
+    if (ui->optJuridica->isChecked()) {
+        if (aparado.size() > 15)
+            return;
+        if (aparado.size() == 14)
+            ui->txtCnpj->setText(QStringLiteral("0") + ui->txtCnpj->text());
+        if (ValidarCnpj(ui->txtCnpj->text()))
+            return;
+        Mensagem(QStringLiteral("CNPJ Inválido!"), Icone::Informacao);
+    } else {
+        if (aparado.size() > 11)
+            return;
+        if (ValidarCpf(ui->txtCnpj->text()))
+            return;
+        Mensagem(QStringLiteral("CPF Inválido!"), Icone::Informacao);
+    }
+    DarFoco(ui->txtIe);
+}
+
+void frmClientes::cmdBuscar_Click()
+{
+    const QString codigo = UltimoCodigoCliente();
+    if (!codigo.isNull())
+        ui->txtCodigo->setText(codigo);
+    DarFoco(ui->txtCodigo);
+}
+
+void frmClientes::cmdExcluir_Click()
+{
+    if (!Perguntar(QStringLiteral("Confirma exclusão desse cliente?")))
+        return;
+    ExcluirCliente(m_intID);
+    Mensagem(QStringLiteral("Cliente Excluído com Sucesso!"), Icone::Informacao);
+    if (frmCliConsultas* c = consulta())
+        c->OcultarLinha(m_intID);
+    Fechar();
+}
+
+void frmClientes::cmdCancelar_Click()
+{
+    Fechar();
+}
+
+DadosCliente frmClientes::dadosDosCampos() const
+{
+    DadosCliente d;
+    d.ativo = ui->chkAtivo->isChecked();
+    d.codigo = ui->txtCodigo->text().trimmed();
+    d.empresa = ui->optJuridica->isChecked();
+    d.nome = ui->txtNome->text().trimmed();
+    d.nascimento = lerData(ui->txtDtNasc->text().trimmed());
+    d.tipo = ui->cmbTipo->currentIndex() < 0 ? QString()
+                                              : ui->cmbTipo->currentData().toString();
+    d.cnpjCpf = ui->txtCnpj->text();
+    d.ieRg = ui->txtIe->text().trimmed();
+    d.docs = ui->txtDocs->text().trimmed();
+    d.endereco = ui->txtEndereco->text().trimmed();
+    d.bairro = ui->txtBairro->text().trimmed();
+    d.cidade = ui->txtCidade->text().trimmed();
+    d.estado = ui->cmbEstado->currentIndex() < 0 ? QString() : ui->cmbEstado->currentText();
+    d.cep = ui->txtCEP->text().trimmed();
+    d.telefones = ui->txtTelefones->text().trimmed();
+    d.contato = ui->txtContato->text().trimmed();
+    d.email = ui->txtEmail->text().trimmed();
+    d.site = ui->txtSite->text().trimmed();
+    d.banco = ui->txtBanco->text().trimmed();
+    d.agencia = ui->txtAgencia->text().trimmed();
+    d.conta = ui->txtCC->text().trimmed();
+    // Blanks only: the line breaks inside and at the ends stay.
+    QString extras = ui->txtExtras->toPlainText();
+    qsizetype ini = 0, fim = extras.size();
+    while (ini < fim && extras.at(ini) == u' ')
+        ++ini;
+    while (fim > ini && extras.at(fim - 1) == u' ')
+        --fim;
+    d.extras = extras.mid(ini, fim - ini);
+    return d;
+}
+
+bool frmClientes::testarCampos()
+{
+    auto falha = [](const QString& texto, QWidget* campo) {
+        Mensagem(texto, Icone::Aviso);
+        DarFoco(campo);
+        return false;
+    };
+    if (ui->cmbTipo->currentIndex() < 0)
+        return falha(QStringLiteral("Por favor, selecione o Tipo do Cadastro!"), ui->cmbTipo);
+
+    const QString codigo = ui->txtCodigo->text().trimmed();
+    if (!codigo.isEmpty()) {
+        const QString outro = NomeComCodigo(codigo, ModoNovo() ? 0 : m_intID);
+        if (!outro.isNull())
+            return falha(QStringLiteral("Por favor altere o Código!") + QuebraLinha +
+                             QStringLiteral("Já existe este código cadastrado para cliente:") +
+                             QuebraLinha + QuebraLinha + u'"' + outro.toUpper() + u'"' +
+                             QuebraLinha,
+                         ui->txtCodigo);
+    }
+
+    if (ui->txtNome->text().trimmed().isEmpty())
+        return falha(QStringLiteral("Por favor, informe o Nome!"), ui->txtNome);
+
+    const QString data = ui->txtDtNasc->text().trimmed();
+    if (!data.isEmpty() && !lerData(data).isValid())
+        return falha(QStringLiteral("Por favor, informe uma Data de Nascimento Válida!"),
+                     ui->txtDtNasc);
+
+    const QString numero = ui->txtCnpj->text().trimmed();
+    if (ModoNovo() && !numero.isEmpty() && CnpjCpfCadastrado(numero) &&
+        !Perguntar(QStringLiteral("Já existe CNPJ/CPF já existe Cadastrado.") + QuebraLinha +
+                   QStringLiteral("Deseja Continuar com esse Cadastro?")))
+        return false;
+
+    if (ui->txtEndereco->text().trimmed().isEmpty())
+        return falha(QStringLiteral("Por favor, informe o Endereço!"), ui->txtEndereco);
+    if (ui->txtCidade->text().trimmed().isEmpty())
+        return falha(QStringLiteral("Por favor, informe a Cidade!"), ui->txtCidade);
+    if (ui->cmbEstado->currentIndex() < 0)
+        return falha(QStringLiteral("Por favor, informe o Estado!"), ui->cmbEstado);
+    return true;
+}
+
+bool frmClientes::gravar(const DadosCliente& dados)
+{
+    // A failed write keeps the window open with everything typed.
+    try {
+        if (ModoNovo()) {
+            InserirCliente(dados);
+        } else if (!AtualizarCliente(m_intID, dados)) {
+            Mensagem(QStringLiteral("Cadastro não localizado! Ele pode ter sido excluído por "
+                                    "outro usuário.") +
+                         QuebraLinha + QStringLiteral("Nada foi gravado."),
+                     Icone::Erro);
+            return false;
+        }
+    } catch (const ErroBanco& erro) {
+        Mensagem(QStringLiteral("Não foi possível gravar o cadastro!") + QuebraLinha +
+                     erro.mensagem(),
+                 Icone::Erro);
+        return false;
+    }
+    return true;
+}
+
+void frmClientes::cmdSalvar_Click()
+{
+    if (!testarCampos())
+        return;
+    const DadosCliente dados = dadosDosCampos();
+    if (!gravar(dados))
+        return;
+    if (ModoNovo()) {
+        Mensagem(QStringLiteral("Cliente Cadastrado com Sucesso!"), Icone::Informacao);
+        LimparCampos();
+        return;
+    }
+    Mensagem(QStringLiteral("Cliente Alterado com Sucesso!"), Icone::Informacao);
+    if (frmCliConsultas* c = consulta())
+        c->AtualizarLinha(m_intID, dados);
+    Fechar();
+}
+
+frmCliConsultas* frmClientes::consulta() const
+{
+    return m_principal ? m_principal->Filha<frmCliConsultas>() : nullptr;
+}
+
+void frmClientes::Fechar()
+{
+    // Inside the main window the sub-window frame closes with its content.
+    if (auto* moldura = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        moldura->setAttribute(Qt::WA_DeleteOnClose);
+        moldura->close();
+    } else {
+        close();
+    }
+}
+
+frmClientes* AbrirCadastroCliente(JanelaPrincipal* principal, unsigned char bytTipo, int intID)
+{
+    if (principal) {
+        for (frmClientes* aberta : principal->findChildren<frmClientes*>())
+            if (aberta->isVisible())
+                aberta->Fechar();
+    }
+    auto* janela = new frmClientes(principal);
+    janela->AbrirJanela(bytTipo, intID);
+    return janela;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The record window: one customer or supplier typed, shown, changed or deleted.
+
+#include "dados/modTabelaClientes.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class frmClientes;
+}
+class JanelaPrincipal;
+class frmCliConsultas;
+
+class frmClientes : public QWidget {
+    Q_OBJECT
+public:
+    // `principal` is the registry main window: it shows this window and holds the query
+    // window whose grid rows follow a change or a deletion.
+    explicit frmClientes(JanelaPrincipal* principal = nullptr, QWidget* parent = nullptr);
+    ~frmClientes() override;
+
+    // Mode 0: new record; any other: edit the record intID. Runs the opening and shows
+    // the window as a maximised child of the main window.
+    void AbrirJanela(unsigned char bytTipo, int intID);
+
+    void LimparCampos();
+    void CarregarCliente();
+
+    bool ModoNovo() const { return m_bytTipo == 0; }
+    // Closes the window (and its frame in the main window); nothing is saved or asked.
+    void Fechar();
+    int IdCliente() const { return m_intID; }
+
+public slots:
+    void cmdSalvar_Click();
+    void cmdExcluir_Click();
+    void cmdBuscar_Click();
+    void cmdCancelar_Click();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void configurarCampos();
+    void optPessoa_Click();
+    void filtrarCnpj();
+    void validarCnpj();
+    DadosCliente dadosDosCampos() const;
+    bool testarCampos();
+    bool gravar(const DadosCliente& dados);
+    frmCliConsultas* consulta() const;
+
+    std::unique_ptr<Ui::frmClientes> ui;
+    JanelaPrincipal* m_principal;
+    unsigned char m_bytTipo = 0;
+    int m_intID = 0;
+};
+
+// Closes the open record window (what was typed is dropped) and opens a fresh one in
+// the main window.
+frmClientes* AbrirCadastroCliente(JanelaPrincipal* principal, unsigned char bytTipo, int intID);

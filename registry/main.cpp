@@ -1,0 +1,20 @@
+#include "mfrmCliPrincipal.h"
+#include "modAplicacao.h"
+
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    AplicacaoNorvelta aplicacao(argc, argv);
+    mfrmCliPrincipal janela;
+    try {
+        if (!janela.Iniciar(aplicacao.arguments().mid(1)))
+            return 1;
+    } catch (const std::exception& erro) {
+        // Without its database the program has nothing to show.
+        MostrarErroInesperado(erro);
+        return 1;
+    }
+    janela.show();
+    return aplicacao.exec();
+}

@@ -1,0 +1,160 @@
+#include "mfrmCliPrincipal.h"
+
+#include "RegistroJanelas.h"
+#include "dados/modCliGlobais.h"
+#include "frmCliConsultas.h"
+#include "frmClientes.h"
+#include "modDados.h"
+#include "modLancamento.h"
+#include "modSistema.h"
+#include "relatorios/frmCliEtiquetas.h"
+#include "relatorios/frmCliListagem.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+mfrmCliPrincipal::mfrmCliPrincipal(QWidget* parent) : JanelaPrincipal(parent)
+{
+    setObjectName(QStringLiteral("mfrmCliPrincipal"));
+    setWindowTitle(QStringLiteral("Clientes / Fornecedores"));
+    criarMenus();
+}
+
+mfrmCliPrincipal::~mfrmCliPrincipal() = default;
+
+void mfrmCliPrincipal::criarMenus()
+{
+    QMenuBar* barra = menuBar();
+
+    m_novos = barra->addAction(QStringLiteral("&Novos"));
+    m_novos->setObjectName(QStringLiteral("novos"));
+    connect(m_novos, &QAction::triggered, this, &mfrmCliPrincipal::novos_Click);
+
+    m_consultas = barra->addAction(QStringLiteral("&Consultas"));
+    m_consultas->setObjectName(QStringLiteral("consultas"));
+    connect(m_consultas, &QAction::triggered, this, &mfrmCliPrincipal::consultas_Click);
+
+    m_relatorios = barra->addMenu(QStringLiteral("&Relatórios"));
+    m_relatorios->setObjectName(QStringLiteral("relatorios"));
+    m_relatorios->menuAction()->setObjectName(QStringLiteral("relatorios"));
+    QAction* etiquetas = m_relatorios->addAction(QStringLiteral("&Etiquetas"));
+    etiquetas->setObjectName(QStringLiteral("etiquetas"));
+    connect(etiquetas, &QAction::triggered, this, &mfrmCliPrincipal::etiquetas_Click);
+    QAction* listagem = m_relatorios->addAction(QStringLiteral("&Listagem"));
+    listagem->setObjectName(QStringLiteral("listagem"));
+    connect(listagem, &QAction::triggered, this, &mfrmCliPrincipal::listagem_Click);
+
+    QMenu* janelas = CriarMenuJanelas();
+    if (janelas && janelas->objectName().isEmpty())
+        janelas->setObjectName(QStringLiteral("janelas"));
+
+    QAction* fechar = barra->addAction(QStringLiteral("&Fechar"));
+    fechar->setObjectName(QStringLiteral("fechar"));
+    connect(fechar, &QAction::triggered, this, &mfrmCliPrincipal::fechar_Click);
+
+    // Nothing is reachable before the rights are known.
+    m_novos->setEnabled(false);
+    m_consultas->setEnabled(false);
+    m_relatorios->menuAction()->setEnabled(false);
+}
+
+bool mfrmCliPrincipal::Iniciar(const QStringList& argumentos)
+{
+    hide();
+    if (!VerificarEntrada(Programa::Clientes, argumentos))
+        return false;
+
+    LerDiretorioBanco();
+    const RecordSet configuracao =
+        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
+    NomeEmpresa = configuracao.Eof()
+                      ? QString()
+                      : configuracao.Campo(QStringLiteral("strEmpresa")).toString();
+
+    const RecordSet usuario = AbrirRegistros(
+        QStringLiteral("Select strNome from Usuarios where intID = ") + QString::number(IdUsuario),
+        BancoSistema);
+    DefinirEmpresaUsuario(NomeEmpresa,
+                          usuario.Eof() ? QString()
+                                        : usuario.Campo(QStringLiteral("strNome")).toString());
+
+    const QString titulo = TituloModulo(QStringLiteral("Clientes"));
+    setWindowTitle(titulo);
+    delete m_registro;
+    m_registro = new RegistroJanela(this, titulo);
+
+    lerDireitos();
+    m_novos->setEnabled(DireitoNovo);
+    m_consultas->setEnabled(DireitoLer);
+    m_relatorios->menuAction()->setEnabled(DireitoLer);
+    return true;
+}
+
+void mfrmCliPrincipal::lerDireitos()
+{
+    if (IdUsuario == 1) {
+        DireitoNovo = DireitoLer = DireitoAlterar = true;
+        return;
+    }
+    // A user without a rights row for the registry gets no rights at all.
+    DireitoNovo = DireitoLer = DireitoAlterar = false;
+    const RecordSet acessos = AbrirRegistros(
+        QStringLiteral("Select blnNovo, blnLer, blnAlterar from Acessos where intIDUsuario = ") +
+            QString::number(IdUsuario) +
+            QStringLiteral(" and intIDModulo = (Select intID from Modulos where strModulo = "
+                           "'Clientes')"),
+        BancoSistema);
+    if (acessos.Eof())
+        return;
+    auto direito = [&](const char* coluna) {
+        const QVariant v = acessos.Campo(QLatin1String(coluna));
+        return !v.isNull() && v.toLongLong() != 0;
+    };
+    DireitoNovo = direito("blnNovo");
+    DireitoLer = direito("blnLer");
+    DireitoAlterar = direito("blnAlterar");
+}
+
+void mfrmCliPrincipal::novos_Click()
+{
+    // Guards a shortcut reaching a disabled entry as well.
+    if (!DireitoNovo)
+        return;
+    AbrirCadastroCliente(this, 0, 0);
+}
+
+void mfrmCliPrincipal::consultas_Click()
+{
+    if (!DireitoLer)
+        return;
+    auto* janela = Filha<frmCliConsultas>();
+    if (QMdiSubWindow* moldura = MostrarFilha(janela ? janela : new frmCliConsultas(this)))
+        moldura->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void mfrmCliPrincipal::etiquetas_Click()
+{
+    if (!DireitoLer)
+        return;
+    auto* janela = Filha<frmCliEtiquetas>();
+    MostrarFilha(janela ? janela : new frmCliEtiquetas);
+}
+
+void mfrmCliPrincipal::listagem_Click()
+{
+    if (!DireitoLer)
+        return;
+    auto* janela = Filha<frmCliListagem>();
+    MostrarFilha(janela ? janela : new frmCliListagem);
+}
+
+void mfrmCliPrincipal::fechar_Click()
+{
+    // No panel running (or no such window) is not an error here.
+    TrazerJanelaParaFrente(TituloModulo(QStringLiteral("Painel")));
+    close();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,352 @@
+// The query window: opening, filters through the window, the 100-row limit, sorting by a
+// heading and opening the record, rights, clearing, a failing selection.
+#include "ApoioClientes.h"
+#include "GradeNorvelta.h"
+#include "dados/modCliGlobais.h"
+#include "frmCliConsultas.h"
+#include "frmClientes.h"
+#include "mfrmCliPrincipal.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class TesteConsultas : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void abertura();
+    void filtros_data();
+    void filtros();
+    void letrasEDatas();
+    void limiteDeLinhas_data();
+    void limiteDeLinhas();
+    void ordenarEAbrir();
+    void semDireitoDeAlterar();
+    void limparMantemLinhas();
+    void selecaoQueFalha();
+
+private:
+    frmCliConsultas* abrirConsulta();
+    QStringList nomes() const;
+    void escolher(const char* combo, const QString& texto);
+
+    std::unique_ptr<InstalacaoTeste> m_inst;
+    std::unique_ptr<InterfaceRoteirizada> m_iu;
+    std::unique_ptr<mfrmCliPrincipal> m_principal;
+    frmCliConsultas* m_consulta = nullptr;
+    QMap<QString, int> m_ids;
+};
+
+void TesteConsultas::init()
+{
+    m_inst = std::make_unique<InstalacaoTeste>();
+    m_iu = std::make_unique<InterfaceRoteirizada>();
+    DireitoNovo = DireitoLer = DireitoAlterar = true;
+    const struct {
+        const char* nome;
+        const char* tipo;
+        bool empresa;
+        bool ativo;
+        const char* codigo;
+        const char* cnpj;
+        const char* cidade;
+        const char* estado;
+        const char* tel;
+        const char* nasc;
+    } linhas[] = {
+        {"Ana Souza", "1", false, true, "10", "11144477735", "São Paulo", "SP", "3333",
+         "1980-03-07"},
+        {"Ângela Lima", "2", false, true, "9", "", "Rio de Janeiro", "RJ", "1111", nullptr},
+        {"Bruno Andrade Ltda", "3", true, true, "100", "011222333000181", "Curitiba", "PR",
+         "2222", nullptr},
+        {"Xavier Inativo", "1", false, false, "", "", "Recife", "PE", "", nullptr},
+    };
+    m_ids.clear();
+    for (const auto& l : linhas) {
+        ClienteTeste c;
+        c.nome = QString::fromUtf8(l.nome);
+        c.tipo = l.tipo;
+        c.empresa = l.empresa;
+        c.ativo = l.ativo;
+        c.codigo = l.codigo;
+        c.cnpj = l.cnpj;
+        c.cidade = QString::fromUtf8(l.cidade);
+        c.estado = l.estado;
+        c.telefones = l.tel;
+        c.nascimento = l.nasc ? QVariant(l.nasc) : QVariant();
+        m_ids[c.nome] = InserirClienteTeste(c);
+    }
+}
+
+void TesteConsultas::cleanup()
+{
+    m_principal.reset();
+    m_consulta = nullptr;
+    m_iu.reset();
+    m_inst.reset();
+}
+
+frmCliConsultas* TesteConsultas::abrirConsulta()
+{
+    m_principal = std::make_unique<mfrmCliPrincipal>();
+    m_principal->show();
+    m_principal->consultas_Click();
+    m_consulta = m_principal->Filha<frmCliConsultas>();
+    if (!m_consulta)
+        QTest::qFail("janela de consultas não abriu", __FILE__, __LINE__);
+    return m_consulta;
+}
+
+QStringList TesteConsultas::nomes() const
+{
+    QStringList r;
+    GradeNorvelta* g = m_consulta->Grade();
+    for (int i = 0; i < g->rowCount(); ++i)
+        r << g->item(i, 4)->text();
+    return r;
+}
+
+void TesteConsultas::escolher(const char* combo, const QString& texto)
+{
+    auto* c = Controle<QComboBox>(m_consulta, combo);
+    const int i = c->findText(texto);
+    QVERIFY2(i >= 0, qPrintable(texto));
+    c->setCurrentIndex(i);
+}
+
+void TesteConsultas::abertura()
+{
+    frmCliConsultas* w = abrirConsulta();
+    QCOMPARE(w->windowTitle(), QString("Consultas"));
+    GradeNorvelta* g = Controle<GradeNorvelta>(w, "grdDados");
+    QCOMPARE(g->columnCount(), 7);
+    QCOMPARE(g->rowCount(), 0);
+    QStringList cabecalhos;
+    for (int c = 0; c < 7; ++c)
+        cabecalhos << g->horizontalHeaderItem(c)->text();
+    QCOMPARE(cabecalhos, (QStringList{"", "T", "E", "Código", " Nome", "Telefones", "Nascimto."}));
+    QVERIFY(g->isColumnHidden(0));
+    QVERIFY(g->horizontalHeaderItem(4)->font().bold());
+    QCOMPARE(g->columnWidth(4), Twips(3500));
+    QCOMPARE(Controle<QComboBox>(w, "cmbTipo")->currentText(), QString("Todos"));
+    QCOMPARE(Controle<QComboBox>(w, "cmbTipoEmp")->currentText(), QString("Física/Jurídica"));
+    QCOMPARE(Controle<QComboBox>(w, "cmbAtivo")->currentText(), QString("Ativos"));
+    auto* estado = Controle<QComboBox>(w, "cmbEstado");
+    QCOMPARE(estado->currentIndex(), -1);
+    QCOMPARE(estado->count(), 28);
+    QCOMPARE(estado->itemText(0), QString());
+    QCOMPARE(g->toolTip(), QString(" Dê um duplo clique para editar o Cliente/Fornecedor "));
+    QVERIFY(m_iu->eventos.isEmpty());
+}
+
+void TesteConsultas::filtros_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("escolha");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("esperado");
+
+    const QStringList ativos{"Ana Souza", "Ângela Lima", "Bruno Andrade Ltda"};
+    QTest::newRow("padrao") << "" << "" << "" << "" << ativos;
+    QTest::newRow("uma letra comeca") << "" << "" << "txtNome" << "a"
+                                      << QStringList{"Ana Souza", "Ângela Lima"};
+    QTest::newRow("duas letras contem") << "" << "" << "txtNome" << "an"
+                                        << QStringList{"Ana Souza", "Ângela Lima",
+                                                       "Bruno Andrade Ltda"};
+    QTest::newRow("acento e caixa") << "" << "" << "txtNome" << "ANGELA"
+                                    << QStringList{"Ângela Lima"};
+    QTest::newRow("cliente") << "cmbTipo" << "Cliente" << "" << "" << QStringList{"Ana Souza"};
+    QTest::newRow("fornecedor") << "cmbTipo" << "Fornecedor" << "" << ""
+                                << QStringList{"Ângela Lima"};
+    QTest::newRow("ambos") << "cmbTipo" << "Cliente/Fornecedor" << "" << ""
+                           << QStringList{"Bruno Andrade Ltda"};
+    QTest::newRow("juridica") << "cmbTipoEmp" << "Jurídica" << "" << ""
+                              << QStringList{"Bruno Andrade Ltda"};
+    QTest::newRow("desativos") << "cmbAtivo" << "Desativos" << "" << ""
+                               << QStringList{"Xavier Inativo"};
+    QTest::newRow("estado") << "cmbEstado" << "RJ" << "" << "" << QStringList{"Ângela Lima"};
+    QTest::newRow("cnpj exibido") << "" << "" << "txtCnpj" << "11.222.333/0001-81"
+                                  << QStringList{"Bruno Andrade Ltda"};
+    QTest::newRow("cpf exibido") << "" << "" << "txtCnpj" << "111.444.777-35"
+                                 << QStringList{"Ana Souza"};
+    QTest::newRow("cidade sem acento") << "" << "" << "txtCidade" << "sao"
+                                       << QStringList{"Ana Souza"};
+    QTest::newRow("cidade sem resultado") << "" << "" << "txtCidade" << "Manaus"
+                                          << QStringList{};
+    QTest::newRow("codigo contem") << "" << "" << "txtCodigo" << "10"
+                                   << QStringList{"Ana Souza", "Bruno Andrade Ltda"};
+}
+
+void TesteConsultas::filtros()
+{
+    QFETCH(QString, combo);
+    QFETCH(QString, escolha);
+    QFETCH(QString, campo);
+    QFETCH(QString, texto);
+    QFETCH(QStringList, esperado);
+    frmCliConsultas* w = abrirConsulta();
+    if (!combo.isEmpty())
+        escolher(qPrintable(combo), escolha);
+    if (!campo.isEmpty())
+        Controle<QLineEdit>(w, campo)->setText(texto);
+    Controle<QPushButton>(w, "cmdPesquisar")->click();
+    QCOMPARE(nomes(), esperado);
+    QVERIFY(m_iu->eventos.isEmpty());
+    GradeNorvelta* g = w->Grade();
+    if (!esperado.isEmpty()) {
+        // The last row is left selected over its full width.
+        QCOMPARE(g->currentRow(), esperado.size() - 1);
+        QCOMPARE(g->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(g->selectionModel()->selectedRows().first().row(), esperado.size() - 1);
+    }
+}
+
+void TesteConsultas::letrasEDatas()
+{
+    frmCliConsultas* w = abrirConsulta();
+    w->CarregarGrade(true);
+    GradeNorvelta* g = w->Grade();
+    auto linha = [&](int r) {
+        QStringList l;
+        for (int c = 0; c < 7; ++c)
+            l << g->item(r, c)->text();
+        return l;
+    };
+    QCOMPARE(linha(0), (QStringList{QString::number(m_ids["Ana Souza"]), "C", "F", "10",
+                                    "Ana Souza", "3333", "07/03/1980"}));
+    QCOMPARE(linha(1), (QStringList{QString::number(m_ids["Ângela Lima"]), "F", "F", "9",
+                                    "Ângela Lima", "1111", ""}));
+    QCOMPARE(linha(2), (QStringList{QString::number(m_ids["Bruno Andrade Ltda"]), "A", "J", "100",
+                                    "Bruno Andrade Ltda", "2222", ""}));
+}
+
+void TesteConsultas::limiteDeLinhas_data()
+{
+    QTest::addColumn<int>("extras");
+    QTest::addColumn<int>("linhas");
+    QTest::addColumn<bool>("aviso");
+    QTest::newRow("99") << 96 << 99 << false;
+    QTest::newRow("100") << 97 << 100 << true;
+    QTest::newRow("150") << 147 << 100 << true;
+}
+
+void TesteConsultas::limiteDeLinhas()
+{
+    QFETCH(int, extras);
+    QFETCH(int, linhas);
+    QFETCH(bool, aviso);
+    QList<Comando> comandos;
+    for (int i = 0; i < extras; ++i)
+        comandos << Comando{"insert into Clientes (strNome, strTipo, strEndereco, strCidade, "
+                            "strEstado) values (?, '1', 'Rua', 'Lins', 'SP')",
+                            {QString("Cliente %1").arg(i, 3, 10, QChar('0'))}};
+    ExecutarTransacao(comandos, BancoClientes);
+
+    frmCliConsultas* w = abrirConsulta();
+    Controle<QPushButton>(w, "cmdPesquisar")->click();
+    QCOMPARE(w->Grade()->rowCount(), linhas);
+    QCOMPARE(w->Grade()->currentRow(), linhas - 1);
+    const QStringList esperadas =
+        aviso ? QStringList{"Pesquisa com muitos resultados!\r\n"
+                            "Máximo de exibição simultânea são 100 registros!\r\n"
+                            "Se necessário refine sua pesquisa!"}
+              : QStringList{};
+    QCOMPARE(m_iu->mensagens(), esperadas);
+    if (aviso) {
+        QCOMPARE(m_iu->eventos.first().icone, Icone::Informacao);
+        // The first 100 by name: "Ana", "Ângela", "Bruno", then "Cliente 000" onwards.
+        QCOMPARE(nomes().first(), QString("Ana Souza"));
+        QCOMPARE(nomes().last(), QString("Cliente 096"));
+    }
+}
+
+void TesteConsultas::ordenarEAbrir()
+{
+    frmCliConsultas* w = abrirConsulta();
+    Ativar(m_principal.get());
+    w->CarregarGrade(true);
+    GradeNorvelta* g = w->Grade();
+    QHeaderView* cab = g->horizontalHeader();
+
+    auto clicarCabecalho = [&](int coluna) {
+        const QPoint p(cab->sectionViewportPosition(coluna) + 5, cab->height() / 2);
+        QTest::mouseClick(cab->viewport(), Qt::LeftButton, {}, p);
+    };
+
+    // Codes as numbers: 9, 10, 100.
+    clicarCabecalho(3);
+    QCOMPARE(nomes(), (QStringList{"Ângela Lima", "Ana Souza", "Bruno Andrade Ltda"}));
+
+    clicarCabecalho(5);
+    QCOMPARE(nomes(), (QStringList{"Ângela Lima", "Bruno Andrade Ltda", "Ana Souza"}));
+
+    // A double click on the heading row opens nothing.
+    QTest::mouseDClick(cab->viewport(), Qt::LeftButton, {},
+                       QPoint(cab->sectionViewportPosition(4) + 5, cab->height() / 2));
+    QVERIFY(m_principal->findChildren<frmClientes*>().isEmpty());
+
+    const QRect celula = g->visualRect(g->model()->index(1, 4));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celula.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, celula.center());
+    const QList<frmClientes*> abertas = m_principal->findChildren<frmClientes*>();
+    QCOMPARE(abertas.size(), 1);
+    QCOMPARE(abertas.first()->IdCliente(), m_ids["Bruno Andrade Ltda"]);
+    QVERIFY(!abertas.first()->ModoNovo());
+    QCOMPARE(Controle<QLineEdit>(abertas.first(), "txtNome")->text(),
+             QString("Bruno Andrade Ltda"));
+}
+
+void TesteConsultas::semDireitoDeAlterar()
+{
+    DireitoAlterar = false;
+    frmCliConsultas* w = abrirConsulta();
+    QCOMPARE(w->Grade()->toolTip(), QString());
+    w->CarregarGrade(true);
+    GradeNorvelta* g = w->Grade();
+    const QRect celula = g->visualRect(g->model()->index(0, 4));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celula.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, celula.center());
+    QVERIFY(m_principal->findChildren<frmClientes*>().isEmpty());
+    QVERIFY(m_iu->eventos.isEmpty());
+}
+
+void TesteConsultas::limparMantemLinhas()
+{
+    frmCliConsultas* w = abrirConsulta();
+    Ativar(m_principal.get());
+    escolher("cmbTipo", "Cliente");
+    escolher("cmbAtivo", "Desativos");
+    escolher("cmbEstado", "PE");
+    Controle<QLineEdit>(w, "txtNome")->setText("Xa");
+    Controle<QPushButton>(w, "cmdPesquisar")->click();
+    QCOMPARE(nomes(), QStringList{"Xavier Inativo"});
+
+    Controle<QPushButton>(w, "cmdLimpar")->click();
+    QCOMPARE(nomes(), QStringList{"Xavier Inativo"});
+    QCOMPARE(Controle<QComboBox>(w, "cmbTipo")->currentText(), QString("Todos"));
+    QCOMPARE(Controle<QComboBox>(w, "cmbAtivo")->currentText(), QString("Ativos"));
+    QCOMPARE(Controle<QComboBox>(w, "cmbEstado")->currentIndex(), -1);
+    QCOMPARE(Controle<QLineEdit>(w, "txtNome")->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), Controle<QWidget>(w, "txtCodigo"));
+}
+
+void TesteConsultas::selecaoQueFalha()
+{
+    frmCliConsultas* w = abrirConsulta();
+    w->CarregarGrade(true);
+    QVERIFY(QFile::remove(CaminhoBanco(BancoClientes)));
+    Controle<QPushButton>(w, "cmdPesquisar")->click();
+    QCOMPARE(m_iu->eventos.size(), 1);
+    QCOMPARE(m_iu->eventos[0].icone, Icone::Erro);
+    QCOMPARE(w->Grade()->rowCount(), 0);
+    QCOMPARE(w->Grade()->columnCount(), 7);
+}
+
+QTEST_MAIN(TesteConsultas)
+#include "test_frmCliConsultas.moc"

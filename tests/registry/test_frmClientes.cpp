@@ -1,0 +1,351 @@
+// The record window: presets, loading, keys and field filters, CNPJ/CPF test, code search,
+// deletion.
+#include "ApoioClientes.h"
+#include "GradeNorvelta.h"
+#include "dados/modCliGlobais.h"
+#include "frmCliConsultas.h"
+#include "frmClientes.h"
+#include "mfrmCliPrincipal.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+class TesteFrmClientes : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void novoModo();
+    void carregaRegistro();
+    void datas_data();
+    void datas();
+    void testeCnpjCpf_data();
+    void testeCnpjCpf();
+    void trocaPessoaEsvaziaNumero();
+    void filtrosDeTecla();
+    void enterMoveComoTab();
+    void coladoPassaPeloFiltro();
+    void buscarUltimoCodigo();
+    void excluirNao();
+    void excluirSimOcultaLinha();
+    void registroInexistente();
+
+private:
+    frmClientes* abrir(unsigned char modo, int id);
+    std::unique_ptr<InstalacaoTeste> m_inst;
+    std::unique_ptr<InterfaceRoteirizada> m_iu;
+    QPointer<frmClientes> m_janela;
+};
+
+void TesteFrmClientes::init()
+{
+    m_inst = std::make_unique<InstalacaoTeste>();
+    m_iu = std::make_unique<InterfaceRoteirizada>();
+    DireitoNovo = DireitoLer = DireitoAlterar = true;
+}
+
+void TesteFrmClientes::cleanup()
+{
+    delete m_janela;
+    m_iu.reset();
+    m_inst.reset();
+}
+
+frmClientes* TesteFrmClientes::abrir(unsigned char modo, int id)
+{
+    m_janela = new frmClientes;
+    m_janela->AbrirJanela(modo, id);
+    if (!Ativar(m_janela))
+        qWarning("janela não ficou ativa");
+    return m_janela;
+}
+
+void TesteFrmClientes::novoModo()
+{
+    frmClientes* w = abrir(0, 0);
+    QCOMPARE(w->windowTitle(), QString("Novos"));
+    QCOMPARE(Controle<QPushButton>(w, "cmdSalvar")->text(), QString("Incluir"));
+    QVERIFY(Controle<QPushButton>(w, "cmdExcluir")->isHidden());
+    QCOMPARE(Controle<QComboBox>(w, "cmbTipo")->currentText(), QString("Cliente"));
+    QVERIFY(Controle<QRadioButton>(w, "optJuridica")->isChecked());
+    QVERIFY(Controle<QCheckBox>(w, "chkAtivo")->isChecked());
+    QCOMPARE(Controle<QComboBox>(w, "cmbEstado")->currentIndex(), -1);
+    QCOMPARE(Controle<QComboBox>(w, "cmbEstado")->count(), 27);
+    QTRY_COMPARE(QApplication::focusWidget(), Controle<QLineEdit>(w, "txtCodigo"));
+    QCOMPARE(Controle<QLineEdit>(w, "txtNome")->maxLength(), 100);
+    QCOMPARE(Controle<QLineEdit>(w, "txtCnpj")->maxLength(), 20);
+    QCOMPARE(Controle<QLineEdit>(w, "txtCEP")->maxLength(), 9);
+    QCOMPARE(Controle<QLineEdit>(w, "txtNome")->toolTip(),
+             QString(" Nome/Razão Social/Nome Fantasia do cadastro "));
+}
+
+void TesteFrmClientes::carregaRegistro()
+{
+    ClienteTeste c;
+    c.nome = "Maria das Dores";
+    c.tipo = "3";
+    c.empresa = false;
+    c.ativo = false;
+    c.codigo = "M-7";
+    c.cnpj = "11144477735";
+    c.estado = "RJ";
+    c.telefones = "(21) 2222-3333";
+    const int id = InserirClienteTeste(c);
+    ExecutarComando("update Clientes set strExtras = ? where intID = ?", BancoClientes,
+                    {QString("linha 1\nlinha 2"), id});
+
+    frmClientes* w = abrir(1, id);
+    QCOMPARE(w->windowTitle(), QString("Alteração Cadastro"));
+    QCOMPARE(Controle<QPushButton>(w, "cmdSalvar")->text(), QString("Alterar"));
+    QVERIFY(!Controle<QPushButton>(w, "cmdExcluir")->isHidden());
+    QCOMPARE(Controle<QComboBox>(w, "cmbTipo")->currentText(), QString("Cliente/Fornecedor"));
+    QVERIFY(Controle<QRadioButton>(w, "optFisica")->isChecked());
+    QVERIFY(!Controle<QCheckBox>(w, "chkAtivo")->isChecked());
+    QCOMPARE(Controle<QLineEdit>(w, "txtCnpj")->text(), QString("11144477735"));
+    QCOMPARE(Controle<QLineEdit>(w, "txtCodigo")->text(), QString("M-7"));
+    QCOMPARE(Controle<QComboBox>(w, "cmbEstado")->currentText(), QString("RJ"));
+    QCOMPARE(Controle<QLineEdit>(w, "txtTelefones")->text(), QString("(21) 2222-3333"));
+    QCOMPARE(Controle<QLineEdit>(w, "txtBairro")->text(), QString());
+    QCOMPARE(Controle<QPlainTextEdit>(w, "txtExtras")->toPlainText(), QString("linha 1\nlinha 2"));
+    QVERIFY(m_iu->eventos.isEmpty());
+}
+
+void TesteFrmClientes::datas_data()
+{
+    QTest::addColumn<QVariant>("gravada");
+    QTest::addColumn<QString>("mostrada");
+    QTest::newRow("iso") << QVariant("1980-03-07") << "07/03/1980";
+    QTest::newRow("sem data") << QVariant() << "";
+}
+
+void TesteFrmClientes::datas()
+{
+    QFETCH(QVariant, gravada);
+    QFETCH(QString, mostrada);
+    ClienteTeste c;
+    c.nome = "Datado";
+    c.nascimento = gravada;
+    frmClientes* w = abrir(1, InserirClienteTeste(c));
+    QCOMPARE(Controle<QLineEdit>(w, "txtDtNasc")->text(), mostrada);
+}
+
+void TesteFrmClientes::testeCnpjCpf_data()
+{
+    QTest::addColumn<bool>("juridica");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("resultado");
+    QTest::addColumn<QString>("mensagem");
+
+    QTest::newRow("cnpj 14 completado") << true << "11222333000181" << "011222333000181" << "";
+    QTest::newRow("cnpj 13 invalido") << true << "1122233300018" << "1122233300018"
+                                      << "CNPJ Inválido!";
+    QTest::newRow("cnpj 15 valido") << true << "011222333000181" << "011222333000181" << "";
+    QTest::newRow("cnpj digito errado") << true << "11222333000182" << "011222333000182"
+                                        << "CNPJ Inválido!";
+    QTest::newRow("cnpj 16 sem teste") << true << "0112223330001811" << "0112223330001811" << "";
+    QTest::newRow("cnpj alfanumerico") << true << "12abc34501de35" << "012ABC34501DE35" << "";
+    QTest::newRow("cpf valido") << false << "11144477735" << "11144477735" << "";
+    QTest::newRow("cpf digito errado") << false << "11144477736" << "11144477736"
+                                       << "CPF Inválido!";
+    QTest::newRow("cpf 12 sem teste") << false << "111444777350" << "111444777350" << "";
+    QTest::newRow("cpf sem letras") << false << "1114a4477-735" << "11144477735" << "";
+    QTest::newRow("vazio") << true << "" << "" << "";
+}
+
+void TesteFrmClientes::testeCnpjCpf()
+{
+    QFETCH(bool, juridica);
+    QFETCH(QString, digitado);
+    QFETCH(QString, resultado);
+    QFETCH(QString, mensagem);
+    frmClientes* w = abrir(0, 0);
+    Controle<QRadioButton>(w, juridica ? "optJuridica" : "optFisica")->click();
+    auto* cnpj = Controle<QLineEdit>(w, "txtCnpj");
+    cnpj->setFocus();
+    QTRY_VERIFY(cnpj->hasFocus());
+    QTest::keyClicks(cnpj, digitado);
+    QTest::keyClick(cnpj, Qt::Key_Return);
+
+    QCOMPARE(cnpj->text(), resultado);
+    const QStringList esperadas = mensagem.isEmpty() ? QStringList() : QStringList{mensagem};
+    QCOMPARE(m_iu->mensagens(), esperadas);
+    if (!mensagem.isEmpty())
+        QCOMPARE(m_iu->eventos.first().icone, Icone::Informacao);
+    QTRY_COMPARE(QApplication::focusWidget(), Controle<QLineEdit>(w, "txtIe"));
+}
+
+void TesteFrmClientes::trocaPessoaEsvaziaNumero()
+{
+    frmClientes* w = abrir(0, 0);
+    auto* cnpj = Controle<QLineEdit>(w, "txtCnpj");
+    cnpj->setText("011222333000181");
+    Controle<QRadioButton>(w, "optFisica")->click();
+    QCOMPARE(cnpj->text(), QString());
+    cnpj->setText("11144477735");
+    Controle<QRadioButton>(w, "optJuridica")->click();
+    QCOMPARE(cnpj->text(), QString());
+}
+
+void TesteFrmClientes::filtrosDeTecla()
+{
+    frmClientes* w = abrir(0, 0);
+    for (const char* nome :
+         {"txtCodigo", "txtNome", "txtIe", "txtDocs", "txtEndereco", "txtBairro", "txtCidade",
+          "txtTelefones", "txtContato", "txtEmail", "txtSite", "txtBanco", "txtAgencia",
+          "txtCC"}) {
+        auto* caixa = Controle<QLineEdit>(w, nome);
+        caixa->setFocus();
+        QTest::keyClicks(caixa, "D'Ávila");
+        QVERIFY2(caixa->text() == QString("DÁvila"), nome);
+    }
+    auto* cep = Controle<QLineEdit>(w, "txtCEP");
+    QTest::keyClicks(cep, "11a000-'000");
+    QCOMPARE(cep->text(), QString("11000-000"));
+
+    auto* data = Controle<QLineEdit>(w, "txtDtNasc");
+    QTest::keyClicks(data, "07031980");
+    QCOMPARE(data->text(), QString("07/03/1980"));
+
+    Controle<QRadioButton>(w, "optFisica")->click();
+    auto* cnpj = Controle<QLineEdit>(w, "txtCnpj");
+    QTest::keyClicks(cnpj, "1a2.3'b");
+    QCOMPARE(cnpj->text(), QString("123"));
+    Controle<QRadioButton>(w, "optJuridica")->click();
+    QTest::keyClicks(cnpj, "1a2.3'b");
+    QCOMPARE(cnpj->text(), QString("1A23B"));
+
+    auto* extras = Controle<QPlainTextEdit>(w, "txtExtras");
+    extras->setFocus();
+    QTRY_VERIFY(extras->hasFocus());
+    QTest::keyClicks(extras, "d'a");
+    QTest::keyClick(extras, Qt::Key_Return);
+    QTest::keyClicks(extras, "b");
+    QCOMPARE(extras->toPlainText(), QString("da\nb"));
+    QVERIFY(extras->hasFocus());
+    QVERIFY(m_iu->eventos.isEmpty());
+}
+
+void TesteFrmClientes::enterMoveComoTab()
+{
+    frmClientes* w = abrir(0, 0);
+    auto* nome = Controle<QLineEdit>(w, "txtNome");
+    nome->setFocus();
+    QTRY_VERIFY(nome->hasFocus());
+    QTest::keyClicks(nome, "Ana");
+    QTest::keyClick(nome, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), Controle<QLineEdit>(w, "txtDtNasc"));
+    QCOMPARE(nome->text(), QString("Ana"));
+
+    // The whole tab order, as Enter walks it.
+    const QStringList ordem{"cmbTipo",  "txtCodigo",  "txtNome",     "txtDtNasc", "txtCnpj",
+                            "txtIe",    "txtDocs",    "txtEndereco", "txtBairro", "txtCidade",
+                            "cmbEstado", "txtCEP",    "txtTelefones", "txtContato", "txtEmail",
+                            "txtSite",  "txtBanco",   "txtAgencia",  "txtCC",     "txtExtras"};
+    Controle<QWidget>(w, "cmbTipo")->setFocus();
+    QTRY_VERIFY(Controle<QWidget>(w, "cmbTipo")->hasFocus());
+    for (int i = 0; i + 1 < ordem.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), ordem[i + 1]);
+    }
+    // Escape does nothing: the window stays open.
+    QTest::keyClick(Controle<QWidget>(w, "txtCC"), Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+}
+
+void TesteFrmClientes::coladoPassaPeloFiltro()
+{
+    frmClientes* w = abrir(0, 0);
+    auto* cnpj = Controle<QLineEdit>(w, "txtCnpj");
+    QApplication::clipboard()->setText("12.345.678/0001-95");
+    cnpj->setFocus();
+    cnpj->paste();
+    QCOMPARE(cnpj->text(), QString("12345678000195"));
+}
+
+void TesteFrmClientes::buscarUltimoCodigo()
+{
+    frmClientes* w = abrir(0, 0);
+    auto* codigo = Controle<QLineEdit>(w, "txtCodigo");
+    codigo->setText("digitado");
+    Controle<QPushButton>(w, "cmdBuscar")->click();
+    QCOMPARE(codigo->text(), QString("digitado"));
+
+    ClienteTeste a;
+    a.nome = "A";
+    a.codigo = "A-10";
+    InserirClienteTeste(a);
+    ClienteTeste b;
+    b.nome = "B";
+    b.codigo = "B-20";
+    b.ativo = false;
+    InserirClienteTeste(b);
+    ClienteTeste sem;
+    sem.nome = "Sem código";
+    InserirClienteTeste(sem);
+    Controle<QPushButton>(w, "cmdBuscar")->click();
+    QCOMPARE(codigo->text(), QString("A-10"));
+    QTRY_VERIFY(codigo->hasFocus());
+}
+
+void TesteFrmClientes::excluirNao()
+{
+    ClienteTeste c;
+    c.nome = "Fica";
+    const int id = InserirClienteTeste(c);
+    frmClientes* w = abrir(1, id);
+    m_iu->respostas.enqueue(false);
+    Controle<QPushButton>(w, "cmdExcluir")->click();
+    QCOMPARE(m_iu->eventos.size(), 1);
+    QCOMPARE(m_iu->eventos[0].tipo, EventoInterface::Pergunta);
+    QCOMPARE(m_iu->eventos[0].texto, QString("Confirma exclusão desse cliente?"));
+    QCOMPARE(ContarClientes(), 1);
+    QVERIFY(w->isVisible());
+}
+
+void TesteFrmClientes::excluirSimOcultaLinha()
+{
+    ClienteTeste a;
+    a.nome = "Apagar";
+    const int id = InserirClienteTeste(a);
+    ClienteTeste b;
+    b.nome = "Manter";
+    InserirClienteTeste(b);
+
+    mfrmCliPrincipal principal;
+    principal.show();
+    principal.consultas_Click();
+    auto* consulta = principal.Filha<frmCliConsultas>();
+    QVERIFY(consulta);
+    consulta->CarregarGrade(true);
+    const int linha = consulta->LinhaDoCliente(id);
+    QVERIFY(linha >= 0);
+
+    frmClientes* w = AbrirCadastroCliente(&principal, 1, id);
+    QPointer<frmClientes> vigia(w);
+    m_iu->respostas.enqueue(true);
+    Controle<QPushButton>(w, "cmdExcluir")->click();
+    QCOMPARE(m_iu->mensagens().last(), QString("Cliente Excluído com Sucesso!"));
+    QCOMPARE(ContarClientes(), 1);
+    QVERIFY(consulta->Grade()->isRowHidden(linha));
+    QCOMPARE(consulta->LinhaDoCliente(id), linha);
+    QVERIFY(!consulta->Grade()->isRowHidden(1 - linha));
+    QTRY_VERIFY(vigia.isNull() || !vigia->isVisible());
+}
+
+void TesteFrmClientes::registroInexistente()
+{
+    frmClientes* w = abrir(1, 999);
+    QCOMPARE(w->windowTitle(), QString("Alteração Cadastro"));
+    QCOMPARE(Controle<QLineEdit>(w, "txtNome")->text(), QString());
+    QVERIFY(m_iu->eventos.isEmpty());
+}
+
+QTEST_MAIN(TesteFrmClientes)
+#include "test_frmClientes.moc"

@@ -1,0 +1,211 @@
+// The registry's main window: start-up check, rights and menus, title, "&Novos", "&Fechar".
+#include "ApoioClientes.h"
+#include "dados/modCliGlobais.h"
+#include "frmClientes.h"
+#include "mfrmCliPrincipal.h"
+#include "modLancamento.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QStatusBar>
+#include <QtTest>
+
+class TestePrincipal : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void recusaSemCredencial_data();
+    void recusaSemCredencial();
+    void administradorSemLinhaDeAcessos();
+    void direitos_data();
+    void direitos();
+    void titulo_data();
+    void titulo();
+    void novosSubstituiJanela();
+    void fecharSemPainel();
+
+private:
+    void criarUsuario(int id, const QString& nome);
+    void darAcesso(int usuario, int modulo, bool novo, bool ler, bool alterar);
+    bool iniciar(mfrmCliPrincipal& janela, int usuario);
+    std::unique_ptr<InstalacaoTeste> m_inst;
+    std::unique_ptr<InterfaceRoteirizada> m_iu;
+};
+
+void TestePrincipal::init()
+{
+    m_inst = std::make_unique<InstalacaoTeste>();
+    ApontarBanco(*m_inst);
+    m_iu = std::make_unique<InterfaceRoteirizada>();
+    DireitoNovo = DireitoLer = DireitoAlterar = false;
+    qunsetenv(qPrintable(VariavelCredencial));
+}
+
+void TestePrincipal::cleanup()
+{
+    qunsetenv(qPrintable(VariavelCredencial));
+    m_iu.reset();
+    m_inst.reset();
+}
+
+void TestePrincipal::criarUsuario(int id, const QString& nome)
+{
+    ExecutarComando("insert into Usuarios (intID, strNome, strSenha, blnAtivo) values (?, ?, "
+                    "null, 1)",
+                    BancoSistema, {id, nome});
+}
+
+void TestePrincipal::darAcesso(int usuario, int modulo, bool novo, bool ler, bool alterar)
+{
+    ExecutarComando("insert into Acessos (intIDUsuario, intIDModulo, blnNovo, blnLer, "
+                    "blnAlterar) values (?, ?, ?, ?, ?)",
+                    BancoSistema, {usuario, modulo, novo, ler, alterar});
+}
+
+bool TestePrincipal::iniciar(mfrmCliPrincipal& janela, int usuario)
+{
+    qputenv(qPrintable(VariavelCredencial), EmitirCredencial(usuario).toUtf8());
+    return janela.Iniciar({MontarArgumento(usuario, Programa::Clientes)});
+}
+
+void TestePrincipal::recusaSemCredencial_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<bool>("credencial");
+    QTest::newRow("sem argumentos") << QStringList{} << true;
+    QTest::newRow("sem credencial") << QStringList{MontarArgumento(1, Programa::Clientes)}
+                                    << false;
+    QTest::newRow("tag do painel") << QStringList{MontarArgumento(1, Programa::Painel)} << true;
+}
+
+void TestePrincipal::recusaSemCredencial()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(bool, credencial);
+    if (credencial)
+        qputenv(qPrintable(VariavelCredencial), EmitirCredencial(1).toUtf8());
+    mfrmCliPrincipal janela;
+    janela.show();
+    QVERIFY(!janela.Iniciar(argumentos));
+    QVERIFY(!janela.isVisible());
+    QCOMPARE(m_iu->mensagens(),
+             QStringList{"Entrada Inválida!\r\nEntre pelo programa Norvelta!"});
+    QCOMPARE(m_iu->eventos.first().icone, Icone::Erro);
+    QVERIFY(!DireitoNovo && !DireitoLer && !DireitoAlterar);
+}
+
+void TestePrincipal::administradorSemLinhaDeAcessos()
+{
+    QCOMPARE(AbrirRegistros("select count(*) as n from Acessos", BancoSistema).Campo("n").toInt(),
+             0);
+    DiretorioBanco.clear(); // the start-up finds it through the per-user setting
+    mfrmCliPrincipal janela;
+    QVERIFY(iniciar(janela, 1));
+    QCOMPARE(IdUsuario, 1);
+    QCOMPARE(DiretorioBanco, m_inst->banco());
+    QVERIFY(DireitoNovo && DireitoLer && DireitoAlterar);
+    QCOMPARE(NomeEmpresa, QString("Nome da sua Empresa"));
+    QVERIFY(Controle<QAction>(&janela, "novos")->isEnabled());
+    QVERIFY(Controle<QAction>(&janela, "consultas")->isEnabled());
+    QVERIFY(Controle<QMenu>(&janela, "relatorios")->menuAction()->isEnabled());
+    QVERIFY(Controle<QAction>(&janela, "fechar")->isEnabled());
+    bool achou = false;
+    for (QLabel* l : janela.statusBar()->findChildren<QLabel*>())
+        achou = achou || l->text() == "Nome da sua Empresa [Administrador]";
+    QVERIFY(achou);
+    QVERIFY(m_iu->eventos.isEmpty());
+}
+
+void TestePrincipal::direitos_data()
+{
+    QTest::addColumn<bool>("comLinha");
+    QTest::addColumn<bool>("novo");
+    QTest::addColumn<bool>("ler");
+    QTest::addColumn<bool>("alterar");
+    QTest::newRow("novo sem ler") << true << true << false << false;
+    QTest::newRow("ler e alterar") << true << false << true << true;
+    QTest::newRow("sem linha") << false << false << false << false;
+}
+
+void TestePrincipal::direitos()
+{
+    QFETCH(bool, comLinha);
+    QFETCH(bool, novo);
+    QFETCH(bool, ler);
+    QFETCH(bool, alterar);
+    criarUsuario(2, "Beatriz");
+    // Rows of other modules must not count.
+    darAcesso(2, 1, true, true, true);
+    darAcesso(2, 3, true, true, true);
+    if (comLinha)
+        darAcesso(2, 2, novo, ler, alterar);
+    mfrmCliPrincipal janela;
+    QVERIFY(iniciar(janela, 2));
+    QCOMPARE(DireitoNovo, novo);
+    QCOMPARE(DireitoLer, ler);
+    QCOMPARE(DireitoAlterar, alterar);
+    QCOMPARE(Controle<QAction>(&janela, "novos")->isEnabled(), novo);
+    QCOMPARE(Controle<QAction>(&janela, "consultas")->isEnabled(), ler);
+    QCOMPARE(Controle<QMenu>(&janela, "relatorios")->menuAction()->isEnabled(), ler);
+    QVERIFY(Controle<QAction>(&janela, "fechar")->isEnabled());
+    QVERIFY(m_iu->eventos.isEmpty());
+    janela.show();
+    QVERIFY(janela.isVisible());
+}
+
+void TestePrincipal::titulo_data()
+{
+    QTest::addColumn<int>("versao");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("101") << 101 << " Clientes > Norvelta - versão 1.01";
+    QTest::newRow("110") << 110 << " Clientes > Norvelta - versão 1.10";
+}
+
+void TestePrincipal::titulo()
+{
+    QFETCH(int, versao);
+    QFETCH(QString, titulo);
+    ExecutarComando("update Modulos set numVersao = ? where strModulo = 'Clientes'", BancoSistema,
+                    {versao});
+    mfrmCliPrincipal janela;
+    QVERIFY(iniciar(janela, 1));
+    QCOMPARE(janela.windowTitle(), titulo);
+}
+
+void TestePrincipal::novosSubstituiJanela()
+{
+    mfrmCliPrincipal janela;
+    QVERIFY(iniciar(janela, 1));
+    janela.show();
+    Controle<QAction>(&janela, "novos")->trigger();
+    QList<frmClientes*> abertas = janela.findChildren<frmClientes*>();
+    QCOMPARE(abertas.size(), 1);
+    QPointer<frmClientes> primeira = abertas.first();
+    Controle<QLineEdit>(primeira, "txtNome")->setText("Meio digitado");
+
+    Controle<QAction>(&janela, "novos")->trigger();
+    QTRY_VERIFY(primeira.isNull());
+    abertas = janela.findChildren<frmClientes*>();
+    QCOMPARE(abertas.size(), 1);
+    QVERIFY(abertas.first()->isVisible());
+    QVERIFY(abertas.first()->ModoNovo());
+    QCOMPARE(Controle<QLineEdit>(abertas.first(), "txtNome")->text(), QString());
+    QVERIFY(m_iu->eventos.isEmpty());
+}
+
+void TestePrincipal::fecharSemPainel()
+{
+    mfrmCliPrincipal janela;
+    QVERIFY(iniciar(janela, 1));
+    janela.show();
+    Controle<QAction>(&janela, "fechar")->trigger();
+    QVERIFY(!janela.isVisible());
+    QVERIFY(m_iu->eventos.isEmpty());
+}
+
+QTEST_MAIN(TestePrincipal)
+#include "test_mfrmCliPrincipal.moc"
