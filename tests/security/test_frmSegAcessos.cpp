@@ -81,6 +81,7 @@ private slots:
     void regrasDoClique_data();
     void regrasDoClique();
     void cliquesForaDosDireitosNadaMudam();
+    void ponteiroSoSobreOsDireitos();
     void salvarGravaERemoveModuloSemDireito();
     void salvarSemMudancaRegravaIgual();
     void falhaNoSalvarMantemDireitosAntigos();
@@ -258,6 +259,23 @@ void TesteFrmSegAcessos::cliquesForaDosDireitosNadaMudam()
                           QPoint(cab->sectionViewportPosition(c) + 5, cab->height() / 2));
     QCOMPARE(linhas(), antes);
     QCOMPARE(linhas().value(1), QStringLiteral("1000|Agenda|NNN"));
+}
+
+void TesteFrmSegAcessos::ponteiroSoSobreOsDireitos()
+{
+    const int id = NovoUsuario(QStringLiteral("Hana"));
+    abrir();
+    escolher(id);
+    QTableWidget* g = grade();
+    auto ponteiroEm = [g](int coluna) {
+        QTest::mouseMove(g->viewport(), g->visualItemRect(g->item(0, coluna)).center());
+        QCoreApplication::processEvents();
+        return g->viewport()->cursor().shape();
+    };
+    QCOMPARE(ponteiroEm(3), Qt::PointingHandCursor);
+    QCOMPARE(ponteiroEm(1), Qt::ArrowCursor);
+    QCOMPARE(ponteiroEm(4), Qt::PointingHandCursor);
+    QCOMPARE(g->horizontalHeader()->cursor().shape(), Qt::ArrowCursor);
 }
 
 void TesteFrmSegAcessos::salvarGravaERemoveModuloSemDireito()
