@@ -61,6 +61,7 @@ void AplicarAparenciaRelatorio(QWidget* janela)
 {
     QFont base(QStringLiteral("Verdana"));
     base.setPointSizeF(8.25);
+    base.setBold(false); // explicit, or fields inside a bold frame inherit its weight
     QFont negrito = base;
     negrito.setBold(true);
     janela->setFont(base);
