@@ -1,0 +1,347 @@
+#include "SuporteTestes.h"
+
+#include "TrocarPainel.h"
+#include "frmDataBase.h"
+#include "frmLogin.h"
+#include "modConfig.h"
+#include "modDados.h"
+#include "modLancamento.h"
+#include "modSistema.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// A test installation whose per-user setting names its database directory, as
+// "norvelta-admin usar-base" leaves it.
+struct Instalacao : InstalacaoTeste {
+    explicit Instalacao(bool criarBanco = true) : InstalacaoTeste(criarBanco)
+    {
+        ConfigUsuario()->setValue(QStringLiteral("Config/DataBase"), banco());
+    }
+};
+
+void modoMulti()
+{
+    ExecutarComando(QStringLiteral("Update Configuracao set MultiUsuario = 1"), BancoSistema);
+}
+
+void novoUsuario(int id, const QString& nome, bool ativo, const QVariant& senha = QVariant())
+{
+    ExecutarComando(
+        QStringLiteral("Insert into Usuarios (intID, strNome, strSenha, blnAtivo) values (?, ?, ?, ?)"),
+        BancoSistema, {id, nome, senha, ativo});
+}
+
+void gravar(const QString& caminho, const QByteArray& conteudo)
+{
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+}
+
+QByteArray ler(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The start of the panel for `id`: path, argument text and a credential for that user.
+void conferirPainelIniciado(const InterfaceRoteirizada& ui, int id)
+{
+    const auto programas = ui.programas();
+    QCOMPARE(programas.size(), 1);
+    QCOMPARE(programas.first().texto, CaminhoPrograma(Programa::Painel));
+    QCOMPARE(programas.first().argumentos, QStringList{MontarArgumento(id, Programa::Painel)});
+    const QString credencial = programas.first().ambiente.value(VariavelCredencial);
+    QVERIFY(VerificarCredencial(credencial, id));
+    QVERIFY(!VerificarCredencial(credencial, id + 1));
+}
+
+} // namespace
+
+class TesteLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void monoSemSenhaEntraSemJanela();
+    void monoComArgumentoTerminaSemNada();
+    void multiComArgumentoMostraJanela();
+    void monoComSenha();
+    void multiListaAtivosEmOrdem();
+    void multiSemEscolhaPedeUsuario();
+    void usuarioSemSenhaSoComCaixaVazia();
+    void enterEApostrofoEngolidos();
+    void trocarPainel();
+    void painelQueNaoIniciaDeixaJanela();
+    void bancoNaoEncontradoAteDiretorioBom();
+    void bancoNaoEncontradoDialogoFechado();
+};
+
+void TesteLogin::monoSemSenhaEntraSemJanela()
+{
+    Instalacao inst;
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(!janela.Carregar(QString()));
+    QVERIFY(janela.PainelIniciado());
+    QVERIFY(!janela.isVisible());
+    QVERIFY(ui.mensagens().isEmpty());
+    conferirPainelIniciado(ui, 1);
+}
+
+void TesteLogin::monoComArgumentoTerminaSemNada()
+{
+    Instalacao inst;
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(!janela.Carregar(QStringLiteral("-system")));
+    QVERIFY(!janela.PainelIniciado());
+    QVERIFY(ui.eventos.isEmpty());
+}
+
+void TesteLogin::multiComArgumentoMostraJanela()
+{
+    Instalacao inst;
+    modoMulti();
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(janela.Carregar(QStringLiteral("-system")));
+    QCOMPARE(janela.windowTitle(), QStringLiteral("Entrada do Norvelta"));
+    QVERIFY(janela.cmbUsuario()->isEnabled());
+    QCOMPARE(janela.cmbUsuario()->count(), 1);
+    QCOMPARE(janela.cmbUsuario()->currentIndex(), -1);
+    QVERIFY(ui.eventos.isEmpty());
+}
+
+void TesteLogin::monoComSenha()
+{
+    Instalacao inst;
+    ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"), BancoSistema,
+                    {SenhaArmazenada(QStringLiteral("Segredo1"))});
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(janela.Carregar(QString()));
+    janela.show();
+    QCOMPARE(janela.cmbUsuario()->count(), 1);
+    QCOMPARE(janela.cmbUsuario()->currentText(), QStringLiteral("Administrador"));
+    QCOMPARE(janela.cmbUsuario()->currentData().toInt(), 1);
+    QVERIFY(!janela.cmbUsuario()->isEnabled());
+    QVERIFY(ui.programas().isEmpty());
+
+    QTest::keyClicks(janela.txtSenha(), QStringLiteral("errada"));
+    QTest::mouseClick(janela.cmdEntrar(), Qt::LeftButton);
+    QCOMPARE(ui.mensagens(), QStringList{QStringLiteral("Senha Inválida!")});
+    QCOMPARE(ui.eventos.first().icone, Icone::Erro);
+    QCOMPARE(janela.txtSenha()->text(), QStringLiteral("errada"));
+    QVERIFY(ui.programas().isEmpty());
+    QVERIFY(janela.isVisible());
+
+    ui.limpar();
+    janela.txtSenha()->clear();
+    QTest::keyClicks(janela.txtSenha(), QStringLiteral("sEGREDO1"));
+    QTest::mouseClick(janela.cmdEntrar(), Qt::LeftButton);
+    QVERIFY(ui.mensagens().isEmpty());
+    conferirPainelIniciado(ui, 1);
+    QVERIFY(janela.PainelIniciado());
+    QVERIFY(!janela.isVisible());
+}
+
+void TesteLogin::multiListaAtivosEmOrdem()
+{
+    Instalacao inst;
+    modoMulti();
+    novoUsuario(7, QStringLiteral("Zélia"), true);
+    novoUsuario(8, QStringLiteral("ana"), true);
+    novoUsuario(9, QStringLiteral("Bruno"), false);
+    novoUsuario(70000, QStringLiteral("Álvaro"), true);
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(janela.Carregar(QString()));
+    QStringList nomes;
+    QList<int> ids;
+    for (int i = 0; i < janela.cmbUsuario()->count(); ++i) {
+        nomes << janela.cmbUsuario()->itemText(i);
+        ids << janela.cmbUsuario()->itemData(i).toInt();
+    }
+    QCOMPARE(nomes, (QStringList{QStringLiteral("Administrador"), QStringLiteral("Álvaro"),
+                                 QStringLiteral("ana"), QStringLiteral("Zélia")}));
+    QCOMPARE(ids, (QList<int>{1, 70000, 8, 7}));
+    QCOMPARE(janela.cmbUsuario()->currentIndex(), -1);
+}
+
+void TesteLogin::multiSemEscolhaPedeUsuario()
+{
+    Instalacao inst;
+    modoMulti();
+    ExecutarComando(QStringLiteral("Update Usuarios set blnAtivo = 0"), BancoSistema);
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(janela.Carregar(QString()));
+    janela.show();
+    QCOMPARE(janela.cmbUsuario()->count(), 0);
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(janela.cmdEntrar(), Qt::LeftButton);
+    QCOMPARE(ui.mensagens(), QStringList(2, QStringLiteral("Favor selecionar o Usuário!")));
+    QCOMPARE(ui.eventos.first().icone, Icone::Aviso);
+    QVERIFY(ui.programas().isEmpty());
+}
+
+void TesteLogin::usuarioSemSenhaSoComCaixaVazia()
+{
+    Instalacao inst;
+    modoMulti();
+    novoUsuario(5, QStringLiteral("Carla"), true);
+    novoUsuario(6, QStringLiteral("Davi"), true, SenhaArmazenada(QStringLiteral("davi")));
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(janela.Carregar(QString()));
+    janela.show();
+    // Davi: an empty box fails against a stored password.
+    janela.cmbUsuario()->setCurrentIndex(janela.cmbUsuario()->findText(QStringLiteral("Davi")));
+    QTest::mouseClick(janela.cmdEntrar(), Qt::LeftButton);
+    QCOMPARE(ui.mensagens(), QStringList{QStringLiteral("Senha Inválida!")});
+    // Carla has none: any text fails, the empty box passes.
+    ui.limpar();
+    janela.cmbUsuario()->setCurrentIndex(janela.cmbUsuario()->findText(QStringLiteral("Carla")));
+    QTest::keyClicks(janela.txtSenha(), QStringLiteral("x"));
+    QTest::mouseClick(janela.cmdEntrar(), Qt::LeftButton);
+    QCOMPARE(ui.mensagens(), QStringList{QStringLiteral("Senha Inválida!")});
+    QVERIFY(ui.programas().isEmpty());
+    ui.limpar();
+    janela.txtSenha()->clear();
+    QTest::mouseClick(janela.cmdEntrar(), Qt::LeftButton);
+    QVERIFY(ui.mensagens().isEmpty());
+    conferirPainelIniciado(ui, 5);
+}
+
+void TesteLogin::enterEApostrofoEngolidos()
+{
+    Instalacao inst;
+    ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"), BancoSistema,
+                    {SenhaArmazenada(QStringLiteral("ab"))});
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(janela.Carregar(QString()));
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    janela.txtSenha()->setFocus();
+    QTest::keyClicks(janela.txtSenha(), QStringLiteral("a'b"));
+    QCOMPARE(janela.txtSenha()->text(), QStringLiteral("ab"));
+    QTest::keyClick(janela.txtSenha(), Qt::Key_Return);
+    QTest::keyClick(janela.txtSenha(), Qt::Key_Enter);
+    QTest::keyClick(&janela, Qt::Key_Return);
+    QVERIFY(ui.eventos.isEmpty());
+    QVERIFY(janela.isVisible());
+    QCOMPARE(janela.txtSenha()->maxLength(), 20);
+    QCOMPARE(janela.txtSenha()->echoMode(), QLineEdit::Password);
+    QVERIFY(!janela.cmdEntrar()->isDefault());
+    QCOMPARE(janela.txtSenha()->toolTip(), QStringLiteral(" Senha do usuário "));
+    QCOMPARE(janela.cmbUsuario()->toolTip(), QStringLiteral(" Usuário do sistema "));
+    QCOMPARE(janela.cmdEntrar()->toolTip(), QStringLiteral(" Entrar no Norvelta "));
+}
+
+void TesteLogin::trocarPainel()
+{
+    Instalacao inst;
+    const QString painel = CaminhoPrograma(Programa::Painel);
+    const QString novo = inst.programa() + QStringLiteral("/Painel.new");
+
+    // Without "Painel.new" the panel stays as it is.
+    gravar(painel, "velho");
+    TrocarPainel();
+    QCOMPARE(ler(painel), QByteArray("velho"));
+
+    // With it, a successful login leaves only the new panel, runnable.
+    gravar(novo, "novo");
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(!janela.Carregar(QString()));
+    QCOMPARE(ler(painel), QByteArray("novo"));
+    QVERIFY(!QFile::exists(novo));
+    QVERIFY(QFile::permissions(painel) & QFile::ExeOwner);
+    QVERIFY(ui.mensagens().isEmpty());
+    conferirPainelIniciado(ui, 1);
+
+    // No panel yet at all: the new one simply takes its place.
+    QFile::remove(painel);
+    gravar(novo, "primeiro");
+    TrocarPainel();
+    QCOMPARE(ler(painel), QByteArray("primeiro"));
+    QVERIFY(!QFile::exists(novo));
+}
+
+void TesteLogin::painelQueNaoIniciaDeixaJanela()
+{
+    Instalacao inst;
+    InterfaceRoteirizada ui;
+    ui.programaIniciaComSucesso = false;
+    frmLogin janela;
+    QVERIFY(janela.Carregar(QString()));
+    QVERIFY(!janela.PainelIniciado());
+    QCOMPARE(ui.mensagens().size(), 1);
+    QVERIFY(ui.mensagens().first().startsWith(QStringLiteral("Não foi possível iniciar o Painel!")));
+    QCOMPARE(ui.eventos.last().icone, Icone::Erro);
+}
+
+namespace {
+// Answers the database dialog with each directory in turn, once it is on the screen.
+void responderDialogo(QStringList diretorios, QStringList* vistos)
+{
+    QTimer::singleShot(20, [diretorios, vistos]() mutable {
+        auto* dialogo = qobject_cast<frmDataBase*>(QApplication::activeModalWidget());
+        if (!dialogo) {
+            responderDialogo(diretorios, vistos);
+            return;
+        }
+        if (diretorios.isEmpty()) {
+            dialogo->reject();
+            return;
+        }
+        vistos->append(dialogo->txtBanco()->text());
+        dialogo->txtBanco()->setText(diretorios.takeFirst());
+        dialogo->cmdConexao_Click();
+        if (dialogo->isVisible())
+            responderDialogo(diretorios, vistos);
+    });
+}
+} // namespace
+
+void TesteLogin::bancoNaoEncontradoAteDiretorioBom()
+{
+    Instalacao inst;
+    QTemporaryDir vazio;
+    ConfigUsuario()->setValue(QStringLiteral("Config/DataBase"), vazio.path());
+    InterfaceRoteirizada ui;
+    QStringList vistos;
+    responderDialogo({vazio.path() + QStringLiteral("/nada"), inst.banco()}, &vistos);
+    frmLogin janela;
+    QVERIFY(!janela.Carregar(QString()));
+    QCOMPARE(ui.mensagens(),
+             (QStringList{QStringLiteral("Base de Dados do Norvelta não encontrado!"),
+                          QStringLiteral("Falha na Conexão!\r\nImpossível conectar com a Base de Dados!")}));
+    QCOMPARE(ui.eventos.first().icone, Icone::Erro);
+    QCOMPARE(vistos.first(), vazio.path());
+    QCOMPARE(ConfigUsuario()->value(QStringLiteral("Config/DataBase")).toString(), inst.banco());
+    QCOMPARE(DiretorioBanco, inst.banco());
+    conferirPainelIniciado(ui, 1);
+}
+
+void TesteLogin::bancoNaoEncontradoDialogoFechado()
+{
+    Instalacao inst(false);
+    InterfaceRoteirizada ui;
+    QStringList vistos;
+    responderDialogo({}, &vistos);
+    frmLogin janela;
+    QVERIFY(!janela.Carregar(QString()));
+    QCOMPARE(ui.mensagens(), QStringList{QStringLiteral("Base de Dados do Norvelta não encontrado!")});
+    QVERIFY(ui.programas().isEmpty());
+}
+
+QTEST_MAIN(TesteLogin)
+#include "test_frmLogin.moc"
