@@ -7,6 +7,7 @@
 #include "modDados.h"
 #include "modSistema.h"
 #include "relatorio/DesenhoRelatorio.h"
+#include "relatorio/VisualizacaoRelatorio.h"
 #include "relatorios/modEtiquetas.h"
 #include "relatorios/modListagem.h"
 
@@ -63,6 +64,8 @@ void inserirClientes(int n)
 struct Medida {
     qint64 selecao, layout, pdf;
     long pico;
+    qint64 visualizacao;
+    long picoVisualizacao;
     int paginas;
     qint64 bytes;
 };
@@ -82,6 +85,17 @@ template <class F> Medida medir(const QString& arquivo, F montar)
     m.pico = picoKb();
     m.paginas = pg.Paginas();
     m.bytes = QFileInfo(arquivo).size();
+    // The preview draws every page once when it opens.
+    zerarPico();
+    t.restart();
+    {
+        auto* v = new VisualizacaoRelatorio(r);
+        v->Mostrar();
+        QCoreApplication::processEvents();
+        m.visualizacao = t.elapsed();
+        m.picoVisualizacao = picoKb();
+        delete v;
+    }
     return m;
 }
 
@@ -91,6 +105,8 @@ void imprimir(const char* nome, const Medida& m)
                 "paginas %5d  pdf %7lld KB  pico %7ld KB\n",
                 nome, (long long)m.selecao, (long long)m.layout, (long long)m.pdf,
                 (long long)(m.selecao + m.layout + m.pdf), m.paginas, (long long)(m.bytes / 1024), m.pico);
+    std::printf("%-9s visualizacao aberta em %5lld ms  pico %7ld KB\n", nome,
+                (long long)m.visualizacao, m.picoVisualizacao);
 }
 
 } // namespace
