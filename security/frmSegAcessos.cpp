@@ -70,6 +70,7 @@ void frmSegAcessos::prepararGrade()
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(Twips(285));
     // The rows stay in module order: a heading click changes nothing here.
     g->setSortingEnabled(false);
     g->horizontalHeader()->setSectionsClickable(false);

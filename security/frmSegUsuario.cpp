@@ -58,6 +58,7 @@ void frmSegUsuario::prepararGrade()
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(Twips(285));
     // After a sort the current cell goes back to the code column of the current row.
     connect(g->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [g](int coluna) {
         if (coluna >= 0 && g->currentRow() >= 0)
