@@ -38,7 +38,10 @@ RecordSet TabelaEtiquetas(RecordSet clientes)
 std::optional<double> LerMedida(const QString& texto)
 {
     bool ok = false;
-    const double v = QLocale::system().toDouble(texto.trimmed(), &ok);
+    // "1.5" under Brazilian settings is not fifteen: no thousands grouping in a measure.
+    QLocale local = QLocale::system();
+    local.setNumberOptions(QLocale::RejectGroupSeparator);
+    const double v = local.toDouble(texto.trimmed(), &ok);
     if (!ok || !qIsFinite(v))
         return std::nullopt;
     return v;
@@ -46,7 +49,9 @@ std::optional<double> LerMedida(const QString& texto)
 
 QString FormatarMedida(double cm)
 {
-    return QLocale::system().toString(cm, 'f', 2);
+    QLocale local = QLocale::system();
+    local.setNumberOptions(QLocale::OmitGroupSeparator);
+    return local.toString(cm, 'f', 2);
 }
 
 QString ModeloFolha::Descricao() const

@@ -235,6 +235,30 @@ private slots:
         QCOMPARE(Controle<QLineEdit>(janela, qPrintable(campo))->text(), texto);
     }
 
+    void leituraDaMedida_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<bool>("valida");
+        QTest::newRow("vírgula") << "2,5" << 2.5 << true;
+        QTest::newRow("inteiro") << "3" << 3.0 << true;
+        QTest::newRow("negativa") << "-0,25" << -0.25 << true;
+        QTest::newRow("brancos") << " 1,75 " << 1.75 << true;
+        QTest::newRow("ponto de milhar") << "1.5" << 0.0 << false;
+        QTest::newRow("vazia") << "" << 0.0 << false;
+        QTest::newRow("letras") << "abc" << 0.0 << false;
+    }
+    void leituraDaMedida()
+    {
+        QFETCH(QString, texto);
+        QFETCH(double, valor);
+        QFETCH(bool, valida);
+        const auto v = LerMedida(texto);
+        QCOMPARE(v.has_value(), valida);
+        if (valida)
+            QCOMPARE(*v, valor);
+    }
+
     void medidaComVirgulaGravadaComPonto()
     {
         InserirCliente({QStringLiteral("Ana")});
