@@ -36,11 +36,16 @@ public:
         QMessageBox caixa(i, TituloMensagens, texto, QMessageBox::Ok, dona());
         caixa.exec();
     }
-    bool Perguntar(const QString& texto) override
+    bool Perguntar(const QString& texto) override { return perguntar(texto, QMessageBox::Yes); }
+    bool PerguntarNaoPadrao(const QString& texto) override
+    {
+        return perguntar(texto, QMessageBox::No);
+    }
+    bool perguntar(const QString& texto, QMessageBox::StandardButton padrao)
     {
         QMessageBox caixa(QMessageBox::Question, TituloMensagens, texto,
                           QMessageBox::Yes | QMessageBox::No, dona());
-        caixa.setDefaultButton(QMessageBox::Yes);
+        caixa.setDefaultButton(padrao);
         return caixa.exec() == QMessageBox::Yes;
     }
     QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
@@ -121,6 +126,12 @@ bool Perguntar(const QString& texto)
 {
     CursorNormal c;
     return ui().Perguntar(texto);
+}
+
+bool PerguntarNaoPadrao(const QString& texto)
+{
+    CursorNormal c;
+    return ui().PerguntarNaoPadrao(texto);
 }
 
 QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,

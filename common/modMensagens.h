@@ -18,6 +18,8 @@ public:
     virtual void Mensagem(const QString& texto, Icone icone) = 0;
     // Question box with title "Norvelta", question icon, Yes and No; true for Yes.
     virtual bool Perguntar(const QString& texto) = 0;
+    // The same question with No as the default button (confirmations of risky steps).
+    virtual bool PerguntarNaoPadrao(const QString& texto) { return Perguntar(texto); }
     // Standard save dialog; empty text when cancelled.
     virtual QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                                   const QString& nomeProposto, const QString& filtro) = 0;
@@ -35,6 +37,7 @@ public:
 // Routines used by every window; they forward to the installed handler.
 void Mensagem(const QString& texto, Icone icone);
 bool Perguntar(const QString& texto);
+bool PerguntarNaoPadrao(const QString& texto);
 QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                       const QString& nomeProposto, const QString& filtro);
 QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial,

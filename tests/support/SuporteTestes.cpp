@@ -53,6 +53,13 @@ bool InterfaceRoteirizada::Perguntar(const QString& texto)
     return respostas.isEmpty() ? false : respostas.dequeue();
 }
 
+bool InterfaceRoteirizada::PerguntarNaoPadrao(const QString& texto)
+{
+    const bool r = Perguntar(texto);
+    eventos.last().naoPadrao = true;
+    return r;
+}
+
 QString InterfaceRoteirizada::DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                                             const QString& nomeProposto, const QString& filtro)
 {

@@ -19,6 +19,7 @@ struct EventoInterface {
     Icone icone = Icone::Informacao;
     QStringList argumentos; // program arguments; for dialogs: initial dir, name, filter
     QProcessEnvironment ambiente;
+    bool naoPadrao = false; // question asked with No as the default button
 };
 
 // "Next answer" handler: tests queue answers, run the action, then read `eventos`.
@@ -40,6 +41,7 @@ public:
 
     void Mensagem(const QString& texto, Icone icone) override;
     bool Perguntar(const QString& texto) override;
+    bool PerguntarNaoPadrao(const QString& texto) override;
     QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                           const QString& nomeProposto, const QString& filtro) override;
     QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial,
