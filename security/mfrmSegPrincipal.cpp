@@ -147,7 +147,7 @@ void mfrmSegPrincipal::acessos_Click()
 
 void mfrmSegPrincipal::bancodados_Click()
 {
-    if (!Perguntar(
+    if (!PerguntarNaoPadrao(
             QStringLiteral("Desejar realmente alterar o apontamento ao Banco de Dados?")))
         return;
     frmDataBase dialogo(this);

@@ -230,6 +230,7 @@ void TesteMfrmSegPrincipal::bancoDeDadosRespostaNao()
     QCOMPARE(m_ui->eventos[0].tipo, EventoInterface::Pergunta);
     QCOMPARE(m_ui->eventos[0].texto,
              QStringLiteral("Desejar realmente alterar o apontamento ao Banco de Dados?"));
+    QVERIFY(m_ui->eventos[0].naoPadrao);
     QVERIFY(!dialogo);
 }
 
