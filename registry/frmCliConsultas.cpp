@@ -34,9 +34,6 @@ const Cabecalho Cabecalhos[] = {
     {"Nascimto.", 0, Qt::AlignCenter},
 };
 
-const char* const ColunasGrade =
-    "intID, strTipo, blnEmpresa, strCodigo, strNome, strTelefones, datNascimento";
-
 QString letraTipo(const QString& tipo)
 {
     if (tipo == u"1")
@@ -152,7 +149,7 @@ void frmCliConsultas::CarregarGrade(bool pesquisar)
         return;
 
     const SelecaoClientes selecao =
-        MontarSelecaoClientes(Filtro(), QLatin1String(ColunasGrade), MaximoLinhas);
+        MontarSelecaoClientes(Filtro(), ColunasGradeClientes, MaximoLinhas);
     RecordSet rs;
     try {
         rs = AbrirRegistros(selecao.sql, BancoClientes, selecao.parametros);

@@ -2,6 +2,7 @@
 
 #include "RegistroJanelas.h"
 #include "dados/modCliGlobais.h"
+#include "dados/modTabelaClientes.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "modDados.h"
@@ -86,6 +87,7 @@ bool mfrmCliPrincipal::Iniciar(const QStringList& argumentos)
     delete m_registro;
     m_registro = new RegistroJanela(this, titulo);
 
+    GarantirIndiceConsulta();
     lerDireitos();
     m_novos->setEnabled(DireitoNovo);
     m_consultas->setEnabled(DireitoLer);

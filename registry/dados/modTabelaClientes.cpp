@@ -152,3 +152,15 @@ int ExcluirCliente(int intID)
         QStringLiteral("Delete from Clientes  Where intID = ") + QString::number(intID),
         BancoClientes);
 }
+
+void GarantirIndiceConsulta()
+{
+    try {
+        ExecutarComando(
+            QStringLiteral("Create index if not exists idxClientesConsulta on Clientes "
+                           "(strNome collate PTBR, blnAtivo, strTipo, blnEmpresa, strCodigo, "
+                           "strCnpjCpf, strCidade, strEstado, strTelefones, datNascimento)"),
+            BancoClientes);
+    } catch (const ErroBanco&) {
+    }
+}

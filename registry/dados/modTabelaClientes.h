@@ -55,5 +55,15 @@ bool AtualizarCliente(int intID, const DadosCliente& dados);
 // Deletes the row; returns the number of rows removed.
 int ExcluirCliente(int intID);
 
+// Columns the query grid reads; the index of GarantirIndiceConsulta covers them.
+inline const QString ColunasGradeClientes = QStringLiteral(
+    "intID, strTipo, blnEmpresa, strCodigo, strNome, strTelefones, datNascimento");
+
+// Creates, when missing, the index that gives the selections their order by name with
+// every filtered and listed column at hand, so a search reads the first rows in order
+// instead of sorting the whole table. A failure (read-only or busy file) is ignored: the
+// selections stay correct without it, only slower.
+void GarantirIndiceConsulta();
+
 // The bound values of insert and update, in the column order of both statements.
 QVariantList ParametrosCliente(const DadosCliente& dados);

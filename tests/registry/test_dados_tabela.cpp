@@ -1,5 +1,6 @@
 // The customer table: value rules of a written row and the lookups of the record window.
 #include "SuporteTestes.h"
+#include "dados/modSelecaoClientes.h"
 #include "dados/modTabelaClientes.h"
 #include "modDados.h"
 #include "modSistema.h"
@@ -37,6 +38,8 @@ private slots:
     void ultimoCodigo();
     void cnpjCadastrado();
     void atualizarEExcluir();
+    void indiceDaConsulta_data();
+    void indiceDaConsulta();
 };
 
 void TesteTabela::minimoGravaNulos()
@@ -157,6 +160,51 @@ void TesteTabela::atualizarEExcluir()
     QVERIFY(!AtualizarCliente(id, d));   // a row deleted meanwhile is not reported as saved
     QCOMPARE(AbrirRegistros("select count(*) as n from Clientes", BancoClientes)
                  .Campo("n").toInt(), 0);
+}
+
+void TesteTabela::indiceDaConsulta_data()
+{
+    QTest::addColumn<FiltroClientes>("filtro");
+    FiltroClientes f;
+    QTest::newRow("padrao") << f;
+    f.nome = "an";
+    f.cidade = "São";
+    QTest::newRow("nome e cidade") << f;
+    f = {};
+    f.ativos = false;
+    f.tipo = "3";
+    f.empresa = FiltroClientes::Empresa::Juridica;
+    f.codigo = "1";
+    f.cnpjCpf = "123";
+    f.estado = "SP";
+    QTest::newRow("todos os filtros") << f;
+}
+
+void TesteTabela::indiceDaConsulta()
+{
+    // The grid's search reads the index alone, in name order, with no sort of its own.
+    QFETCH(FiltroClientes, filtro);
+    InstalacaoTeste inst;
+    GarantirIndiceConsulta();
+    GarantirIndiceConsulta();
+    const SelecaoClientes s = MontarSelecaoClientes(filtro, ColunasGradeClientes, 100);
+    RecordSet plano = AbrirRegistros("explain query plan " + s.sql, BancoClientes, s.parametros);
+    QStringList detalhes;
+    for (; !plano.Eof(); plano.MoveNext())
+        detalhes << plano.Campo("detail").toString();
+    const QString texto = detalhes.join(" | ");
+    QVERIFY2(texto.contains("COVERING INDEX idxClientesConsulta"), qPrintable(texto));
+    QVERIFY2(!texto.contains("TEMP B-TREE"), qPrintable(texto));
+
+    // Rows written after the index exists keep the name order of the collation.
+    for (const char* nome : {"Érica", "eduardo", "Edna", "ÉDER"})
+        InserirCliente(minimo(nome));
+    const SelecaoClientes todos = MontarSelecaoClientes({}, ColunasGradeClientes, 100);
+    RecordSet rs = AbrirRegistros(todos.sql, BancoClientes, todos.parametros);
+    QStringList nomes;
+    for (; !rs.Eof(); rs.MoveNext())
+        nomes << rs.Campo("strNome").toString();
+    QCOMPARE(nomes, (QStringList{"ÉDER", "Edna", "eduardo", "Érica"}));
 }
 
 QTEST_GUILESS_MAIN(TesteTabela)

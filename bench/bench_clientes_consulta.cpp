@@ -1,0 +1,137 @@
+// Median time of the query window's CarregarGrade on 100,000 customers (selection and grid
+// filled, no event loop wait), and of opening and saving one record.
+
+#include "SuporteTestes.h"
+
+#include "GradeNorvelta.h"
+#include "dados/modCliGlobais.h"
+#include "frmCliConsultas.h"
+#include "frmClientes.h"
+#include "dados/modTabelaClientes.h"
+#include "modDados.h"
+#include "modSistema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double medir(int vezes, const std::function<void()>& acao)
+{
+    std::vector<double> tempos;
+    QElapsedTimer t;
+    for (int i = 0; i < vezes; ++i) {
+        t.start();
+        acao();
+        tempos.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return mediana(tempos);
+}
+
+// The sample base of the admin tool; a plain fill when the tool is not built.
+void criarBase(const InstalacaoTeste& inst, int quantidade)
+{
+    const QString admin = QStringLiteral(NORVELTA_BIN_DIR_BENCH) + QStringLiteral("/norvelta-admin");
+    if (QFileInfo::exists(admin)) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(admin, {QStringLiteral("criar-base"), inst.banco(), QStringLiteral("--exemplo"),
+                        QString::number(quantidade)});
+        if (p.waitForFinished(600000) && p.exitCode() == 0) {
+            std::printf("base: norvelta-admin criar-base --exemplo %d\n", quantidade);
+            return;
+        }
+        std::printf("norvelta-admin falhou; preenchendo a tabela diretamente\n");
+    }
+    if (!QFileInfo::exists(CaminhoBanco(BancoClientes)))
+        CriarDiretorioBanco(inst.banco());
+    const char* sobrenomes[] = {"Silva", "Souza", "Oliveira", "Santos", "Lima", "Pereira"};
+    QList<Comando> comandos;
+    for (int i = 0; i < quantidade; ++i)
+        comandos << Comando{QStringLiteral("insert into Clientes (blnAtivo, strNome, strTipo, "
+                                           "strCnpjCpf, strEndereco, strCidade, strEstado) "
+                                           "values (?, ?, ?, '', 'Rua', ?, 'SP')"),
+                            {i % 10 != 0,
+                             QStringLiteral("Cliente %1 %2").arg(i).arg(sobrenomes[i % 6]),
+                             QString::number(1 + i % 3),
+                             QStringLiteral("Cidade %1").arg(i % 500)}};
+    ExecutarTransacao(comandos, BancoClientes);
+    std::printf("base: %d linhas inseridas pelo benchmark\n", quantidade);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int quantidade = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int vezes = argc > 2 ? std::atoi(argv[2]) : 21;
+
+    InstalacaoTeste inst(false);
+    InterfaceRoteirizada iu; // the many-results message is recorded, not shown
+    criarBase(inst, quantidade);
+    const int total =
+        AbrirRegistros(QStringLiteral("select count(*) as n from Clientes"), BancoClientes)
+            .Campo(QStringLiteral("n"))
+            .toInt();
+    std::printf("%d cadastros, mediana de %d execuções\n", total, vezes);
+    DireitoNovo = DireitoLer = DireitoAlterar = true;
+
+    frmCliConsultas consulta;
+    auto* nome = consulta.findChild<QLineEdit*>(QStringLiteral("txtNome"));
+    auto* cidade = consulta.findChild<QLineEdit*>(QStringLiteral("txtCidade"));
+
+    auto caso = [&](const char* rotulo, const QString& textoNome, const QString& textoCidade) {
+        nome->setText(textoNome);
+        cidade->setText(textoCidade);
+        consulta.CarregarGrade(true); // warm-up
+        const int linhas = consulta.Grade()->rowCount();
+        const double ms = medir(vezes, [&] { consulta.CarregarGrade(true); });
+        std::printf("CarregarGrade %-28s %8.2f ms  (%d linhas)\n", rotulo, ms, linhas);
+    };
+    auto casos = [&] {
+        caso("filtros padrão", QString(), QString());
+        caso("nome de duas letras \"an\"", QStringLiteral("an"), QString());
+        caso("cidade sem resultado", QString(), QStringLiteral("Xyzwq"));
+        caso("nome sem resultado", QStringLiteral("Xyzwq"), QString());
+    };
+
+    std::printf("-- sem o índice da consulta\n");
+    casos();
+    QElapsedTimer t;
+    t.start();
+    GarantirIndiceConsulta(); // as the registry's start-up does
+    std::printf("-- índice criado em %.0f ms (uma vez, na primeira abertura)\n",
+                t.nsecsElapsed() / 1e6);
+    casos();
+
+    const int id = AbrirRegistros(QStringLiteral("select intID from Clientes where blnAtivo = 1 "
+                                                 "order by intID limit 1 offset 5000"),
+                                  BancoClientes)
+                       .Campo(QStringLiteral("intID"))
+                       .toInt();
+    const double ms = medir(vezes, [&] {
+        auto* janela = new frmClientes;
+        janela->AbrirJanela(1, id);
+        janela->cmdSalvar_Click(); // saves unchanged and closes (deleted later)
+        delete janela;
+    });
+    std::printf("abrir e salvar um cadastro                  %8.2f ms\n", ms);
+    return 0;
+}
