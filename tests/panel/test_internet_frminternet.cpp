@@ -218,6 +218,7 @@ void TesteFrmInternet::listagem()
     QCOMPARE(Controle<QPushButton>(j.get(), "cmdDownload")->isEnabled(), !itens.isEmpty());
     QCOMPARE(statusMostrados().value(0), QString("Conectando com a Internet..."));
     QVERIFY(m_ui->eventos.isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TesteFrmInternet::obrigatorioContinuaMarcado()
@@ -254,6 +255,7 @@ void TesteFrmInternet::semServidor()
     QCOMPARE(Controle<QLabel>(j.get(), "lblProxModulo")->text(), QString());
     QVERIFY(Controle<QPushButton>(j.get(), "cmdDownload")->isEnabled());
     QVERIFY(statusMostrados().contains(QString()));
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TesteFrmInternet::simTentaDeNovo()

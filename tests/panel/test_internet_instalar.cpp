@@ -23,6 +23,7 @@ private slots:
     void autenticidade_data();
     void autenticidade();
     void programaSemAssinaturaExecutavel();
+    void programaAcimaDoLimite();
     void nomesQueNaoSaoArquivos_data();
     void nomesQueNaoSaoArquivos();
 
@@ -213,6 +214,20 @@ void TesteInstalarModulo::programaSemAssinaturaExecutavel()
     QVERIFY(!instalar("Clientes", "Clientes", "dbClientes.mdb", 101));
     QVERIFY(!QFileInfo::exists(caminhoPrograma("Clientes")));
     QVERIFY(!marcaExiste());
+}
+
+void TesteInstalarModulo::programaAcimaDoLimite()
+{
+    // Signed by the maker, but larger than the installation accepts.
+    m_pub->configurar("LimiteDownloadMB", "1");
+    m_pub->publicar("Clientes", PublicacaoTeste::Programa(QByteArray((1 << 20) + 1, 'p')));
+    m_pub->publicar("dbClientes.nbd", "");
+    QVERIFY(!instalar("Clientes", "Clientes", "dbClientes.mdb", 101));
+    QVERIFY(!QFileInfo::exists(caminhoPrograma("Clientes")));
+
+    m_pub->publicar("Clientes", PublicacaoTeste::Programa(QByteArray(1 << 19, 'p')));
+    QVERIFY(instalar("Clientes", "Clientes", "dbClientes.mdb", 101));
+    QVERIFY(QFileInfo::exists(caminhoPrograma("Clientes")));
 }
 
 void TesteInstalarModulo::nomesQueNaoSaoArquivos_data()
