@@ -259,9 +259,9 @@ void frmInternet::cmdDownload_Click()
         if (!linha.Eof() && !painel) {
             const QString titulo = TituloModulo(linha);
             if (JanelaAberta(titulo)) {
-                if (!Perguntar(QStringLiteral("Existe uma instância do Módulo '") + modulo +
-                               QStringLiteral("'.\r\nConfirme Encerramento Automático do "
-                                              "Módulo?")))
+                if (!PerguntarNaoPadrao(QStringLiteral("Existe uma instância do Módulo '") + modulo +
+                                       QStringLiteral("'.\r\nConfirme Encerramento "
+                                                      "Automático do Módulo?")))
                     continue;
                 FecharProgramaDaJanela(titulo);
             }

@@ -250,6 +250,7 @@ void TesteFrmInternet::semServidor()
     QCOMPARE(m_ui->mensagens(), QStringList{"Não localizou conexão com a Internet.\r\n"
                                             "Confirma Conexão com a Internet?"});
     QCOMPARE(m_ui->eventos.first().tipo, EventoInterface::Pergunta);
+    QVERIFY(!m_ui->eventos.first().naoPadrao);
     QCOMPARE(Status(j.get()), QString("Falha na Conexão..."));
     QVERIFY(Itens(j.get()).isEmpty());
     QCOMPARE(Controle<QLabel>(j.get(), "lblProxModulo")->text(), QString());
@@ -501,6 +502,7 @@ void TesteFrmInternet::moduloEmExecucao()
     const QString lista = encerrar ? "Clientes\r\nEstoque\r\n" : "Estoque\r\n";
     QCOMPARE(m_ui->mensagens(),
              (QStringList{pergunta, "Atualizações nos Módulos com Sucesso!\r\n\r\n" + lista}));
+    QVERIFY(m_ui->eventos[0].naoPadrao);
     QCOMPARE(versao("Estoque"), 100);
     QCOMPARE(versao("Clientes"), encerrar ? 102 : 101);
     QCOMPARE(QFileInfo::exists(programa("Clientes")), encerrar);
