@@ -1,6 +1,7 @@
 #include "modClientes.h"
 
-namespace {
+namespace
+{
 
 // Value of one character in the CNPJ sums: its code minus 48, so digits keep their
 // value and the capital letters of the alphanumeric CNPJ count 17 ("A") to 42 ("Z").

@@ -52,9 +52,15 @@ int FiltrarData(QLineEdit* caixa, int codigo)
     const bool digito = codigo >= '0' && codigo <= '9';
     const QString texto = caixa->text();
     switch (texto.size()) {
-    case 0: case 3: case 6: case 7: case 8: case 9:
+    case 0:
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
         return digito ? codigo : 0;
-    case 1: case 4:
+    case 1:
+    case 4:
         if (digito) {
             caixa->setText(texto + QChar(codigo) + u'/');
             caixa->setCursorPosition(int(texto.size()) + 2);
@@ -65,7 +71,8 @@ int FiltrarData(QLineEdit* caixa, int codigo)
     }
 }
 
-namespace {
+namespace
+{
 
 // The code a key press stands for, as the filters speak it; -1 for keys that are
 // not characters (arrows, Home, Delete, Tab, function keys), which pass untouched.
@@ -76,17 +83,22 @@ int CodigoTecla(const QKeyEvent* evento)
     if (evento->matches(QKeySequence::Paste))
         return TeclaColar;
     switch (evento->key()) {
-    case Qt::Key_Backspace: return TeclaBackspace;
+    case Qt::Key_Backspace:
+        return TeclaBackspace;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return TeclaEnter;
-    case Qt::Key_Escape: return TeclaEscape;
+    case Qt::Key_Enter:
+        return TeclaEnter;
+    case Qt::Key_Escape:
+        return TeclaEscape;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return -1;
-    default: break;
+    case Qt::Key_Backtab:
+        return -1;
+    default:
+        break;
     }
     const Qt::KeyboardModifiers mods = evento->modifiers();
-    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) &&
-        evento->key() >= Qt::Key_A && evento->key() <= Qt::Key_Z)
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && evento->key() >= Qt::Key_A &&
+        evento->key() <= Qt::Key_Z)
         return evento->key() - Qt::Key_A + 1;
     const QString texto = evento->text();
     if (texto.isEmpty())
@@ -114,7 +126,8 @@ bool DesligarColarPadrao(QAction* acao, QWidget* caixa)
 }
 
 // Filters typed keys, pasted and composed text of one box through one rule.
-class FiltroCaixa : public QObject {
+class FiltroCaixa : public QObject
+{
 public:
     using Regra = std::function<int(int)>;
     using Inserir = std::function<void(const QString&)>;
@@ -252,8 +265,8 @@ void AnexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere)
 {
     if (!caixa)
         return;
-    auto* filtro = new FiltroCaixa(caixa, std::move(regra), InserirEmLinha(caixa), false,
-                                   porCaractere);
+    auto* filtro =
+        new FiltroCaixa(caixa, std::move(regra), InserirEmLinha(caixa), false, porCaractere);
     // Dropped text would bypass the filter.
     caixa->setAcceptDrops(false);
     caixa->installEventFilter(filtro);
@@ -272,12 +285,13 @@ void AplicarFiltroTecla(QPlainTextEdit* caixa)
     if (!caixa)
         return;
     QPointer<QPlainTextEdit> alvo(caixa);
-    auto* filtro = new FiltroCaixa(caixa, [](int codigo) { return FiltrarTecla(codigo, false); },
-                                   [alvo](const QString& texto) {
-                                       if (alvo && !alvo->isReadOnly())
-                                           alvo->insertPlainText(texto);
-                                   },
-                                   true, false);
+    auto* filtro = new FiltroCaixa(
+        caixa, [](int codigo) { return FiltrarTecla(codigo, false); },
+        [alvo](const QString& texto) {
+            if (alvo && !alvo->isReadOnly())
+                alvo->insertPlainText(texto);
+        },
+        true, false);
     caixa->setAcceptDrops(false);
     caixa->viewport()->setAcceptDrops(false);
     // A tab character would be dropped by the filter; Tab leaves the box instead.
@@ -295,8 +309,8 @@ void AplicarFiltroData(QLineEdit* caixa)
 }
 
 void PreencherCombo(RecordSet& registros, const QString& colunaCodigo, int larguraCodigo,
-                    const QString& colunaTexto, QComboBox* lista,
-                    const QString& colunaItemData, int entradaInicial)
+                    const QString& colunaTexto, QComboBox* lista, const QString& colunaItemData,
+                    int entradaInicial)
 {
     if (!lista)
         return;
@@ -316,18 +330,20 @@ void PreencherCombo(RecordSet& registros, const QString& colunaCodigo, int largu
         const QVariant codigo = registros.Campo(colunaCodigo);
         bool numero = false;
         const qlonglong valor = codigo.toLongLong(&numero);
-        const QString textoCodigo = numero
-            ? QStringLiteral("%1").arg(valor, qMax(0, larguraCodigo), 10, QChar(u'0'))
-            : codigo.toString();
+        const QString textoCodigo =
+            numero ? QStringLiteral("%1").arg(valor, qMax(0, larguraCodigo), 10, QChar(u'0'))
+                   : codigo.toString();
         lista->addItem(textoCodigo + QStringLiteral(" - ") + texto);
     }
     lista->setCurrentIndex(-1);
 }
 
-namespace {
+namespace
+{
 
 // Seen before the controls' own filters, since it watches the application.
-class EnterMoveFoco : public QObject {
+class EnterMoveFoco : public QObject
+{
 public:
     explicit EnterMoveFoco(QWidget* janela) : QObject(janela), m_janela(janela) {}
 

@@ -13,16 +13,16 @@
 
 int IdUsuario = 0;
 
-namespace {
+namespace
+{
 
 // Characters 128 to 159 of Windows-1252; 160 to 255 equal Latin-1.
 QChar CaractereWindows1252(unsigned char codigo)
 {
     static constexpr char16_t faixa80[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     if (codigo >= 0x80 && codigo < 0xA0)
         return QChar(faixa80[codigo - 0x80]);
     return QChar(char16_t(codigo));
@@ -57,11 +57,10 @@ QByteArray ChaveCredencial()
     static_assert(crypto_auth_KEYBYTES >= crypto_generichash_BYTES_MIN);
     const QByteArray segredo = SenhaBanco().toUtf8();
     QByteArray chave(crypto_auth_KEYBYTES, Qt::Uninitialized);
-    crypto_generichash(reinterpret_cast<unsigned char*>(chave.data()), std::size_t(chave.size()),
-                       reinterpret_cast<const unsigned char*>(segredo.constData()),
-                       std::size_t(segredo.size()),
-                       reinterpret_cast<const unsigned char*>(rotulo.constData()),
-                       std::size_t(rotulo.size()));
+    crypto_generichash(
+        reinterpret_cast<unsigned char*>(chave.data()), std::size_t(chave.size()),
+        reinterpret_cast<const unsigned char*>(segredo.constData()), std::size_t(segredo.size()),
+        reinterpret_cast<const unsigned char*>(rotulo.constData()), std::size_t(rotulo.size()));
     return chave;
 }
 
@@ -84,10 +83,14 @@ QString MontarCredencial(int idUsuario, qint64 emitidaEm, const QByteArray& nonc
 QString NomeWindows(Programa programa)
 {
     switch (programa) {
-    case Programa::Norvelta: return QStringLiteral("Norvelta.exe");
-    case Programa::Painel: return QStringLiteral("Painel.exe");
-    case Programa::Clientes: return QStringLiteral("Clientes.exe");
-    case Programa::Seguranca: return QStringLiteral("Seguranca.exe");
+    case Programa::Norvelta:
+        return QStringLiteral("Norvelta.exe");
+    case Programa::Painel:
+        return QStringLiteral("Painel.exe");
+    case Programa::Clientes:
+        return QStringLiteral("Clientes.exe");
+    case Programa::Seguranca:
+        return QStringLiteral("Seguranca.exe");
     }
     return QString();
 }
@@ -97,10 +100,14 @@ QString NomeWindows(Programa programa)
 QString TagPrograma(Programa alvo)
 {
     switch (alvo) {
-    case Programa::Painel: return Tag(0x83, 0xB1, 0xD8);    // ƒ±Ø
-    case Programa::Clientes: return Tag(0x99, 0xAE, 0xE7);  // ™®ç
-    case Programa::Seguranca: return Tag(0x87, 0xA7, 0xF8); // ‡§ø
-    case Programa::Norvelta: break;
+    case Programa::Painel:
+        return Tag(0x83, 0xB1, 0xD8); // ƒ±Ø
+    case Programa::Clientes:
+        return Tag(0x99, 0xAE, 0xE7); // ™®ç
+    case Programa::Seguranca:
+        return Tag(0x87, 0xA7, 0xF8); // ‡§ø
+    case Programa::Norvelta:
+        break;
     }
     return QString();
 }
@@ -146,8 +153,7 @@ QString EmitirCredencial(int idUsuario)
     const QByteArray chave = ChaveCredencial();
     QByteArray nonce(BytesNonce, Qt::Uninitialized);
     randombytes_buf(nonce.data(), std::size_t(nonce.size()));
-    const QString corpo =
-        MontarCredencial(idUsuario, QDateTime::currentSecsSinceEpoch(), nonce);
+    const QString corpo = MontarCredencial(idUsuario, QDateTime::currentSecsSinceEpoch(), nonce);
     const QByteArray mac = Autenticar(corpo.toLatin1(), chave);
     return corpo + u'.' + QString::fromLatin1(mac.toHex());
 }

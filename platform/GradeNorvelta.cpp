@@ -5,7 +5,8 @@
 #include <QHeaderView>
 #include <QLocale>
 
-namespace {
+namespace
+{
 
 // Numbers as the users write them: "12", "007", "-3", "1,75" or "1.75".
 bool Numero(const QString& texto, double& valor)
@@ -20,7 +21,8 @@ bool Numero(const QString& texto, double& valor)
     return ok;
 }
 
-class ItemGrade : public QTableWidgetItem {
+class ItemGrade : public QTableWidgetItem
+{
 public:
     explicit ItemGrade(const QString& texto) : QTableWidgetItem(texto) {}
     QTableWidgetItem* clone() const override { return new ItemGrade(*this); }

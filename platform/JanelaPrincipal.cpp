@@ -23,7 +23,8 @@
 #include <QTime>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 QFont FonteNorvelta(bool negrito = false)
 {
@@ -34,7 +35,8 @@ QFont FonteNorvelta(bool negrito = false)
 }
 
 // The date and time panels of the status bar, kept current by themselves.
-class PainelDataHora : public QObject {
+class PainelDataHora : public QObject
+{
 public:
     PainelDataHora(QStatusBar* barra) : QObject(barra)
     {
@@ -68,9 +70,11 @@ private:
 };
 
 // The company picture centred on a white client area; none when it cannot be read.
-class FundoMdi : public QObject {
+class FundoMdi : public QObject
+{
 public:
-    FundoMdi(QMdiArea* area, QImage imagem) : QObject(area), m_area(area), m_imagem(std::move(imagem))
+    FundoMdi(QMdiArea* area, QImage imagem)
+        : QObject(area), m_area(area), m_imagem(std::move(imagem))
     {
         area->viewport()->installEventFilter(this);
         pintar();
@@ -108,7 +112,8 @@ private:
 };
 
 // Centred at the first show and kept there: the window cannot be moved.
-class PosicaoFixa : public QObject {
+class PosicaoFixa : public QObject
+{
 public:
     explicit PosicaoFixa(QWidget* janela) : QObject(janela), m_janela(janela)
     {
@@ -149,8 +154,8 @@ private:
             return m_janela->pos();
         const QRect area = tela->availableGeometry();
         const QSize moldura = m_janela->frameGeometry().size().expandedTo(m_janela->size());
-        return area.topLeft() + QPoint((area.width() - moldura.width()) / 2,
-                                       (area.height() - moldura.height()) / 2);
+        return area.topLeft() +
+               QPoint((area.width() - moldura.width()) / 2, (area.height() - moldura.height()) / 2);
     }
 
     QWidget* m_janela;

@@ -25,7 +25,8 @@
 // one command line ("frente", "fechar" or "estado") and reads back the process id.
 // Both ends check that the other side runs as the same user.
 
-namespace {
+namespace
+{
 
 constexpr int EsperaConexaoMs = 500;
 constexpr int EsperaRespostaMs = 1500;
@@ -49,7 +50,8 @@ QString PrefixoSoquete(const QString& titulo)
 // Process id of the peer of a connected socket when it runs as this user; 0 otherwise.
 pid_t PidDoPar(qintptr descritor)
 {
-    struct ucred credencial {};
+    struct ucred credencial {
+    };
     socklen_t tamanho = sizeof credencial;
     if (descritor < 0 ||
         ::getsockopt(int(descritor), SOL_SOCKET, SO_PEERCRED, &credencial, &tamanho) != 0)
@@ -176,9 +178,9 @@ RegistroJanela::RegistroJanela(QWidget* janela, const QString& titulo)
     m_servidor = new QLocalServer(this);
     m_servidor->setSocketOptions(QLocalServer::UserAccessOption);
     static int sequencia = 0;
-    const QString caminho =
-        QDir(DiretorioSoquetes())
-            .filePath(PrefixoSoquete(titulo) + QStringLiteral("%1-%2").arg(::getpid()).arg(++sequencia));
+    const QString caminho = QDir(DiretorioSoquetes())
+                                .filePath(PrefixoSoquete(titulo) +
+                                          QStringLiteral("%1-%2").arg(::getpid()).arg(++sequencia));
     if (!m_servidor->listen(caminho)) {
         // Left by an ended program that had this process id.
         QLocalServer::removeServer(caminho);

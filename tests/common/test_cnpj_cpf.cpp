@@ -3,7 +3,8 @@
 
 #include <QtTest>
 
-class TesteCnpjCpf : public QObject {
+class TesteCnpjCpf : public QObject
+{
     Q_OBJECT
 private slots:
     void digitoCnpj_data();
@@ -20,24 +21,42 @@ void TesteCnpjCpf::digitoCnpj_data()
 {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("digito");
-    QTest::newRow("primeiro digito") << "0112223330001" << "8";
-    QTest::newRow("segundo digito") << "01122233300018" << "1";
-    QTest::newRow("sem zero inicial") << "112223330001" << "8";
-    QTest::newRow("banco 00.000.000/0001") << "0000000000001" << "9";
-    QTest::newRow("banco segundo") << "00000000000019" << "1";
-    QTest::newRow("33.000.167/0001") << "0330001670001" << "0";
-    QTest::newRow("um digito") << "5" << "1";
-    QTest::newRow("alfanumerico primeiro") << "012ABC34501DE" << "3";
-    QTest::newRow("alfanumerico segundo") << "012ABC34501DE3" << "5";
-    QTest::newRow("sem zero alfanumerico") << "12ABC34501DE" << "3";
-    QTest::newRow("so letras") << "0ZZZZZZZZZZZZ" << "6";
-    QTest::newRow("vazio") << "" << "";
-    QTest::newRow("barra") << "011222333/0001" << "";
-    QTest::newRow("minuscula") << "012abc34501de" << "";
-    QTest::newRow("branco dentro") << "0112223 30001" << "";
-    QTest::newRow("branco no fim") << "0112223330001 " << "";
-    QTest::newRow("ponto") << "011.222.333" << "";
-    QTest::newRow("sinal") << "-0112223330001" << "";
+    QTest::newRow("primeiro digito") << "0112223330001"
+                                     << "8";
+    QTest::newRow("segundo digito") << "01122233300018"
+                                    << "1";
+    QTest::newRow("sem zero inicial") << "112223330001"
+                                      << "8";
+    QTest::newRow("banco 00.000.000/0001") << "0000000000001"
+                                           << "9";
+    QTest::newRow("banco segundo") << "00000000000019"
+                                   << "1";
+    QTest::newRow("33.000.167/0001") << "0330001670001"
+                                     << "0";
+    QTest::newRow("um digito") << "5"
+                               << "1";
+    QTest::newRow("alfanumerico primeiro") << "012ABC34501DE"
+                                           << "3";
+    QTest::newRow("alfanumerico segundo") << "012ABC34501DE3"
+                                          << "5";
+    QTest::newRow("sem zero alfanumerico") << "12ABC34501DE"
+                                           << "3";
+    QTest::newRow("so letras") << "0ZZZZZZZZZZZZ"
+                               << "6";
+    QTest::newRow("vazio") << ""
+                           << "";
+    QTest::newRow("barra") << "011222333/0001"
+                           << "";
+    QTest::newRow("minuscula") << "012abc34501de"
+                               << "";
+    QTest::newRow("branco dentro") << "0112223 30001"
+                                   << "";
+    QTest::newRow("branco no fim") << "0112223330001 "
+                                   << "";
+    QTest::newRow("ponto") << "011.222.333"
+                           << "";
+    QTest::newRow("sinal") << "-0112223330001"
+                           << "";
     QTest::newRow("letra acentuada") << QString::fromUtf8("0ÁB12CD340001") << "";
     QTest::newRow("digito arabe") << QString::fromUtf8("٠١٢") << "";
 }
@@ -115,12 +134,21 @@ void TesteCnpjCpf::formatar_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("cnpj");
     QTest::addColumn<QString>("cpf");
-    QTest::newRow("cnpj") << "011222333000181" << "011.222.333/0001-81" << "011.222.333-00";
-    QTest::newRow("cpf") << "11144477735" << "111.444.777/35-" << "111.444.777-35";
-    QTest::newRow("alfanumerico") << "012ABC34501DE35" << "012.ABC.345/01DE-35"
+    QTest::newRow("cnpj") << "011222333000181"
+                          << "011.222.333/0001-81"
+                          << "011.222.333-00";
+    QTest::newRow("cpf") << "11144477735"
+                         << "111.444.777/35-"
+                         << "111.444.777-35";
+    QTest::newRow("alfanumerico") << "012ABC34501DE35"
+                                  << "012.ABC.345/01DE-35"
                                   << "012.ABC.345-01";
-    QTest::newRow("curto") << "0112" << "011.2./-" << "011.2.-";
-    QTest::newRow("vazio") << "" << "../-" << "";
+    QTest::newRow("curto") << "0112"
+                           << "011.2./-"
+                           << "011.2.-";
+    QTest::newRow("vazio") << ""
+                           << "../-"
+                           << "";
 }
 
 void TesteCnpjCpf::formatar()

@@ -14,7 +14,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // Types a sequence into a widget. Control characters stand for keys: \b Backspace,
 // \r Enter, \x1b Escape, \x03 Ctrl+C, \x16 Ctrl+V, \x18 Ctrl+X, \x1a Ctrl+Z.
@@ -22,13 +23,27 @@ void Digitar(QWidget* alvo, const QString& sequencia)
 {
     for (const QChar c : sequencia) {
         switch (c.unicode()) {
-        case '\b': QTest::keyClick(alvo, Qt::Key_Backspace); break;
-        case '\r': QTest::keyClick(alvo, Qt::Key_Return); break;
-        case 0x1b: QTest::keyClick(alvo, Qt::Key_Escape); break;
-        case 0x03: QTest::keyClick(alvo, Qt::Key_C, Qt::ControlModifier); break;
-        case 0x16: QTest::keyClick(alvo, Qt::Key_V, Qt::ControlModifier); break;
-        case 0x18: QTest::keyClick(alvo, Qt::Key_X, Qt::ControlModifier); break;
-        case 0x1a: QTest::keyClick(alvo, Qt::Key_Z, Qt::ControlModifier); break;
+        case '\b':
+            QTest::keyClick(alvo, Qt::Key_Backspace);
+            break;
+        case '\r':
+            QTest::keyClick(alvo, Qt::Key_Return);
+            break;
+        case 0x1b:
+            QTest::keyClick(alvo, Qt::Key_Escape);
+            break;
+        case 0x03:
+            QTest::keyClick(alvo, Qt::Key_C, Qt::ControlModifier);
+            break;
+        case 0x16:
+            QTest::keyClick(alvo, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case 0x18:
+            QTest::keyClick(alvo, Qt::Key_X, Qt::ControlModifier);
+            break;
+        case 0x1a:
+            QTest::keyClick(alvo, Qt::Key_Z, Qt::ControlModifier);
+            break;
         default: {
             // Any character, accented ones included, as the keyboard sends it.
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
@@ -71,7 +86,8 @@ void ColarPeloMenu(QWidget* receptor)
 
 } // namespace
 
-class TesteFuncoes : public QObject {
+class TesteFuncoes : public QObject
+{
     Q_OBJECT
 private slots:
     void separadorDoSistema();
@@ -104,21 +120,26 @@ void TesteFuncoes::filtrarTecla_data()
     QTest::addColumn<int>("codigo");
     QTest::addColumn<bool>("numerico");
     QTest::addColumn<int>("resultado");
-    const struct { const char* nome; int codigo; bool numerico; int resultado; } casos[] = {
-        {"texto backspace", 8, false, 8},     {"texto copiar", 3, false, 3},
-        {"texto colar", 22, false, 22},       {"texto apostrofo", 39, false, 0},
-        {"texto enter", 13, false, 0},        {"texto escape", 27, false, 0},
-        {"texto recortar", 24, false, 0},     {"texto desfazer", 26, false, 0},
-        {"texto 29", 29, false, 0},           {"texto 30", 30, false, 30},
-        {"texto 31", 31, false, 31},          {"texto letra", 'a', false, 'a'},
-        {"texto aspas", '"', false, '"'},     {"texto cedilha", 0xE7, false, 0xE7},
-        {"texto ponto", '.', false, '.'},     {"numero digito 0", '0', true, '0'},
-        {"numero digito 9", '9', true, '9'},  {"numero menos", '-', true, '-'},
-        {"numero virgula", ',', true, ','},   {"numero ponto", '.', true, 0},
-        {"numero letra", 'a', true, 0},       {"numero mais", '+', true, 0},
-        {"numero backspace", 8, true, 8},     {"numero copiar", 3, true, 3},
-        {"numero colar", 22, true, 22},       {"numero enter", 13, true, 0},
-        {"numero apostrofo", 39, true, 0},    {"numero branco", ' ', true, 0},
+    const struct {
+        const char* nome;
+        int codigo;
+        bool numerico;
+        int resultado;
+    } casos[] = {
+        {"texto backspace", 8, false, 8},    {"texto copiar", 3, false, 3},
+        {"texto colar", 22, false, 22},      {"texto apostrofo", 39, false, 0},
+        {"texto enter", 13, false, 0},       {"texto escape", 27, false, 0},
+        {"texto recortar", 24, false, 0},    {"texto desfazer", 26, false, 0},
+        {"texto 29", 29, false, 0},          {"texto 30", 30, false, 30},
+        {"texto 31", 31, false, 31},         {"texto letra", 'a', false, 'a'},
+        {"texto aspas", '"', false, '"'},    {"texto cedilha", 0xE7, false, 0xE7},
+        {"texto ponto", '.', false, '.'},    {"numero digito 0", '0', true, '0'},
+        {"numero digito 9", '9', true, '9'}, {"numero menos", '-', true, '-'},
+        {"numero virgula", ',', true, ','},  {"numero ponto", '.', true, 0},
+        {"numero letra", 'a', true, 0},      {"numero mais", '+', true, 0},
+        {"numero backspace", 8, true, 8},    {"numero copiar", 3, true, 3},
+        {"numero colar", 22, true, 22},      {"numero enter", 13, true, 0},
+        {"numero apostrofo", 39, true, 0},   {"numero branco", ' ', true, 0},
     };
     for (const auto& c : casos)
         QTest::newRow(c.nome) << c.codigo << c.numerico << c.resultado;
@@ -138,28 +159,67 @@ void TesteFuncoes::digitacao_data()
     QTest::addColumn<QString>("teclas");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<int>("cursor");
-    QTest::newRow("apostrofo num nome") << "texto" << "O'Brien" << "OBrien" << 6;
-    QTest::newRow("acentos passam") << "texto" << QString::fromUtf8("São João")
-                                    << QString::fromUtf8("São João") << 8;
-    QTest::newRow("backspace") << "texto" << "ab\bc" << "ac" << 2;
-    QTest::newRow("enter e escape") << "texto" << "a\rb\x1b" "c" << "abc" << 3;
-    QTest::newRow("desfazer descartado") << "texto" << "ab\x1a" << "ab" << 2;
-    QTest::newRow("numero com virgula") << "numero" << "1,75" << "1,75" << 4;
-    QTest::newRow("ponto descartado") << "numero" << "1.75" << "175" << 3;
-    QTest::newRow("menos em qualquer lugar") << "numero" << "-1-2" << "-1-2" << 4;
-    QTest::newRow("letras descartadas") << "numero" << "a1b\b2" << "2" << 1;
-    QTest::newRow("data completa") << "data" << "25122005" << "25/12/2005" << 10;
-    QTest::newRow("nono digito") << "data" << "251220051" << "25/12/2005" << 10;
-    QTest::newRow("barra apos dia") << "data" << "2" << "2" << 1;
-    QTest::newRow("barra inserida") << "data" << "25" << "25/" << 3;
-    QTest::newRow("letras em todo tamanho")
-        << "data" << "a2a5a1a2a2a0a0a5a" << "25/12/2005" << 10;
-    QTest::newRow("barra digitada") << "data" << "/25/1" << "25/1" << 4;
-    QTest::newRow("apagar a barra") << "data" << "25\b1" << "25" << 2;
-    QTest::newRow("apagar ate o dia") << "data" << "25\b\b\b" "5" << "5" << 1;
-    QTest::newRow("refazer o dia") << "data" << "25\b1\b5" << "25/" << 3;
-    QTest::newRow("apagar barra do mes") << "data" << "2512\b3\b2" << "25/12/" << 6;
-    QTest::newRow("enter e escape na data") << "data" << "2\r5\x1b" << "25/" << 3;
+    QTest::newRow("apostrofo num nome") << "texto"
+                                        << "O'Brien"
+                                        << "OBrien" << 6;
+    QTest::newRow("acentos passam")
+        << "texto" << QString::fromUtf8("São João") << QString::fromUtf8("São João") << 8;
+    QTest::newRow("backspace") << "texto"
+                               << "ab\bc"
+                               << "ac" << 2;
+    QTest::newRow("enter e escape") << "texto"
+                                    << "a\rb\x1b"
+                                       "c"
+                                    << "abc" << 3;
+    QTest::newRow("desfazer descartado") << "texto"
+                                         << "ab\x1a"
+                                         << "ab" << 2;
+    QTest::newRow("numero com virgula") << "numero"
+                                        << "1,75"
+                                        << "1,75" << 4;
+    QTest::newRow("ponto descartado") << "numero"
+                                      << "1.75"
+                                      << "175" << 3;
+    QTest::newRow("menos em qualquer lugar") << "numero"
+                                             << "-1-2"
+                                             << "-1-2" << 4;
+    QTest::newRow("letras descartadas") << "numero"
+                                        << "a1b\b2"
+                                        << "2" << 1;
+    QTest::newRow("data completa") << "data"
+                                   << "25122005"
+                                   << "25/12/2005" << 10;
+    QTest::newRow("nono digito") << "data"
+                                 << "251220051"
+                                 << "25/12/2005" << 10;
+    QTest::newRow("barra apos dia") << "data"
+                                    << "2"
+                                    << "2" << 1;
+    QTest::newRow("barra inserida") << "data"
+                                    << "25"
+                                    << "25/" << 3;
+    QTest::newRow("letras em todo tamanho") << "data"
+                                            << "a2a5a1a2a2a0a0a5a"
+                                            << "25/12/2005" << 10;
+    QTest::newRow("barra digitada") << "data"
+                                    << "/25/1"
+                                    << "25/1" << 4;
+    QTest::newRow("apagar a barra") << "data"
+                                    << "25\b1"
+                                    << "25" << 2;
+    QTest::newRow("apagar ate o dia") << "data"
+                                      << "25\b\b\b"
+                                         "5"
+                                      << "5" << 1;
+    QTest::newRow("refazer o dia") << "data"
+                                   << "25\b1\b5"
+                                   << "25/" << 3;
+    QTest::newRow("apagar barra do mes") << "data"
+                                         << "2512\b3\b2"
+                                         << "25/12/" << 6;
+    QTest::newRow("enter e escape na data") << "data"
+                                            << "2\r5\x1b"
+                                            << "25/" << 3;
 }
 
 void TesteFuncoes::digitacao()
@@ -201,14 +261,33 @@ void TesteFuncoes::colar_data()
     QTest::addColumn<QString>("antes");
     QTest::addColumn<QString>("areaTransferencia");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("apostrofos colados") << "texto" << "" << "D'Ávila d'Oeste"
-                                        << QString::fromUtf8("DÁvila dOeste");
-    QTest::newRow("controles colados") << "texto" << "x" << "a\tb\r\nc\x1b" << "xabc";
-    QTest::newRow("numero colado") << "numero" << "" << "-12.5a,3" << "-125,3";
-    QTest::newRow("data colada") << "data" << "" << "25122005" << "25/12/2005";
-    QTest::newRow("data com barras colada") << "data" << "" << "25/12/2005" << "25/12/2005";
-    QTest::newRow("data colada no meio") << "data" << "25" << "1220059" << "25/12/2005";
-    QTest::newRow("vazio nada muda") << "texto" << "abc" << "" << "abc";
+    QTest::newRow("apostrofos colados") << "texto"
+                                        << ""
+                                        << "D'Ávila d'Oeste" << QString::fromUtf8("DÁvila dOeste");
+    QTest::newRow("controles colados") << "texto"
+                                       << "x"
+                                       << "a\tb\r\nc\x1b"
+                                       << "xabc";
+    QTest::newRow("numero colado") << "numero"
+                                   << ""
+                                   << "-12.5a,3"
+                                   << "-125,3";
+    QTest::newRow("data colada") << "data"
+                                 << ""
+                                 << "25122005"
+                                 << "25/12/2005";
+    QTest::newRow("data com barras colada") << "data"
+                                            << ""
+                                            << "25/12/2005"
+                                            << "25/12/2005";
+    QTest::newRow("data colada no meio") << "data"
+                                         << "25"
+                                         << "1220059"
+                                         << "25/12/2005";
+    QTest::newRow("vazio nada muda") << "texto"
+                                     << "abc"
+                                     << ""
+                                     << "abc";
 }
 
 void TesteFuncoes::colar()
@@ -356,17 +435,17 @@ void TesteFuncoes::preencherCombo_data()
     QTest::addColumn<QStringList>("textos");
     QTest::addColumn<QVariantList>("dados");
     const QVariant nada;
-    QTest::newRow("vazio com Selecione") << 0 << "intID" << 0 << EntradaSelecione
-                                         << QStringList{"Selecione"} << QVariantList{nada};
-    QTest::newRow("vazio sem entrada") << 0 << "intID" << 0 << EntradaNenhuma << QStringList{}
-                                       << QVariantList{};
-    QTest::newRow("item data") << 2 << "intID" << 0 << EntradaNenhuma
-                               << QStringList{"Ana", "Bruno"} << QVariantList{7, 12};
+    QTest::newRow("vazio com Selecione")
+        << 0 << "intID" << 0 << EntradaSelecione << QStringList{"Selecione"} << QVariantList{nada};
+    QTest::newRow("vazio sem entrada")
+        << 0 << "intID" << 0 << EntradaNenhuma << QStringList{} << QVariantList{};
+    QTest::newRow("item data") << 2 << "intID" << 0 << EntradaNenhuma << QStringList{"Ana", "Bruno"}
+                               << QVariantList{7, 12};
     QTest::newRow("item data com Todos")
         << 3 << "intID" << 0 << EntradaTodos << QStringList{"Todos", "Ana", "Bruno", "Célia"}
         << QVariantList{nada, 7, 12, 1234};
-    QTest::newRow("codigo largura 3") << 1 << "" << 3 << EntradaNenhuma
-                                      << QStringList{"007 - Ana"} << QVariantList{nada};
+    QTest::newRow("codigo largura 3")
+        << 1 << "" << 3 << EntradaNenhuma << QStringList{"007 - Ana"} << QVariantList{nada};
     QTest::newRow("codigo largura 0 com Selecione")
         << 3 << "" << 0 << EntradaSelecione
         << QStringList{"Selecione", "7 - Ana", "12 - Bruno", "1234 - Célia"}

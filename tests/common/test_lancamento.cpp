@@ -12,7 +12,8 @@
 #include <QStringEncoder>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const QString Recusa = QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
 
@@ -45,7 +46,8 @@ QString Trocar(QString texto, int posicao)
 
 } // namespace
 
-class TesteLancamento : public QObject {
+class TesteLancamento : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -164,30 +166,29 @@ void TesteLancamento::entrada_data()
     QTest::newRow("painel") << int(Programa::Painel)
                             << QStringList{MontarArgumento(1, Programa::Painel)} << "1" << 1;
     QTest::newRow("seguranca") << int(Programa::Seguranca)
-                               << QStringList{MontarArgumento(9, Programa::Seguranca)} << "9"
-                               << 9;
+                               << QStringList{MontarArgumento(9, Programa::Seguranca)} << "9" << 9;
     QTest::newRow("sem argumento") << cli << QStringList{} << "5" << 0;
     QTest::newRow("argumento vazio") << cli << QStringList{QString()} << "5" << 0;
-    QTest::newRow("tag do painel") << cli << QStringList{MontarArgumento(5, Programa::Painel)}
-                                   << "5" << 0;
+    QTest::newRow("tag do painel")
+        << cli << QStringList{MontarArgumento(5, Programa::Painel)} << "5" << 0;
     QTest::newRow("tag da seguranca no painel")
         << int(Programa::Painel) << QStringList{MontarArgumento(5, Programa::Seguranca)} << "5"
         << 0;
     QTest::newRow("sem credencial") << cli << QStringList{"5" + sep + tagCli} << "" << 0;
     QTest::newRow("credencial vazia") << cli << QStringList{"5" + sep + tagCli} << "vazia" << 0;
-    QTest::newRow("credencial de outro usuario") << cli << QStringList{"5" + sep + tagCli} << "6"
-                                                 << 0;
+    QTest::newRow("credencial de outro usuario")
+        << cli << QStringList{"5" + sep + tagCli} << "6" << 0;
     QTest::newRow("credencial do administrador")
         << cli << QStringList{"5" + sep + tagCli} << "1" << 0;
-    QTest::newRow("credencial adulterada") << cli << QStringList{"5" + sep + tagCli}
-                                           << "adulterada" << 0;
-    QTest::newRow("credencial inventada") << cli << QStringList{"1" + sep + tagCli} << "inventada"
-                                          << 0;
+    QTest::newRow("credencial adulterada")
+        << cli << QStringList{"5" + sep + tagCli} << "adulterada" << 0;
+    QTest::newRow("credencial inventada")
+        << cli << QStringList{"1" + sep + tagCli} << "inventada" << 0;
     QTest::newRow("zero a esquerda") << cli << QStringList{"05" + sep + tagCli} << "5" << 0;
     QTest::newRow("sem separador") << cli << QStringList{"5" + tagCli} << "5" << 0;
     QTest::newRow("sinal") << cli << QStringList{"+5" + sep + tagCli} << "5" << 0;
-    QTest::newRow("texto depois da tag") << cli << QStringList{"5" + sep + tagCli + "x"} << "5"
-                                         << 0;
+    QTest::newRow("texto depois da tag")
+        << cli << QStringList{"5" + sep + tagCli + "x"} << "5" << 0;
     QTest::newRow("dois argumentos") << cli << QStringList{"5", sep + tagCli} << "5" << 0;
     QTest::newRow("usuario zero") << cli << QStringList{"0" + sep + tagCli} << "0" << 0;
     QTest::newRow("so a tag") << cli << QStringList{tagCli} << "5" << 0;
@@ -208,7 +209,7 @@ void TesteLancamento::entrada()
                    QString(64, u'a'));
     else if (!credencial.isEmpty())
         Credencial(credencial == QLatin1String("0") ? QStringLiteral("NV1.0.1.x")
-                                                     : EmitirCredencial(credencial.toInt()));
+                                                    : EmitirCredencial(credencial.toInt()));
     InterfaceRoteirizada ui;
     const bool ok = VerificarEntrada(Programa(proprio), argumentos);
     QCOMPARE(ok, id != 0);
@@ -349,16 +350,17 @@ void TesteLancamento::tituloModulo()
 {
     QCOMPARE(TituloModulo(QStringLiteral("Painel")),
              QString::fromUtf8(" Painel > Norvelta - versão 1.01"));
-    ExecutarComando(QStringLiteral("Update Modulos set numVersao = 120 where strModulo = 'Clientes'"),
-                    BancoSistema);
+    ExecutarComando(
+        QStringLiteral("Update Modulos set numVersao = 120 where strModulo = 'Clientes'"),
+        BancoSistema);
     QCOMPARE(TituloModulo(QStringLiteral("Clientes")),
              QString::fromUtf8(" Clientes > Norvelta - versão 1.20"));
     QCOMPARE(TituloModulo(QStringLiteral("Inexistente")), QString());
     QCOMPARE(TituloModulo(QStringLiteral("x' or '1'='1")), QString());
 
-    const RecordSet linha({QStringLiteral("intID"), QStringLiteral("strModulo"),
-                           QStringLiteral("numVersao")},
-                          {{7, QStringLiteral("Seguranca"), 110}});
+    const RecordSet linha(
+        {QStringLiteral("intID"), QStringLiteral("strModulo"), QStringLiteral("numVersao")},
+        {{7, QStringLiteral("Seguranca"), 110}});
     QCOMPARE(TituloModulo(linha), QString::fromUtf8(" Seguranca > Norvelta - versão 1.10"));
 }
 

@@ -5,7 +5,8 @@
 #include <QHeaderView>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 void Preencher(GradeNorvelta& g, const QList<QStringList>& linhas)
 {
@@ -38,7 +39,8 @@ void ClicarCabecalho(GradeNorvelta& g, int coluna)
 
 } // namespace
 
-class TesteGrade : public QObject {
+class TesteGrade : public QObject
+{
     Q_OBJECT
 private slots:
     void ordenarPorCabecalho_data();
@@ -52,17 +54,17 @@ void TesteGrade::ordenarPorCabecalho_data()
 {
     QTest::addColumn<QStringList>("valores");
     QTest::addColumn<QStringList>("ordenados");
-    QTest::newRow("numeros por valor") << QStringList{"10", "9", "100", "007", "-3"}
-                                       << QStringList{"-3", "007", "9", "10", "100"};
-    QTest::newRow("decimais do sistema") << QStringList{"10", "1,75", "2,5"}
-                                         << QStringList{"1,75", "2,5", "10"};
+    QTest::newRow("numeros por valor")
+        << QStringList{"10", "9", "100", "007", "-3"} << QStringList{"-3", "007", "9", "10", "100"};
+    QTest::newRow("decimais do sistema")
+        << QStringList{"10", "1,75", "2,5"} << QStringList{"1,75", "2,5", "10"};
     QTest::newRow("textos sem caixa e acento")
         << QStringList{"Zeca", "éden", "bruno", "Ana", "Élcio"}
         << QStringList{"Ana", "bruno", "éden", "Élcio", "Zeca"};
     QTest::newRow("datas como texto") << QStringList{"25/12/2005", "01/01/2010", "15/06/1999"}
                                       << QStringList{"01/01/2010", "15/06/1999", "25/12/2005"};
-    QTest::newRow("numeros antes de textos") << QStringList{"b", "2", "", "a", "10"}
-                                             << QStringList{"2", "10", "", "a", "b"};
+    QTest::newRow("numeros antes de textos")
+        << QStringList{"b", "2", "", "a", "10"} << QStringList{"2", "10", "", "a", "b"};
 }
 
 void TesteGrade::ordenarPorCabecalho()

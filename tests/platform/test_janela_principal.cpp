@@ -17,34 +17,38 @@
 #include <QTime>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // A 1 x 1 red GIF.
-const QByteArray GifVermelho = QByteArray::fromHex(
-    "474946383961010001008000"
-    "00ff0000000000"
-    "2c00000000010001000002024401003b");
+const QByteArray GifVermelho = QByteArray::fromHex("474946383961010001008000"
+                                                   "00ff0000000000"
+                                                   "2c00000000010001000002024401003b");
 
-class FilhaA : public QWidget {
+class FilhaA : public QWidget
+{
     Q_OBJECT
 public:
     FilhaA() { setWindowTitle(QStringLiteral("Consultas")); }
 };
 
-class FilhaB : public QWidget {
+class FilhaB : public QWidget
+{
     Q_OBJECT
 public:
     FilhaB() { setWindowTitle(QStringLiteral("Etiquetas")); }
 };
 
-class Janela : public JanelaPrincipal {
+class Janela : public JanelaPrincipal
+{
 public:
     using JanelaPrincipal::filhas;
 };
 
 } // namespace
 
-class TesteJanelaPrincipal : public QObject {
+class TesteJanelaPrincipal : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -135,8 +139,8 @@ void TesteJanelaPrincipal::barraDeStatus()
     QCOMPARE(data->text(), local.toString(QDate::currentDate(), QLocale::ShortFormat));
     // The clock follows the time by itself.
     hora->setText(QString());
-    QTRY_COMPARE_WITH_TIMEOUT(hora->text(), local.toString(QTime::currentTime(), QLocale::ShortFormat),
-                              3000);
+    QTRY_COMPARE_WITH_TIMEOUT(hora->text(),
+                              local.toString(QTime::currentTime(), QLocale::ShortFormat), 3000);
 }
 
 void TesteJanelaPrincipal::filhaUmaVez()

@@ -10,7 +10,8 @@
 #include <QWidget>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QString TituloUnico()
 {
@@ -19,7 +20,8 @@ QString TituloUnico()
 }
 
 // One helper program with a registered window.
-class Ajudante {
+class Ajudante
+{
 public:
     explicit Ajudante(const QString& titulo, const QStringList& opcoes = {})
     {
@@ -75,7 +77,8 @@ QStringList SoquetesDoTitulo()
 
 } // namespace
 
-class TesteRegistroJanelas : public QObject {
+class TesteRegistroJanelas : public QObject
+{
     Q_OBJECT
 private slots:
     void nenhumaJanela();

@@ -9,7 +9,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 void Dizer(const char* texto)
 {
@@ -17,7 +18,8 @@ void Dizer(const char* texto)
     std::fflush(stdout);
 }
 
-class JanelaTeste : public QWidget {
+class JanelaTeste : public QWidget
+{
 public:
     explicit JanelaTeste(bool ignorarFechar) : m_ignorarFechar(ignorarFechar) {}
 
