@@ -32,12 +32,16 @@ constexpr int EsperaConexaoMs = 500;
 constexpr int EsperaRespostaMs = 1500;
 constexpr qsizetype MaximoLinha = 64;
 
+// The user's private runtime directory (mode 0700), looked up once per process.
 QString DiretorioSoquetes()
 {
-    const QString execucao = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!execucao.isEmpty() && QFileInfo(execucao).isDir())
-        return execucao;
-    return QDir::tempPath();
+    static const QString dir = [] {
+        const QString execucao = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!execucao.isEmpty() && QFileInfo(execucao).isDir())
+            return execucao;
+        return QDir::tempPath();
+    }();
+    return dir;
 }
 
 QString PrefixoSoquete(const QString& titulo)
