@@ -77,6 +77,9 @@ frmCliConsultas::frmCliConsultas(JanelaPrincipal* principal, QWidget* parent)
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
     grade->verticalHeader()->hide();
     grade->horizontalHeader()->setStretchLastSection(true);
+    grade->horizontalHeader()->setMinimumSectionSize(1);
+    // Rows as tall as the text, as the grids of the suite show them.
+    grade->verticalHeader()->setDefaultSectionSize(grade->fontMetrics().height() + 6);
     if (DireitoAlterar)
         grade->setToolTip(QStringLiteral(" Dê um duplo clique para editar o Cliente/Fornecedor "));
 

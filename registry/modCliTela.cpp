@@ -12,6 +12,8 @@ void AplicarFonteCadastro(QWidget* raiz)
 {
     QFont base(QStringLiteral("Verdana"));
     base.setPointSizeF(8.25);
+    // Set explicitly, or a control would inherit the bold of its frame's caption.
+    base.setBold(false);
     raiz->setFont(base);
     QFont negrito = base;
     negrito.setBold(true);
