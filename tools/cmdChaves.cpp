@@ -9,7 +9,8 @@
 #include <QSaveFile>
 #include <sodium.h>
 
-namespace {
+namespace
+{
 
 const QString ArquivoChavePadrao = QStringLiteral("norvelta-atualizacao.chave");
 

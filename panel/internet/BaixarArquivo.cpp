@@ -10,7 +10,8 @@
 #include <QPointer>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 // A server that stops sending altogether must not hold the window forever.
 constexpr int EsperaSemDadosMs = 60000;
@@ -50,8 +51,7 @@ QByteArray BaixarArquivo(const QString& endereco, qint64 limiteBytes)
 
     QNetworkRequest pedido(url);
     pedido.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("vb wininet"));
-    pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                        QNetworkRequest::AlwaysNetwork);
+    pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     pedido.setTransferTimeout(EsperaSemDadosMs);
 
@@ -75,9 +75,8 @@ QByteArray BaixarArquivo(const QString& endereco, qint64 limiteBytes)
     QObject::connect(resposta, &QIODevice::readyRead, &espera, ler);
     QObject::connect(resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
     if (!resposta->isFinished())
-        espera.exec(endereco.contains(QLatin1String("info"))
-                        ? QEventLoop::ExcludeUserInputEvents
-                        : QEventLoop::AllEvents);
+        espera.exec(endereco.contains(QLatin1String("info")) ? QEventLoop::ExcludeUserInputEvents
+                                                             : QEventLoop::AllEvents);
     ler();
     const bool falhou = excedeu || FalhaDeConexao(resposta->error());
     delete resposta;

@@ -10,7 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace {
+namespace
+{
 
 // A signature is 64 bytes; anything much larger is not one.
 constexpr qint64 LimiteAssinatura = 4096;
@@ -45,7 +46,8 @@ QByteArray BaixarAssinado(const QString& endereco, bool& valido)
     if (chave.isEmpty())
         return QByteArray();
     const QByteArray conteudo = BaixarArquivo(endereco);
-    const QByteArray assinatura = BaixarArquivo(endereco + QStringLiteral(".sig"), LimiteAssinatura);
+    const QByteArray assinatura =
+        BaixarArquivo(endereco + QStringLiteral(".sig"), LimiteAssinatura);
     valido = AssinaturaValida(conteudo, assinatura, chave);
     return valido ? conteudo : QByteArray();
 }

@@ -22,7 +22,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 std::function<void()>& encerramento()
 {
@@ -31,7 +32,8 @@ std::function<void()>& encerramento()
 }
 
 // The hourglass while on, given back at the latest when the object goes.
-class Ampulheta {
+class Ampulheta
+{
 public:
     Ampulheta() { ligar(); }
     ~Ampulheta() { devolver(); }
@@ -141,9 +143,9 @@ void frmInternet::AtualInternet()
     }
     for (const ItemCatalogo& item : *itens) {
         const RecordSet modulo = AbrirRegistros(SqlModulo, BancoSistema, {item.modulo});
-        const bool semArquivo = !QFileInfo::exists(
-            DiretorioPrograma() + QStringLiteral("/") +
-            NomeArquivoPrograma(item.modulo + QStringLiteral(".exe")));
+        const bool semArquivo =
+            !QFileInfo::exists(DiretorioPrograma() + QStringLiteral("/") +
+                               NomeArquivoPrograma(item.modulo + QStringLiteral(".exe")));
         const bool oferecer =
             (item.opcional && semArquivo) || modulo.Eof() ||
             ValorInteiro(item.versao) != modulo.Campo(QStringLiteral("numVersao")).toInt();
@@ -259,9 +261,10 @@ void frmInternet::cmdDownload_Click()
         if (!linha.Eof() && !painel) {
             const QString titulo = TituloModulo(linha);
             if (JanelaAberta(titulo)) {
-                if (!PerguntarNaoPadrao(QStringLiteral("Existe uma instância do Módulo '") + modulo +
-                                       QStringLiteral("'.\r\nConfirme Encerramento "
-                                                      "Automático do Módulo?")))
+                if (!PerguntarNaoPadrao(QStringLiteral("Existe uma instância do Módulo '") +
+                                        modulo +
+                                        QStringLiteral("'.\r\nConfirme Encerramento "
+                                                       "Automático do Módulo?")))
                     continue;
                 FecharProgramaDaJanela(titulo);
             }
@@ -270,11 +273,13 @@ void frmInternet::cmdDownload_Click()
         const bool novo = linha.Eof();
         const int instalada = novo ? 0 : linha.Campo(QStringLiteral("numVersao")).toInt();
 
-        status(QStringLiteral("Baixando o Módulo: '") + modulo + QStringLiteral("' da Internet..."));
+        status(QStringLiteral("Baixando o Módulo: '") + modulo +
+               QStringLiteral("' da Internet..."));
         const bool ok = InstalarModulo(modulo, enderecoPrograma, enderecoBanco, instalada,
                                        [this](const QString& t) { status(t); });
         if (!ok) {
-            Mensagem(QStringLiteral("Falha na Baixa do Módulo: '") + modulo + QStringLiteral("'..."),
+            Mensagem(QStringLiteral("Falha na Baixa do Módulo: '") + modulo +
+                         QStringLiteral("'..."),
                      Icone::Aviso);
             continue;
         }

@@ -12,11 +12,13 @@
 #include <memory>
 
 class QTreeWidgetItem;
-namespace Ui {
+namespace Ui
+{
 class frmInternet;
 }
 
-class frmInternet : public QDialog {
+class frmInternet : public QDialog
+{
     Q_OBJECT
 public:
     // Item data of lstvwInternet, column 0: the key ("N1") and the tag (program address,

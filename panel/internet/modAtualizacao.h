@@ -13,13 +13,13 @@ inline const QByteArray AssinaturaCatalogo = QByteArrayLiteral("norvelta.file");
 
 // One module line of "norvelta.file".
 struct ItemCatalogo {
-    int indice = 0;            // line 2 of the file is 1
-    QString modulo;            // field 1
-    QString versao;            // field 2, as served
-    QString enderecoPrograma;  // field 3
-    QString enderecoBanco;     // field 4
-    bool obrigatorio = false;  // field 5 is "S"
-    bool opcional = false;     // field 5 is "N"
+    int indice = 0;           // line 2 of the file is 1
+    QString modulo;           // field 1
+    QString versao;           // field 2, as served
+    QString enderecoPrograma; // field 3
+    QString enderecoBanco;    // field 4
+    bool obrigatorio = false; // field 5 is "S"
+    bool opcional = false;    // field 5 is "N"
     QString chave() const { return QStringLiteral("N") + QString::number(indice); }
 };
 
@@ -69,7 +69,7 @@ inline const QByteArray CabecalhoBanco = QByteArray("SQLite format 3\0", 16);
 
 // --- signatures -------------------------------------------------------------------
 
-inline constexpr int TamanhoAssinatura = 64;      // Ed25519 detached signature
+inline constexpr int TamanhoAssinatura = 64; // Ed25519 detached signature
 inline constexpr int TamanhoChavePublica = 32;
 inline constexpr int TamanhoChaveSecreta = 64;
 

@@ -14,7 +14,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-class PublicacaoTeste {
+class PublicacaoTeste
+{
 public:
     explicit PublicacaoTeste(InstalacaoTeste& inst) : m_inst(inst), m_chaves(GerarParChaves())
     {
@@ -70,7 +71,8 @@ public:
     QByteArray linha(const QString& modulo, const QString& versao, const QString& programa,
                      const QString& banco, const QString& tipo) const
     {
-        return QStringList{modulo, versao, servidor.endereco(programa), servidor.endereco(banco), tipo}
+        return QStringList{modulo, versao, servidor.endereco(programa), servidor.endereco(banco),
+                           tipo}
             .join('\t')
             .toUtf8();
     }

@@ -13,13 +13,14 @@
 #include <QTcpSocket>
 #include <memory>
 
-class ServidorHttpTeste : public QObject {
+class ServidorHttpTeste : public QObject
+{
 public:
     enum class Modo {
-        Normal,       // status, headers, whole body, then close
-        Desligar,     // read the request, close without a word
-        Incompleto,   // announce the whole body, send half of it, close
-        SemTamanho    // no Content-Length: the body ends when the connection closes
+        Normal,     // status, headers, whole body, then close
+        Desligar,   // read the request, close without a word
+        Incompleto, // announce the whole body, send half of it, close
+        SemTamanho  // no Content-Length: the body ends when the connection closes
     };
     struct Resposta {
         QByteArray corpo;
@@ -50,7 +51,10 @@ public:
     {
         respostas.insert(QStringLiteral("/norvelta/") + arquivo, Resposta{corpo, status, modo});
     }
-    void remover(const QString& arquivo) { respostas.remove(QStringLiteral("/norvelta/") + arquivo); }
+    void remover(const QString& arquivo)
+    {
+        respostas.remove(QStringLiteral("/norvelta/") + arquivo);
+    }
 
     // An address on which nobody listens.
     static QString EnderecoSemServidor()
@@ -68,9 +72,9 @@ public:
     }
 
     QMap<QString, Resposta> respostas;
-    QStringList caminhosPedidos;     // in the order asked
-    QStringList agentes;             // User-Agent of each request
-    QList<QByteArray> cabecalhos;    // raw request heads
+    QStringList caminhosPedidos;  // in the order asked
+    QStringList agentes;          // User-Agent of each request
+    QList<QByteArray> cabecalhos; // raw request heads
 
 private:
     void atender(QTcpSocket* s)

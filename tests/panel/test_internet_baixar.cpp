@@ -8,7 +8,8 @@
 #include <QTimer>
 #include <QtTest>
 
-class TesteBaixarArquivo : public QObject {
+class TesteBaixarArquivo : public QObject
+{
     Q_OBJECT
 
 private slots:

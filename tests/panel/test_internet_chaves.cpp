@@ -10,7 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TesteChaves : public QObject {
+class TesteChaves : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -70,7 +71,9 @@ void TesteChaves::geraAssinaEVerifica()
                   QFileDevice::WriteOther),
              QFileDevice::Permissions());
 
-    const QByteArray programa = QByteArray("\x7f" "ELF\0\x01 modulo", 12);
+    const QByteArray programa = QByteArray("\x7f"
+                                           "ELF\0\x01 modulo",
+                                           12);
     escrever("Clientes", programa);
     QCOMPARE(admin({"assinar", "fabricante.chave", "Clientes"}, &saida), 0);
     const QByteArray sig = ler("Clientes.sig");
@@ -100,7 +103,8 @@ void TesteChaves::chaveInvalida()
 {
     QFETCH(QByteArray, chave);
     escrever("ruim.chave", chave);
-    escrever("Estoque", "\x7f" "ELF");
+    escrever("Estoque", "\x7f"
+                        "ELF");
     QFile::remove(m_dir.path() + "/Estoque.sig");
     QString saida;
     QCOMPARE(admin({"assinar", "ruim.chave", "Estoque"}, &saida), 1);

@@ -9,7 +9,8 @@
 #include <QSettings>
 #include <QtTest>
 
-class TesteFormatoInternet : public QObject {
+class TesteFormatoInternet : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -44,12 +45,10 @@ void TesteFormatoInternet::catalogo_data()
     QTest::newRow("linhas 2 e 4 com uma curta no meio")
         << QByteArray("norvelta.file\r\nA\t101\tp\tb.mdb\tN\r\nB\t102\tp\r\nC\t103\tq\tc.mdb\tS")
         << QStringList{"N1|A|101|p|b.mdb|N", "N3|C|103|q|c.mdb|S"};
-    QTest::newRow("linha vazia no meio")
-        << QByteArray("norvelta.file\r\n\r\nA\t101\tp\tb.mdb\tN")
-        << QStringList{"N2|A|101|p|b.mdb|N"};
-    QTest::newRow("apostrofo no nome")
-        << QByteArray("norvelta.file\r\nO'Neil\t100\tp\tb.mdb\tN")
-        << QStringList{"N1|O'Neil|100|p|b.mdb|N"};
+    QTest::newRow("linha vazia no meio") << QByteArray("norvelta.file\r\n\r\nA\t101\tp\tb.mdb\tN")
+                                         << QStringList{"N2|A|101|p|b.mdb|N"};
+    QTest::newRow("apostrofo no nome") << QByteArray("norvelta.file\r\nO'Neil\t100\tp\tb.mdb\tN")
+                                       << QStringList{"N1|O'Neil|100|p|b.mdb|N"};
     QTest::newRow("campos a mais sao ignorados")
         << QByteArray("norvelta.file\r\nA\t101\tp\tb.mdb\tN\textra")
         << QStringList{"N1|A|101|p|b.mdb|N"};
@@ -58,8 +57,7 @@ void TesteFormatoInternet::catalogo_data()
                       "..\t1\tp\tb\tN\r\n\t1\tp\tb\tN\r\nA*\t1\tp\tb\tS\r\nOk\t1\tp\tb\tN")
         << QStringList{"N7|Ok|1|p|b|N"};
     QTest::newRow("quinto campo nem S nem N")
-        << QByteArray("norvelta.file\r\nA\t101\tp\tb.mdb\ts")
-        << QStringList{"N1|A|101|p|b.mdb|"};
+        << QByteArray("norvelta.file\r\nA\t101\tp\tb.mdb\ts") << QStringList{"N1|A|101|p|b.mdb|"};
     QTest::newRow("Windows-1252")
         << QByteArray("norvelta.file\r\nEstat\xedstica \x93R\x94\t101\tp\tb.mdb\tN")
         << QStringList{QStringLiteral("N1|Estatística “R”|101|p|b.mdb|N")};
@@ -73,12 +71,9 @@ void TesteFormatoInternet::catalogo()
     QVERIFY(itens.has_value());
     QStringList obtido;
     for (const ItemCatalogo& i : *itens)
-        obtido << QStringList{i.chave(),
-                              i.modulo,
-                              i.versao,
-                              i.enderecoPrograma,
-                              i.enderecoBanco,
-                              i.obrigatorio ? "S" : (i.opcional ? "N" : "")}
+        obtido << QStringList{i.chave(),       i.modulo,
+                              i.versao,        i.enderecoPrograma,
+                              i.enderecoBanco, i.obrigatorio ? "S" : (i.opcional ? "N" : "")}
                       .join('|');
     QCOMPARE(obtido, esperado);
 }
@@ -104,9 +99,14 @@ void TesteFormatoInternet::textoBaixado_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("texto");
     QTest::newRow("ascii") << QByteArray("Estoque") << QStringLiteral("Estoque");
-    QTest::newRow("utf-8") << QByteArray("M\xc3\xb3" "dulo") << QStringLiteral("Módulo");
-    QTest::newRow("1252") << QByteArray("M\xf3" "dulo \x80") << QStringLiteral("Módulo €");
-    QTest::newRow("nulo no meio") << QByteArray("a\0b", 3) << QString(QStringLiteral("a") + QChar(0) + "b");
+    QTest::newRow("utf-8") << QByteArray("M\xc3\xb3"
+                                         "dulo")
+                           << QStringLiteral("Módulo");
+    QTest::newRow("1252") << QByteArray("M\xf3"
+                                        "dulo \x80")
+                          << QStringLiteral("Módulo €");
+    QTest::newRow("nulo no meio") << QByteArray("a\0b", 3)
+                                  << QString(QStringLiteral("a") + QChar(0) + "b");
 }
 
 void TesteFormatoInternet::textoBaixado()
@@ -122,13 +122,20 @@ void TesteFormatoInternet::versoes_data()
     QTest::addColumn<QString>("mostrada");
     QTest::addColumn<int>("codigo");
     QTest::addColumn<int>("valor");
-    QTest::newRow("102") << "102" << "1.02" << 102 << 102;
-    QTest::newRow("100") << "100" << "1.00" << 100 << 100;
-    QTest::newRow("210") << "210" << "2.10" << 210 << 210;
-    QTest::newRow("letras") << "abc" << "a.bc" << 0 << 0;
-    QTest::newRow("vazio") << "" << "." << 0 << 0;
-    QTest::newRow("digitos e letras") << "10x" << "1.0x" << 10 << 10;
-    QTest::newRow("enorme") << "99999999999999" << "9.99" << 999 << INT_MAX;
+    QTest::newRow("102") << "102"
+                         << "1.02" << 102 << 102;
+    QTest::newRow("100") << "100"
+                         << "1.00" << 100 << 100;
+    QTest::newRow("210") << "210"
+                         << "2.10" << 210 << 210;
+    QTest::newRow("letras") << "abc"
+                            << "a.bc" << 0 << 0;
+    QTest::newRow("vazio") << ""
+                           << "." << 0 << 0;
+    QTest::newRow("digitos e letras") << "10x"
+                                      << "1.0x" << 10 << 10;
+    QTest::newRow("enorme") << "99999999999999"
+                            << "9.99" << 999 << INT_MAX;
 }
 
 void TesteFormatoInternet::versoes()
@@ -156,16 +163,14 @@ void TesteFormatoInternet::script_data()
                                   << QStringList{"INSERT INTO T VALUES (102)",
                                                  "INSERT INTO T VALUES (1022)",
                                                  "INSERT INTO T VALUES (103)"};
-    QTest::newRow("modulo novo roda tudo") << quatro << 0
-                                           << QStringList{"INSERT INTO T VALUES (100)",
-                                                          "INSERT INTO T VALUES (101)",
-                                                          "INSERT INTO T VALUES (102)",
-                                                          "INSERT INTO T VALUES (1022)",
-                                                          "INSERT INTO T VALUES (103)"};
+    QTest::newRow("modulo novo roda tudo")
+        << quatro << 0
+        << QStringList{"INSERT INTO T VALUES (100)", "INSERT INTO T VALUES (101)",
+                       "INSERT INTO T VALUES (102)", "INSERT INTO T VALUES (1022)",
+                       "INSERT INTO T VALUES (103)"};
     QTest::newRow("nada acima") << quatro << 103 << QStringList();
-    QTest::newRow("sem ; final")
-        << QByteArray("102UPDATE T SET a = 1; UPDATE T SET a = 2") << 101
-        << QStringList{"UPDATE T SET a = 1"};
+    QTest::newRow("sem ; final") << QByteArray("102UPDATE T SET a = 1; UPDATE T SET a = 2") << 101
+                                 << QStringList{"UPDATE T SET a = 1"};
     QTest::newRow("sem numero, vazia e curta")
         << QByteArray("abcDROP TABLE T;\r\n\r\n1\r\n 5xDROP TABLE U;\r\n105SELECT 1;") << 0
         << QStringList{"SELECT 1"};
@@ -186,15 +191,23 @@ void TesteFormatoInternet::nomeArquivo_data()
 {
     QTest::addColumn<QString>("endereco");
     QTest::addColumn<QString>("nome");
-    QTest::newRow("normal") << "http://h/norvelta/Clientes" << "Clientes";
-    QTest::newRow("painel") << "http://h/x/y/Painel.new" << "Painel.new";
-    QTest::newRow("barra final") << "http://h/norvelta/" << "";
-    QTest::newRow("ponto ponto") << "http://h/norvelta/.." << "";
-    QTest::newRow("tres pontos") << "http://h/norvelta/..." << "";
-    QTest::newRow("contrabarra") << "http://h/norvelta/..\\..\\x" << "";
-    QTest::newRow("dois pontos") << "http://h/norvelta/c:x" << "";
+    QTest::newRow("normal") << "http://h/norvelta/Clientes"
+                            << "Clientes";
+    QTest::newRow("painel") << "http://h/x/y/Painel.new"
+                            << "Painel.new";
+    QTest::newRow("barra final") << "http://h/norvelta/"
+                                 << "";
+    QTest::newRow("ponto ponto") << "http://h/norvelta/.."
+                                 << "";
+    QTest::newRow("tres pontos") << "http://h/norvelta/..."
+                                 << "";
+    QTest::newRow("contrabarra") << "http://h/norvelta/..\\..\\x"
+                                 << "";
+    QTest::newRow("dois pontos") << "http://h/norvelta/c:x"
+                                 << "";
     QTest::newRow("controle") << QString("http://h/a\nb") << "";
-    QTest::newRow("sem barra") << "Clientes" << "Clientes";
+    QTest::newRow("sem barra") << "Clientes"
+                               << "Clientes";
 }
 
 void TesteFormatoInternet::nomeArquivo()
@@ -215,7 +228,8 @@ void TesteFormatoInternet::assinatura()
     const ParChaves par = GerarParChaves();
     QCOMPARE(par.publica.size(), TamanhoChavePublica);
     QCOMPARE(par.secreta.size(), TamanhoChaveSecreta);
-    const QByteArray conteudo("\x7f" "ELF programa");
+    const QByteArray conteudo("\x7f"
+                              "ELF programa");
     const QByteArray sig = Assinar(conteudo, par.secreta);
     QCOMPARE(sig.size(), TamanhoAssinatura);
     QVERIFY(AssinaturaValida(conteudo, sig, par.publica));

@@ -19,7 +19,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const QString Obrigatorio = QStringLiteral("S");
 const QString Opcional = QStringLiteral("N");
@@ -30,7 +31,8 @@ struct Linha {
 
 } // namespace
 
-class TesteFrmInternet : public QObject {
+class TesteFrmInternet : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -110,7 +112,9 @@ private:
     QString programa(const QString& nome) const { return m_inst->programa() + "/" + nome; }
     void marcar(frmInternet* j, int linha)
     {
-        Controle<QTreeWidget>(j, "lstvwInternet")->topLevelItem(linha)->setCheckState(0, Qt::Checked);
+        Controle<QTreeWidget>(j, "lstvwInternet")
+            ->topLevelItem(linha)
+            ->setCheckState(0, Qt::Checked);
     }
 
     std::unique_ptr<InstalacaoTeste> m_inst;
@@ -146,10 +150,12 @@ void TesteFrmInternet::janelaEControles()
     auto* lista = Controle<QTreeWidget>(j.get(), "lstvwInternet");
     QCOMPARE(lista->headerItem()->text(0), QString("Módulo / Pacote"));
     QCOMPARE(lista->headerItem()->text(1), QString("Versão"));
-    QCOMPARE(lista->toolTip(), QString(" Relação de módulo(s) disponível(is) para baixar da internet "));
+    QCOMPARE(lista->toolTip(),
+             QString(" Relação de módulo(s) disponível(is) para baixar da internet "));
     auto* baixar = Controle<QPushButton>(j.get(), "cmdDownload");
     QCOMPARE(baixar->text(), QString("Baixar Módulo(s)"));
-    QCOMPARE(baixar->toolTip(), QString(" Executar baixa dos módulo(s) selecionado(s) da internet "));
+    QCOMPARE(baixar->toolTip(),
+             QString(" Executar baixa dos módulo(s) selecionado(s) da internet "));
     QVERIFY(baixar->font().bold());
     QCOMPARE(Controle<QPushButton>(j.get(), "cmdInfo")->text(), QString("Informações"));
     QCOMPARE(Controle<QGroupBox>(j.get(), "fraDesenv")->title(),
@@ -164,7 +170,7 @@ void TesteFrmInternet::janelaEControles()
 void TesteFrmInternet::listagem_data()
 {
     QTest::addColumn<QList<Linha>>("linhas");
-    QTest::addColumn<QStringList>("arquivos");   // program files beside the panel
+    QTest::addColumn<QStringList>("arquivos"); // program files beside the panel
     QTest::addColumn<QStringList>("itens");
 
     const QStringList comArquivos{"Clientes", "Seguranca", "Estoque", "O'Neil"};
@@ -174,30 +180,24 @@ void TesteFrmInternet::listagem_data()
     QTest::newRow("so a assinatura") << QList<Linha>{} << comArquivos << QStringList();
     QTest::newRow("versao igual com arquivo")
         << QList<Linha>{l("Clientes", "101", Opcional)} << comArquivos << QStringList();
-    QTest::newRow("versao maior")
-        << QList<Linha>{l("Clientes", "102", Opcional)} << comArquivos
-        << QStringList{"N1|Clientes|1.02|0"};
-    QTest::newRow("versao menor")
-        << QList<Linha>{l("Clientes", "100", Opcional)} << comArquivos
-        << QStringList{"N1|Clientes|1.00|0"};
-    QTest::newRow("fora de Modulos com arquivo")
-        << QList<Linha>{l("Estoque", "101", Opcional)} << comArquivos
-        << QStringList{"N1|Estoque|1.01|0"};
-    QTest::newRow("opcional sem arquivo")
-        << QList<Linha>{l("Clientes", "101", Opcional)} << QStringList()
-        << QStringList{"N1|Clientes|1.01|0"};
+    QTest::newRow("versao maior") << QList<Linha>{l("Clientes", "102", Opcional)} << comArquivos
+                                  << QStringList{"N1|Clientes|1.02|0"};
+    QTest::newRow("versao menor") << QList<Linha>{l("Clientes", "100", Opcional)} << comArquivos
+                                  << QStringList{"N1|Clientes|1.00|0"};
+    QTest::newRow("fora de Modulos com arquivo") << QList<Linha>{l("Estoque", "101", Opcional)}
+                                                 << comArquivos << QStringList{"N1|Estoque|1.01|0"};
+    QTest::newRow("opcional sem arquivo") << QList<Linha>{l("Clientes", "101", Opcional)}
+                                          << QStringList() << QStringList{"N1|Clientes|1.01|0"};
     QTest::newRow("obrigatorio sem arquivo e mesma versao")
         << QList<Linha>{l("Clientes", "101", Obrigatorio)} << QStringList() << QStringList();
-    QTest::newRow("obrigatorio marcado")
-        << QList<Linha>{l("Seguranca", "102", Obrigatorio)} << comArquivos
-        << QStringList{"N1|Seguranca*|1.02|1"};
+    QTest::newRow("obrigatorio marcado") << QList<Linha>{l("Seguranca", "102", Obrigatorio)}
+                                         << comArquivos << QStringList{"N1|Seguranca*|1.02|1"};
     QTest::newRow("chaves N1 e N3")
         << QList<Linha>{l("Clientes", "102", Opcional), l("Seguranca", "101", Obrigatorio),
                         l("Estoque", "100", Opcional)}
         << comArquivos << QStringList{"N1|Clientes|1.02|0", "N3|Estoque|1.00|0"};
-    QTest::newRow("apostrofo fora de Modulos")
-        << QList<Linha>{l("O'Neil", "101", Opcional)} << comArquivos
-        << QStringList{"N1|O'Neil|1.01|0"};
+    QTest::newRow("apostrofo fora de Modulos") << QList<Linha>{l("O'Neil", "101", Opcional)}
+                                               << comArquivos << QStringList{"N1|O'Neil|1.01|0"};
     QTest::newRow("nome do modulo em caixa diferente")
         << QList<Linha>{l("clientes", "101", Opcional)} << QStringList{"clientes"} << QStringList();
 }
@@ -412,8 +412,8 @@ void TesteFrmInternet::moduloNovoComBancoExistente()
     QCOMPARE(m_ui->mensagens(),
              QStringList{"Atualizações nos Módulos com Sucesso!\r\n\r\nEstoque\r\n"});
     QCOMPARE(Numeros("select n from Marca", "dbEstoque.mdb"), QList<int>{104});
-    RecordSet rs = AbrirRegistros("select numVersao, blnAcesso from Modulos where strModulo = 'Estoque'",
-                                  BancoSistema);
+    RecordSet rs = AbrirRegistros(
+        "select numVersao, blnAcesso from Modulos where strModulo = 'Estoque'", BancoSistema);
     QCOMPARE(rs.RecordCount(), 1);
     QCOMPARE(rs.Campo("numVersao").toInt(), 105);
     QCOMPARE(rs.Campo("blnAcesso").toInt(), 1);
@@ -465,7 +465,8 @@ void TesteFrmInternet::autenticidade()
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
     QCOMPARE(m_ui->mensagens(), QStringList{"Falha na Baixa do Módulo: 'Clientes'..."});
     QVERIFY(!QFileInfo::exists(programa("Clientes")));
-    QVERIFY(AbrirRegistros("select name from sqlite_master where name = 'Marca'", BancoClientes).Eof());
+    QVERIFY(
+        AbrirRegistros("select name from sqlite_master where name = 'Marca'", BancoClientes).Eof());
     QCOMPARE(Numeros("select numVersao from Modulos order by intID", BancoSistema),
              (QList<int>{101, 101, 101}));
 }

@@ -9,7 +9,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
-class TesteInstalarModulo : public QObject {
+class TesteInstalarModulo : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -32,8 +33,9 @@ private:
     QString caminhoBanco(const QString& nome) const { return m_inst->banco() + "/" + nome; }
     bool instalar(const QString& modulo, const QString& programa, const QString& banco, int versao)
     {
-        return InstalarModulo(modulo, m_pub->servidor.endereco(programa), m_pub->servidor.endereco(banco),
-                              versao, [this](const QString& t) { m_status << t; });
+        return InstalarModulo(modulo, m_pub->servidor.endereco(programa),
+                              m_pub->servidor.endereco(banco), versao,
+                              [this](const QString& t) { m_status << t; });
     }
     bool marcaExiste() const
     {
@@ -72,7 +74,8 @@ void TesteInstalarModulo::moduloNovoBaixaOBanco()
     QVERIFY(QFileInfo(caminhoPrograma("Estoque")).permissions() & QFileDevice::ExeOther);
     QCOMPARE(LerArquivo(caminhoBanco("dbEstoque.mdb")), banco);
     QVERIFY(!AbrirRegistros("select * from Estoque", "dbEstoque.mdb").RecordCount());
-    QCOMPARE(m_status, QStringList{"Baixando o Banco de Dados do Módulo: 'Estoque' da Internet..."});
+    QCOMPARE(m_status,
+             QStringList{"Baixando o Banco de Dados do Módulo: 'Estoque' da Internet..."});
     QCOMPARE(m_pub->servidor.pedidos("dbEstoque.nbd"), 0);
 }
 
@@ -96,10 +99,11 @@ void TesteInstalarModulo::scriptSobreVersaoInstalada_data()
     QTest::addColumn<int>("instalada");
     QTest::addColumn<QList<int>>("marcas");
 
-    const QByteArray quatro = "100CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (100);\r\n"
-                              "101CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (101);\r\n"
-                              "102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (102);\r\n"
-                              "103INSERT INTO Marca VALUES (103);";
+    const QByteArray quatro =
+        "100CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (100);\r\n"
+        "101CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (101);\r\n"
+        "102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (102);\r\n"
+        "103INSERT INTO Marca VALUES (103);";
     QTest::newRow("linhas 102 e 103 sobre 101") << quatro << 101 << QList<int>{102, 103};
     QTest::newRow("modulo novo roda todas, a tabela repetida falha e segue")
         << quatro << 0 << QList<int>{100, 101, 102, 103};
@@ -124,8 +128,7 @@ void TesteInstalarModulo::scriptSobreVersaoInstalada()
     m_pub->publicar("dbClientes.nbd", script);
     QVERIFY(instalar("Clientes", "Clientes", "dbClientes.mdb", instalada));
     QCOMPARE(LerArquivo(caminhoPrograma("Clientes")), PublicacaoTeste::Programa("clientes 1.04"));
-    QCOMPARE(m_status,
-             QStringList{"Executando Script de Atualização do Módulo: 'Clientes'..."});
+    QCOMPARE(m_status, QStringList{"Executando Script de Atualização do Módulo: 'Clientes'..."});
     if (marcas.isEmpty())
         QVERIFY(!marcaExiste());
     else
@@ -198,7 +201,8 @@ void TesteInstalarModulo::autenticidade()
         caso.startsWith("chave")) {
         if (caso != "sem chave na instalacao" && caso != "chave malformada") {
             m_pub->publicar("Estoque", programa, false);
-            m_pub->assinatura("Estoque", m_pub->servidor.respostas.value("/norvelta/Clientes.sig").corpo);
+            m_pub->assinatura("Estoque",
+                              m_pub->servidor.respostas.value("/norvelta/Clientes.sig").corpo);
         }
         QVERIFY(!instalar("Estoque", "Estoque", "dbEstoque.mdb", 0));
         QVERIFY(!QFileInfo::exists(caminhoPrograma("Estoque")));
@@ -234,12 +238,18 @@ void TesteInstalarModulo::nomesQueNaoSaoArquivos_data()
 {
     QTest::addColumn<QString>("programa");
     QTest::addColumn<QString>("banco");
-    QTest::newRow("programa termina em /") << "sub/" << "dbClientes.mdb";
-    QTest::newRow("programa ..") << ".." << "dbClientes.mdb";
-    QTest::newRow("programa com contrabarra") << "..\\norvelta.ini" << "dbClientes.mdb";
-    QTest::newRow("programa com dois pontos") << "C:Clientes" << "dbClientes.mdb";
-    QTest::newRow("banco ..") << "Clientes" << "..";
-    QTest::newRow("banco com contrabarra") << "Clientes" << "..\\config.nv";
+    QTest::newRow("programa termina em /") << "sub/"
+                                           << "dbClientes.mdb";
+    QTest::newRow("programa ..") << ".."
+                                 << "dbClientes.mdb";
+    QTest::newRow("programa com contrabarra") << "..\\norvelta.ini"
+                                              << "dbClientes.mdb";
+    QTest::newRow("programa com dois pontos") << "C:Clientes"
+                                              << "dbClientes.mdb";
+    QTest::newRow("banco ..") << "Clientes"
+                              << "..";
+    QTest::newRow("banco com contrabarra") << "Clientes"
+                                           << "..\\config.nv";
 }
 
 void TesteInstalarModulo::nomesQueNaoSaoArquivos()
