@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <cstddef>
 #include <cstdint>
+#include <zlib.h>
 
 namespace {
 
@@ -37,11 +38,23 @@ void lerCorpo(const QByteArray& corpo)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     const QByteArray entrada(reinterpret_cast<const char*>(dados), qsizetype(tamanho));
-    if (const auto corpo = DescompactarDados(entrada)) {
-        if (corpo->size() > TamanhoNoTrailer(entrada) + 1)
+    const auto corpo = DescompactarDados(entrada);
+    // Same answer as zlib's uncompress into the announced length plus one byte
+    // (only for claims the fuzzer's memory limit allows).
+    const qint64 esperado = TamanhoNoTrailer(entrada);
+    if (esperado >= 0 && esperado < (64 << 20)) {
+        QByteArray ref(qsizetype(esperado + 1), Qt::Uninitialized);
+        uLongf n = uLongf(ref.size());
+        const bool ok = uncompress(reinterpret_cast<Bytef*>(ref.data()), &n,
+                                   reinterpret_cast<const Bytef*>(entrada.constData()),
+                                   uLong(entrada.size() - TamanhoTrailer)) == Z_OK;
+        if (ok != bool(corpo) || (ok && ref.left(qsizetype(n)) != *corpo))
             __builtin_trap();
-        lerCorpo(*corpo);
+    } else if (corpo && esperado < 0) {
+        __builtin_trap();
     }
+    if (corpo)
+        lerCorpo(*corpo);
     lerCorpo(entrada);
     return 0;
 }

@@ -17,6 +17,9 @@ constexpr char16_t FaixaWindows1252[32] = {
 // length far beyond that is never reserved.
 constexpr qint64 RazaoMaximaDeflate = 1040;
 
+// Pieces small enough to stay in the processor's cache between expansion and write.
+constexpr qint64 BlocoExpansao = 256 * 1024;
+
 } // namespace
 
 std::optional<QByteArray> CompactarDados(const QByteArray& dados, int nivel)
@@ -60,19 +63,62 @@ qint64 TamanhoNoTrailer(const QByteArray& compactado)
     return valor;
 }
 
+bool DescompactarDadosPara(const QByteArray& compactado,
+                           const std::function<bool(const char*, qint64)>& saida)
+{
+    const qint64 esperado = TamanhoNoTrailer(compactado);
+    if (esperado < 0)
+        return false;
+    // As zlib's uncompress into a buffer of the announced length plus one byte: the
+    // stream must end within that many bytes and before its input runs out; bytes
+    // after its end are not looked at.
+    const qint64 limite = esperado + 1;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    const Bytef* entrada = reinterpret_cast<const Bytef*>(compactado.constData());
+    qint64 restaEntrada = compactado.size() - TamanhoTrailer;
+    QByteArray bloco(qsizetype(std::min<qint64>(limite, BlocoExpansao)), Qt::Uninitialized);
+    qint64 produzido = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (z.avail_in == 0 && restaEntrada > 0) {
+            const uInt n = uInt(std::min<qint64>(restaEntrada, 1 << 30));
+            z.next_in = const_cast<Bytef*>(entrada);
+            z.avail_in = n;
+            entrada += n;
+            restaEntrada -= n;
+        }
+        // With no room left inflate may still reach the end of the stream.
+        const qint64 cabe = std::min<qint64>(bloco.size(), limite - produzido);
+        z.next_out = reinterpret_cast<Bytef*>(bloco.data());
+        z.avail_out = uInt(cabe);
+        rc = inflate(&z, Z_NO_FLUSH);
+        const qint64 saiu = cabe - z.avail_out;
+        produzido += saiu;
+        if (saiu > 0 && !saida(bloco.constData(), saiu)) {
+            inflateEnd(&z);
+            return false;
+        }
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END;
+}
+
 std::optional<QByteArray> DescompactarDados(const QByteArray& compactado)
 {
     const qint64 esperado = TamanhoNoTrailer(compactado);
     if (esperado < 0)
         return std::nullopt;
     const qint64 fluxo = compactado.size() - TamanhoTrailer;
-    const qint64 reserva = std::min(esperado + 1, fluxo * RazaoMaximaDeflate + 1024);
-    QByteArray saida(qsizetype(reserva), Qt::Uninitialized);
-    uLongf tamanhoSaida = uLongf(reserva);
-    if (uncompress(reinterpret_cast<Bytef*>(saida.data()), &tamanhoSaida,
-                   reinterpret_cast<const Bytef*>(compactado.constData()), uLong(fluxo)) != Z_OK)
+    QByteArray saida;
+    saida.reserve(qsizetype(std::min(esperado + 1, fluxo * RazaoMaximaDeflate + 1024)));
+    const bool ok = DescompactarDadosPara(compactado, [&saida](const char* dados, qint64 n) {
+        saida.append(dados, qsizetype(n));
+        return true;
+    });
+    if (!ok)
         return std::nullopt;
-    saida.resize(qsizetype(tamanhoSaida));
     return saida;
 }
 
@@ -184,6 +230,21 @@ bool LeitorCorpo::LerDados(QByteArray& dados)
         if (r <= 0)
             return false;
         lido += r;
+    }
+    return true;
+}
+
+bool LeitorCorpo::CopiarDados(QIODevice& destino)
+{
+    if (!m_dadosPendentes)
+        return false;
+    m_dadosPendentes = false;
+    QByteArray bloco(qsizetype(std::min<qint64>(m_tamanho, BlocoExpansao)), Qt::Uninitialized);
+    for (qint64 resta = m_tamanho; resta > 0;) {
+        const qint64 r = m_corpo.read(bloco.data(), std::min<qint64>(resta, bloco.size()));
+        if (r <= 0 || destino.write(bloco.constData(), r) != r)
+            return false;
+        resta -= r;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QIODevice;
@@ -25,6 +26,11 @@ std::optional<QByteArray> DescompactarDados(const QByteArray& compactado);
 
 // The announced body length of a trailer, or -1 when the trailer is not valid.
 qint64 TamanhoNoTrailer(const QByteArray& compactado);
+
+// DescompactarDados with the expanded body handed to `saida` piece by piece, so a
+// large body is never held whole; false on the same failures, or when `saida` fails.
+bool DescompactarDadosPara(const QByteArray& compactado,
+                           const std::function<bool(const char*, qint64)>& saida);
 
 // File names in the name field: Windows-1252, one byte per character.
 // Empty when a character has no Windows-1252 byte.
@@ -61,6 +67,8 @@ public:
 
     // The data of the current record; false on a read error.
     bool LerDados(QByteArray& dados);
+    // Copies the data of the current record to `destino` piece by piece.
+    bool CopiarDados(QIODevice& destino);
     bool PularDados();
 
 private:

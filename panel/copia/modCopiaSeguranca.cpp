@@ -160,15 +160,14 @@ bool DescompactarArquivo(const QString& origem, const QString& destino)
     if (arquivo.error() != QFileDevice::NoError || dados.isEmpty())
         return false;
     arquivo.close();
-    const auto corpo = DescompactarDados(dados);
-    dados = QByteArray();
-    if (!corpo)
-        return false;
     // A working file: it only needs to be whole, not to survive a power cut.
     QSaveFile saida(destino);
-    if (!saida.open(QIODevice::WriteOnly) || saida.write(*corpo) != corpo->size())
+    if (!saida.open(QIODevice::WriteOnly))
         return false;
-    return saida.commit();
+    const bool ok = DescompactarDadosPara(dados, [&saida](const char* bloco, qint64 n) {
+        return saida.write(bloco, n) == n;
+    });
+    return ok && saida.commit();
 }
 
 bool MontarCorpo(const QString& diretorio, const QString& destino, int esperaTravaMs,
@@ -204,10 +203,12 @@ bool MontarCorpo(const QString& diretorio, const QString& destino, int esperaTra
     return corpo.flush() && corpo.error() == QFileDevice::NoError;
 }
 
-bool GravarArquivoBanco(const QString& caminho, const QByteArray& dados, int esperaTravaMs)
+bool GravarArquivoBanco(const QString& caminho,
+                        const std::function<bool(QIODevice&)>& escreverDados, int esperaTravaMs)
 {
     QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || !GravarSubstituindo(arquivo, dados))
+    if (!arquivo.open(QIODevice::WriteOnly) || !escreverDados(arquivo) || !arquivo.flush() ||
+        ::fsync(arquivo.handle()) != 0)
         return false;
     TravaExclusiva trava;
     // Without a commit the new file is discarded and the old one stays.
@@ -291,10 +292,9 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
                 }
                 break;
             }
-            QByteArray dados;
-            if (!leitor.LerDados(dados) ||
-                !GravarArquivoBanco(DestinoRestauracao(diretorio, leitor.Nome(), existentes),
-                                    dados, opcoes.esperaTravaMs)) {
+            const auto copiar = [&leitor](QIODevice& d) { return leitor.CopiarDados(d); };
+            if (!GravarArquivoBanco(DestinoRestauracao(diretorio, leitor.Nome(), existentes),
+                                    copiar, opcoes.esperaTravaMs)) {
                 falhou = leitor.Nome();
                 defeito = terminou = true;
                 break;

@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QIODevice;
 
 // The menu entries of the panel windows: the whole interactive backup and restore.
 void FazerCopiaSeguranca();
@@ -39,10 +42,11 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho,
 bool MontarCorpo(const QString& diretorio, const QString& destino, int esperaTravaMs,
                  QStringList& deixados);
 
-// Replaces (or creates) `caminho` with `dados` atomically, under the engine's
+// Replaces (or creates) `caminho` with what `escreverDados` writes, atomically, under the engine's
 // exclusive lock when the old file is a database of ours; a stale journal is removed
 // before the new file appears. False when the file stays locked or cannot be written.
-bool GravarArquivoBanco(const QString& caminho, const QByteArray& dados, int esperaTravaMs);
+bool GravarArquivoBanco(const QString& caminho,
+                        const std::function<bool(QIODevice&)>& escreverDados, int esperaTravaMs);
 
 // The texts of the system.
 inline const QString TituloSalvarCopia = QStringLiteral("Salvar Arquivo de Backup do Norvelta");

@@ -12,8 +12,25 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTest>
+#include <zlib.h>
 
 namespace {
+
+// zlib's uncompress into a buffer of the announced length plus one byte.
+std::optional<QByteArray> referencia(const QByteArray& entrada)
+{
+    const qint64 esperado = TamanhoNoTrailer(entrada);
+    if (esperado < 0)
+        return std::nullopt;
+    QByteArray saida(qsizetype(esperado + 1), Qt::Uninitialized);
+    uLongf n = uLongf(saida.size());
+    if (uncompress(reinterpret_cast<Bytef*>(saida.data()), &n,
+                   reinterpret_cast<const Bytef*>(entrada.constData()),
+                   uLong(entrada.size() - 17)) != Z_OK)
+        return std::nullopt;
+    saida.resize(qsizetype(n));
+    return saida;
+}
 
 QStringList tudoSob(const QString& raiz)
 {
@@ -50,7 +67,9 @@ private slots:
 
         // The reading alone, over the expanded body and over the bare input.
         QList<QByteArray> corpos{entrada};
-        if (const auto corpo = DescompactarDados(entrada)) {
+        const auto corpo = DescompactarDados(entrada);
+        QCOMPARE(corpo, referencia(entrada));
+        if (corpo) {
             QVERIFY(corpo->size() <= TamanhoNoTrailer(entrada) + 1);
             corpos << *corpo;
         }

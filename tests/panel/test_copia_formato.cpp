@@ -102,6 +102,7 @@ private slots:
     {
         QFETCH(QByteArray, arquivo);
         QVERIFY(!DescompactarDados(arquivo));
+        QVERIFY(!DescompactarDadosPara(arquivo, [](const char*, qint64) { return true; }));
     }
 
     // The buffer holds the announced length plus one byte; the result is what the
@@ -115,12 +116,21 @@ private slots:
     void tamanhoAnunciadoDiferente()
     {
         QFETCH(qint64, diferenca);
-        const QByteArray corpo = corpoDeExemplo();
+        QByteArray corpo = corpoDeExemplo();
+        // Large enough to cross the pieces in which the body is handed on.
+        for (int i = 0; i < 40000; ++i)
+            corpo += registro("x" + QByteArray::number(i) + ".mdb", QByteArray::number(i * 31));
         const QByteArray bom = arquivoCopia(corpo);
         const QByteArray arquivo =
             bom.left(bom.size() - 17) + QByteArray(5, '\0') +
             QByteArray::number(corpo.size() + diferenca).leftJustified(12, '\0');
         QCOMPARE(DescompactarDados(arquivo).value(), corpo);
+        QByteArray emPartes;
+        QVERIFY(DescompactarDadosPara(arquivo, [&emPartes](const char* d, qint64 n) {
+            emPartes.append(d, qsizetype(n));
+            return true;
+        }));
+        QCOMPARE(emPartes, corpo);
     }
 
     // A claim of two gigabytes in a tiny file reserves no more than the stream can give.
