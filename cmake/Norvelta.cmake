@@ -6,9 +6,16 @@ function(norvelta_add_test NAME)
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${NAME} PRIVATE norvelta_opcoes norvelta_testes Qt6::Test ${T_LIBS})
   add_test(NAME ${NAME} COMMAND ${NAME})
+  # A private runtime directory per test, so windows that tests register under the
+  # suite's titles never meet those of another test running at the same time.
+  string(MD5 _hash ${NAME})
+  string(SUBSTRING ${_hash} 0 10 _hash)
+  set(_execucao ${CMAKE_BINARY_DIR}/r/${_hash})
+  file(MAKE_DIRECTORY ${_execucao})
+  file(CHMOD ${_execucao} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set_tests_properties(${NAME} PROPERTIES
     TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NORVELTA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;NORVELTA_BIN_DIR=${NORVELTA_BIN_DIR};NORVELTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${_execucao};NORVELTA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;NORVELTA_BIN_DIR=${NORVELTA_BIN_DIR};NORVELTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # One test executable per tests/<folder>/test_*.cpp, linked with the given libraries.
