@@ -37,7 +37,7 @@ qint64 LimiteDownload()
 
 QByteArray BaixarArquivo(const QString& endereco, qint64 limiteBytes)
 {
-    const QUrl url(endereco, QUrl::StrictMode);
+    const QUrl url(endereco);
     const QString esquema = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (esquema != QLatin1String("http") && esquema != QLatin1String("https")))

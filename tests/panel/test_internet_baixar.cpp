@@ -18,6 +18,7 @@ private slots:
     void respostaInteira_data();
     void respostaInteira();
     void paginaDeErroVoltaComoConteudo();
+    void enderecoComEspaco();
     void falhasDeConexao_data();
     void falhasDeConexao();
     void enderecosQueNaoSaoHttp_data();
@@ -85,6 +86,12 @@ void TesteBaixarArquivo::paginaDeErroVoltaComoConteudo()
     QVERIFY(obtido.startsWith("<HTML>"));
     m_srv->servir("falha", "<html>erro interno</html>", 500);
     QCOMPARE(BaixarArquivo(m_srv->endereco("falha")), QByteArray("<html>erro interno</html>"));
+}
+
+void TesteBaixarArquivo::enderecoComEspaco()
+{
+    m_srv->servir("Meu%20Modulo", "conteudo");
+    QCOMPARE(BaixarArquivo(m_srv->endereco("Meu Modulo")), QByteArray("conteudo"));
 }
 
 void TesteBaixarArquivo::falhasDeConexao_data()
