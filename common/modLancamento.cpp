@@ -13,6 +13,10 @@
 
 int IdUsuario = 0;
 
+// The user whose start this process verified (0: none), so that a long-running panel can
+// hand its modules a fresh credential for that user after its own one has aged out.
+static int usuarioVerificado = 0;
+
 namespace
 {
 
@@ -215,13 +219,18 @@ bool VerificarEntrada(Programa proprio, const QStringList& argumentos)
         return false;
     }
     IdUsuario = id;
+    usuarioVerificado = id;
     return true;
 }
 
 bool IniciarModulo(Programa alvo, int idUsuario, const QString& credencial)
 {
     QProcessEnvironment ambiente;
-    const QString entregue = credencial.isEmpty() ? CredencialRecebida() : credencial;
+    QString entregue = credencial;
+    if (entregue.isEmpty())
+        entregue = (usuarioVerificado > 0 && idUsuario == usuarioVerificado)
+                       ? EmitirCredencial(idUsuario)
+                       : CredencialRecebida();
     ambiente.insert(VariavelCredencial, entregue);
     return IniciarPrograma(CaminhoPrograma(alvo), {MontarArgumento(idUsuario, alvo)}, ambiente);
 }

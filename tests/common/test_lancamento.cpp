@@ -306,7 +306,7 @@ void TesteLancamento::iniciarModulo()
     QCOMPARE(p.size(), 3);
     QCOMPARE(p[0].texto, m_inst->programa() + QStringLiteral("/Clientes"));
     QCOMPARE(p[0].argumentos, QStringList{MontarArgumento(5, Programa::Clientes)});
-    QCOMPARE(p[0].ambiente.value(VariavelCredencial), recebida);
+    QVERIFY(VerificarCredencial(p[0].ambiente.value(VariavelCredencial), 5));
     QCOMPARE(p[1].texto, m_inst->programa() + QStringLiteral("/Painel"));
     QCOMPARE(p[1].argumentos, QStringList{MontarArgumento(8, Programa::Painel)});
     QCOMPARE(p[1].ambiente.value(VariavelCredencial), dada);
@@ -319,6 +319,20 @@ void TesteLancamento::iniciarModulo()
     Credencial(p[1].ambiente.value(VariavelCredencial));
     QVERIFY(VerificarEntrada(Programa::Painel, p[1].argumentos));
     QCOMPARE(IdUsuario, 8);
+
+    // A verified panel hands its modules a fresh credential of its own user, so modules
+    // still start after its own credential has aged out; another user gets nothing new.
+    ui.limpar();
+    ui.programaIniciaComSucesso = true;
+    QVERIFY(IniciarModulo(Programa::Clientes, 8));
+    QVERIFY(IniciarModulo(Programa::Clientes, 9));
+    const QList<EventoInterface> q = ui.programas();
+    QCOMPARE(q.size(), 2);
+    const QString nova = q[0].ambiente.value(VariavelCredencial);
+    QVERIFY(nova != p[1].ambiente.value(VariavelCredencial));
+    QVERIFY(VerificarCredencial(nova, 8));
+    QCOMPARE(q[1].ambiente.value(VariavelCredencial), p[1].ambiente.value(VariavelCredencial));
+    QVERIFY(!VerificarCredencial(q[1].ambiente.value(VariavelCredencial), 9));
 }
 
 void TesteLancamento::iniciarLogin()
