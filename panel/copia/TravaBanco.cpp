@@ -110,12 +110,17 @@ ResultadoLeitura LerArquivoConsistente(const QString& caminho, int esperaMs, QBy
     } else if (ocupado(rc) || ocupado(sqlite3_extended_errcode(db))) {
         resultado = ResultadoLeitura::Travado;
     } else {
+        // Damaged, keyed otherwise, or of a format the engine does not read. A
+        // failing disk, or a journal that cannot be played back, is a failure.
         const int primario = sqlite3_extended_errcode(db) & 0xff;
-        outroFormato = primario == SQLITE_NOTADB || primario == SQLITE_CORRUPT;
+        outroFormato = primario != SQLITE_IOERR && primario != SQLITE_NOMEM &&
+                       primario != SQLITE_READONLY && primario != SQLITE_CANTOPEN &&
+                       primario != SQLITE_FULL && primario != SQLITE_PERM &&
+                       primario != SQLITE_INTERRUPT;
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    // Not a database of ours after all (damaged, or keyed otherwise): saved as it is.
+    // Not a database of ours after all: saved as it is.
     if (outroFormato)
         return lerComoEsta(caminho, dados);
     return resultado;

@@ -104,22 +104,35 @@ QStringList ArquivosDoDiretorio(const QString& diretorio)
 }
 
 // Backups from case-blind file systems name "DBCLIENTES.MDB" the file that is here
-// "dbClientes.mdb": the record replaces that one rather than writing a twin.
+// "dbClientes.mdb": such a record replaces that one rather than writing a twin, as
+// long as the pairing is unambiguous (one file here, one record in the backup).
 QString DestinoRestauracao(const QString& diretorio, const QString& nome,
-                           const QStringList& existentes)
+                           const QStringList& existentes, const QStringList& noCorpo)
 {
+    auto iguais = [](const QStringList& lista, const QString& n) {
+        QStringList r;
+        for (const QString& x : lista)
+            if (x.compare(n, Qt::CaseInsensitive) == 0)
+                r << x;
+        return r;
+    };
     if (!existentes.contains(nome)) {
-        QString unico;
-        int encontrados = 0;
-        for (const QString& e : existentes)
-            if (e.compare(nome, Qt::CaseInsensitive) == 0) {
-                unico = e;
-                ++encontrados;
-            }
-        if (encontrados == 1)
-            return diretorio + u'/' + unico;
+        const QStringList aqui = iguais(existentes, nome);
+        if (aqui.size() == 1 && iguais(noCorpo, nome).size() == 1)
+            return diretorio + u'/' + aqui.first();
     }
     return diretorio + u'/' + nome;
+}
+
+// The names of all records, read ahead so that a name is paired knowing the others.
+QStringList NomesNoCorpo(QFile& corpo)
+{
+    QStringList nomes;
+    LeitorCorpo leitor(corpo);
+    while (leitor.Proximo() == LeitorCorpo::Passo::Registro)
+        nomes << leitor.Nome();
+    corpo.seek(0);
+    return nomes;
 }
 
 } // namespace
@@ -270,6 +283,7 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
     }
     const QString diretorio = DiretorioBanco;
     const QStringList existentes = ArquivosDoDiretorio(diretorio);
+    const QStringList noCorpo = NomesNoCorpo(corpo);
     LeitorCorpo leitor(corpo);
     QString falhou;
     bool defeito = false;
@@ -293,7 +307,7 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
                 break;
             }
             const auto copiar = [&leitor](QIODevice& d) { return leitor.CopiarDados(d); };
-            if (!GravarArquivoBanco(DestinoRestauracao(diretorio, leitor.Nome(), existentes),
+            if (!GravarArquivoBanco(DestinoRestauracao(diretorio, leitor.Nome(), existentes, noCorpo),
                                     copiar, opcoes.esperaTravaMs)) {
                 falhou = leitor.Nome();
                 defeito = terminou = true;

@@ -414,13 +414,65 @@ private slots:
     void nomeEmOutraCaixa()
     {
         InstalacaoTeste inst;
+        const QString b = inst.banco();
+        escrever(b + "/notas.mdb", "notas daqui");
         const QString copia = inst.raiz() + "/a.bck";
-        escrever(copia, arquivoCopia(registro("DBCLIENTES.MDB", "de outro sistema")));
+        // Both names in the backup: each one is its own file, as saved.
+        escrever(copia, arquivoCopia(registro("DBCLIENTES.MDB", "de outro sistema") +
+                                     registro("Notas.mdb", "N") + registro("notas.MDB", "n")));
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
-        QCOMPARE(ler(inst.banco() + "/dbClientes.mdb"), QByteArray("de outro sistema"));
-        QVERIFY(!QFileInfo::exists(inst.banco() + "/DBCLIENTES.MDB"));
+        QCOMPARE(ler(b + "/dbClientes.mdb"), QByteArray("de outro sistema"));
+        QCOMPARE(QDir(b).entryList(QDir::Files, QDir::Name),
+                 QStringList({"Notas.mdb", "config.nv", "dbClientes.mdb", "notas.MDB",
+                              "notas.mdb"}));
+        QCOMPARE(ler(b + "/Notas.mdb"), QByteArray("N"));
+        QCOMPARE(ler(b + "/notas.MDB"), QByteArray("n"));
+        QCOMPARE(ler(b + "/notas.mdb"), QByteArray("notas daqui"));
+    }
+
+    // Files that are not databases of the engine, or that it cannot open, are saved
+    // as they stand.
+    void arquivoQualquerSalvoComoEsta_data()
+    {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::newRow("jet") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) +
+                                    QByteArray(2000, '\x07');
+        QTest::newRow("cabecalho sqlite truncado")
+            << QByteArray("SQLite format 3", 16) + QByteArray(84, '\x01');
+        QTest::newRow("cabecalho sqlite e lixo")
+            << QByteArray("SQLite format 3", 16) + QByteArray(8192, '\xff');
+        QTest::newRow("quinze bytes") << QByteArray("SQLite format 3");
+    }
+    void arquivoQualquerSalvoComoEsta()
+    {
+        QFETCH(QByteArray, conteudo);
+        InstalacaoTeste inst;
+        escrever(inst.banco() + "/antigo.mdb", conteudo);
+        InterfaceRoteirizada ui;
+        const QString copia = inst.raiz() + "/a.bck";
+        QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
+        const auto registros = registrosDe(copia);
+        QCOMPARE(nomesDe(registros).first(), QStringLiteral("antigo.mdb"));
+        QCOMPARE(registros.first().second, conteudo);
+        QCOMPARE(ler(inst.banco() + "/antigo.mdb"), conteudo);
+    }
+
+    // A protected file is read with the installation's database password.
+    void arquivoProtegido()
+    {
+        InstalacaoTeste inst;
+        const QString protegido = inst.banco() + "/reserva.nv.mdb";
+        CriarBancoSistema(protegido);
+        const QByteArray conteudo = ler(protegido);
+        QVERIFY(!conteudo.startsWith("SQLite format 3"));
+        InterfaceRoteirizada ui;
+        const QString copia = inst.raiz() + "/a.bck";
+        QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
+        const auto registros = registrosDe(copia);
+        QCOMPARE(nomesDe(registros), QStringList({"dbClientes.mdb", "reserva.nv.mdb"}));
+        QCOMPARE(registros[1].second, conteudo);
     }
 
     // The replaced file keeps the access rights the installation gave it, and a
