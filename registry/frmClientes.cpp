@@ -223,7 +223,7 @@ void frmClientes::cmdBuscar_Click()
 
 void frmClientes::cmdExcluir_Click()
 {
-    if (!Perguntar(QStringLiteral("Confirma exclusão desse cliente?")))
+    if (!PerguntarNaoPadrao(QStringLiteral("Confirma exclusão desse cliente?")))
         return;
     ExcluirCliente(m_intID);
     Mensagem(QStringLiteral("Cliente Excluído com Sucesso!"), Icone::Informacao);

@@ -5,6 +5,7 @@
 #include "dados/modTabelaClientes.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
+#include "modCliTela.h"
 #include "modDados.h"
 #include "modLancamento.h"
 #include "modSistema.h"
@@ -21,6 +22,7 @@ mfrmCliPrincipal::mfrmCliPrincipal(QWidget* parent) : JanelaPrincipal(parent)
 {
     setObjectName(QStringLiteral("mfrmCliPrincipal"));
     setWindowTitle(QStringLiteral("Clientes / Fornecedores"));
+    setWindowIcon(IconeClientes());
     criarMenus();
 }
 

@@ -49,3 +49,26 @@ QIcon IconeLupa()
     p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
     return QIcon(pm);
 }
+
+QIcon IconeClientes()
+{
+    QIcon icone;
+    for (int lado : {16, 32, 48}) {
+        QPixmap pm(lado, lado);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(lado / 32.0, lado / 32.0);
+        p.setPen(QPen(QColor(0x00, 0x2A, 0x80), 1.5));
+        p.setBrush(QColor(0xDD, 0xE8, 0xFF));
+        p.drawRoundedRect(QRectF(2, 5, 28, 22), 3, 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x00, 0x2A, 0x80));
+        p.drawEllipse(QRectF(6, 9, 7, 7));
+        p.drawChord(QRectF(4, 16, 11, 12), 0, 180 * 16);
+        for (int i = 0; i < 3; ++i)
+            p.drawRect(QRectF(17, 10 + i * 5, 10, 2));
+        icone.addPixmap(pm);
+    }
+    return icone;
+}

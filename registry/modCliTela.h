@@ -11,5 +11,8 @@ void AplicarFonteCadastro(QWidget* raiz);
 // Light grey background of the registry's child windows.
 void AplicarFundoCadastro(QWidget* janela);
 
+// The registry's program icon: a customer card.
+QIcon IconeClientes();
+
 // 16 x 16 magnifying glass of the code search button.
 QIcon IconeLupa();
