@@ -9,6 +9,7 @@
 #include "modFuncoes.h"
 #include "modMensagens.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 
@@ -156,10 +157,10 @@ bool frmClientes::eventFilter(QObject* objeto, QEvent* evento)
         if (tecla->key() == Qt::Key_Escape)
             return true;
     } else if (evento->type() == QEvent::FocusOut && objeto == ui->txtCnpj) {
-        const auto razao = static_cast<QFocusEvent*>(evento)->reason();
-        // Only a move to another control validates, as leaving the field does; a
-        // message box or another window taking the focus does not.
-        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason)
+        // Only a move to another control of this window validates; a message box, a
+        // menu or another window taking the focus does not.
+        QWidget* destino = QApplication::focusWidget();
+        if (destino && destino != ui->txtCnpj && isAncestorOf(destino))
             validarCnpj();
     }
     return QWidget::eventFilter(objeto, evento);

@@ -28,6 +28,7 @@ private slots:
     void datas();
     void testeCnpjCpf_data();
     void testeCnpjCpf();
+    void testeSoAoIrParaOutroCampo();
     void trocaPessoaEsvaziaNumero();
     void filtrosDeTecla();
     void enterMoveComoTab();
@@ -178,6 +179,29 @@ void TesteFrmClientes::testeCnpjCpf()
     QCOMPARE(m_iu->mensagens(), esperadas);
     if (!mensagem.isEmpty())
         QCOMPARE(m_iu->eventos.first().icone, Icone::Informacao);
+    QTRY_COMPARE(QApplication::focusWidget(), Controle<QLineEdit>(w, "txtIe"));
+}
+
+void TesteFrmClientes::testeSoAoIrParaOutroCampo()
+{
+    frmClientes* w = abrir(0, 0);
+    auto* cnpj = Controle<QLineEdit>(w, "txtCnpj");
+    cnpj->setFocus();
+    QTRY_VERIFY(cnpj->hasFocus());
+    QTest::keyClicks(cnpj, "1122233300018");
+
+    // Another window taking the focus is not leaving the field.
+    QLineEdit outra;
+    Ativar(&outra);
+    outra.setFocus();
+    QTRY_VERIFY(outra.hasFocus());
+    QVERIFY(m_iu->eventos.isEmpty());
+
+    Ativar(w);
+    cnpj->setFocus();
+    QTRY_VERIFY(cnpj->hasFocus());
+    Controle<QLineEdit>(w, "txtNome")->setFocus();
+    QCOMPARE(m_iu->mensagens(), QStringList{"CNPJ Inválido!"});
     QTRY_COMPARE(QApplication::focusWidget(), Controle<QLineEdit>(w, "txtIe"));
 }
 
