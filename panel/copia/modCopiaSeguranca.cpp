@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <fcntl.h>
@@ -50,24 +51,39 @@ bool TemDiretorio(const QString& caminho)
 }
 
 // The working folder in the program's directory and its temporary file; both go
-// when the run ends, each left alone when it cannot be removed.
+// when the run ends, each left alone when it cannot be removed. Two runs of one
+// installation (the panel and a nightly "norvelta-admin copia") would write the same
+// temporary file, so a run holds a lock file beside the folder while it works.
 class AreaTrabalho {
 public:
-    AreaTrabalho(const QString& pasta, const QString& arquivo)
-        : m_pasta(DiretorioPrograma() + u'/' + pasta), m_arquivo(m_pasta + u'/' + arquivo)
+    AreaTrabalho(const QString& pasta, const QString& arquivo, int esperaMs)
+        : m_pasta(DiretorioPrograma() + u'/' + pasta), m_arquivo(m_pasta + u'/' + arquivo),
+          m_trava(m_pasta + QStringLiteral(".lck"))
     {
-        QDir().mkdir(m_pasta);
+        m_trava.setStaleLockTime(0);
+        // Where no lock file can be made, no working folder can either: the run
+        // then fails on its temporary file as it would without the lock.
+        m_disponivel =
+            m_trava.tryLock(esperaMs) || m_trava.error() != QLockFile::LockFailedError;
+        if (m_disponivel)
+            QDir().mkdir(m_pasta);
     }
     ~AreaTrabalho()
     {
+        if (!m_disponivel)
+            return;
         QFile::remove(m_arquivo);
         QDir().rmdir(m_pasta);
     }
+    // False when another run keeps the working folder past the wait.
+    bool Disponivel() const { return m_disponivel; }
     const QString& Arquivo() const { return m_arquivo; }
 
 private:
     QString m_pasta;
     QString m_arquivo;
+    QLockFile m_trava;
+    bool m_disponivel = false;
 };
 
 // The data reach the disk before the rename makes them the file.
@@ -243,9 +259,9 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& 
         return ResultadoCopia::Desistencia;
 
     Ampulheta ampulheta;
-    AreaTrabalho area(PastaCopia, TemporarioCopia);
+    AreaTrabalho area(PastaCopia, TemporarioCopia, opcoes.esperaTravaMs);
     QStringList deixados;
-    const bool ok = MontarCorpo(DiretorioBanco, area.Arquivo(), opcoes.esperaTravaMs, deixados) &&
+    const bool ok = area.Disponivel() && MontarCorpo(DiretorioBanco, area.Arquivo(), opcoes.esperaTravaMs, deixados) &&
                     CompactarArquivo(area.Arquivo(), caminho, 9);
     for (const QString& nome : deixados)
         Mensagem(MsgArquivoDeixado(nome), Icone::Aviso);
@@ -266,7 +282,12 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
     }
 
     Ampulheta ampulheta;
-    AreaTrabalho area(PastaRestauracao, TemporarioRestauracao);
+    AreaTrabalho area(PastaRestauracao, TemporarioRestauracao, opcoes.esperaTravaMs);
+    if (!area.Disponivel()) {
+        ampulheta.Desligar();
+        Mensagem(MsgUnidadeIndisponivel, Icone::Erro);
+        return ResultadoCopia::Falha;
+    }
     if (!DescompactarArquivo(caminho, area.Arquivo())) {
         ampulheta.Desligar();
         Mensagem(MsgCopiaInvalida, Icone::Erro);

@@ -190,6 +190,7 @@ private slots:
         }
         // A killed run leaves its working file behind in the program's directory.
         QDir(DiretorioProgramasCompilados() + "/Restore").removeRecursively();
+        QFile::remove(DiretorioProgramasCompilados() + "/Restore.lck");
         qInfo("old file kept %s, new file in place %s", viuVelho ? "seen" : "not seen",
               viuNovo ? "seen" : "not seen");
     }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QMap>
 #include <QTest>
 #include <zlib.h>
@@ -388,6 +389,35 @@ private slots:
         QCOMPARE(ler(inst.banco() + "/a.mdb"), QByteArray("aaa"));
         QVERIFY(!QFileInfo::exists(inst.banco() + "/b.mdb"));
         QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+    }
+
+    // Another run of the same installation holds the working folder: this one says
+    // so and leaves that run's files alone.
+    void areaDeTrabalhoOcupada()
+    {
+        InstalacaoTeste inst;
+        QDir(inst.programa()).mkdir("Backup");
+        escrever(inst.programa() + "/Backup/~temp.bck", "corpo de outra execucao");
+        QLockFile outra(inst.programa() + "/Backup.lck");
+        QVERIFY(outra.tryLock());
+        QLockFile outraRestauracao(inst.programa() + "/Restore.lck");
+        QVERIFY(outraRestauracao.tryLock());
+        const QString copia = inst.raiz() + "/a.bck";
+        escrever(copia, arquivoCopia(registro("dbClientes.mdb", "x")));
+        const auto antes = fotografia(inst.banco());
+        InterfaceRoteirizada ui;
+        ui.respostas << true << true;
+        QCOMPARE(FazerCopiaSegurancaEm(copia, OpcoesCopia{200}), ResultadoCopia::Falha);
+        QCOMPARE(RestaurarCopiaSegurancaDe(copia, OpcoesCopia{200}), ResultadoCopia::Falha);
+        QCOMPARE(ui.mensagens(),
+                 QStringList({MsgSobreporCopia, MsgUnidadeIndisponivel, MsgUnidadeIndisponivel}));
+        QCOMPARE(ler(inst.programa() + "/Backup/~temp.bck"), QByteArray("corpo de outra execucao"));
+        QCOMPARE(fotografia(inst.banco()), antes);
+        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+
+        outra.unlock();
+        QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
+        QVERIFY(!QFileInfo::exists(inst.programa() + "/Backup.lck"));
     }
 
     // A backup written by another implementation of the format, kept in tests/data.
