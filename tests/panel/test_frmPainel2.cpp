@@ -1,0 +1,218 @@
+#include "SuporteTestes.h"
+
+#include "JanelaPrincipal.h"
+#include "copia/modCopiaSeguranca.h"
+#include "frmPainel2.h"
+#include "frmSobre.h"
+#include "modConfig.h"
+#include "modDados.h"
+#include "modLancamento.h"
+#include "modPainel.h"
+#include "modSistema.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+void criarPrograma(const InstalacaoTeste& inst, const QString& modulo)
+{
+    QFile f(inst.programa() + QStringLiteral("/") + NomeArquivoPrograma(modulo + QStringLiteral(".exe")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+void novoUsuario(int id)
+{
+    ExecutarComando(QStringLiteral("Insert into Usuarios (intID, strNome, blnAtivo) values (?, ?, 1)"),
+                    BancoSistema, {id, QStringLiteral("Usuário %1").arg(id)});
+}
+
+void direito(int usuario, const QString& modulo, bool novo, bool ler)
+{
+    ExecutarComando(QStringLiteral("Insert into Acessos (intIDUsuario, intIDModulo, blnNovo, blnLer, "
+                                   "blnAlterar) select ?, intID, ?, ?, 0 from Modulos where strModulo = ?"),
+                    BancoSistema, {usuario, novo, ler, modulo});
+}
+
+QAction* entrada(frmPainel2& janela, const char* nome)
+{
+    return Controle<QAction>(&janela, QString::fromLatin1(nome));
+}
+
+// Closes the About window once it shows; `visto` tells that it did.
+void fecharSobreQuandoAparecer(bool* visto, int tentativas = 500)
+{
+    QTimer::singleShot(10, [visto, tentativas] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<frmSobre*>(w); s && s->isVisible()) {
+                *visto = true;
+                s->reject();
+                return;
+            }
+        if (tentativas > 0)
+            fecharSobreQuandoAparecer(visto, tentativas - 1);
+    });
+}
+
+} // namespace
+
+class TestePainel2 : public QObject {
+    Q_OBJECT
+private slots:
+    void menus();
+    void entradas_data();
+    void entradas();
+    void cliques();
+    void movePrimeiraAtivacao();
+    void banner();
+};
+
+void TestePainel2::menus()
+{
+    InstalacaoTeste inst;
+    InterfaceRoteirizada ui;
+    IdUsuario = 1;
+    frmPainel2 janela;
+    QStringList barra;
+    for (QAction* a : janela.menuBar()->actions())
+        barra << a->text();
+    QCOMPARE(barra, (QStringList{"&Clientes", "&Utilitários", "Painel &Gráfico", "&Sobre", "Sai&r"}));
+    QCOMPARE(entrada(janela, "copia")->text(), QStringLiteral("&Cópia de Segurança"));
+    QCOMPARE(entrada(janela, "restauracao")->text(), QStringLiteral("&Restauração de Cópia de Segurança"));
+    QCOMPARE(entrada(janela, "seguranca")->text(), QStringLiteral("&Segurança do Norvelta"));
+    QCOMPARE(Controle<QWidget>(&janela, "fraPainel")->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+void TestePainel2::entradas_data()
+{
+    QTest::addColumn<int>("usuario");
+    QTest::addColumn<bool>("comClientes");
+    QTest::addColumn<bool>("comSeguranca");
+    QTest::addColumn<QString>("direitos"); // "N" Novo only, "L" Ler only, "O" other module only
+    QTest::addColumn<QString>("habilitadas"); // clientes, copia, restauracao, seguranca as 1/0
+
+    QTest::newRow("administrador, tudo presente") << 1 << true << true << QString() << "1111";
+    QTest::newRow("administrador sem Seguranca") << 1 << true << false << QString() << "1110";
+    QTest::newRow("administrador sem Clientes") << 1 << false << true << QString() << "0111";
+    QTest::newRow("usuario com direito") << 5 << true << true << "L" << "1000";
+    QTest::newRow("usuario so com Novo") << 5 << true << true << "N" << "1000";
+    QTest::newRow("usuario sem linha de Clientes") << 5 << true << true << "O" << "0000";
+    QTest::newRow("usuario com direito, sem Clientes") << 5 << false << true << "L" << "0000";
+}
+
+void TestePainel2::entradas()
+{
+    QFETCH(int, usuario);
+    QFETCH(bool, comClientes);
+    QFETCH(bool, comSeguranca);
+    QFETCH(QString, direitos);
+    QFETCH(QString, habilitadas);
+
+    InstalacaoTeste inst;
+    InterfaceRoteirizada ui;
+    if (comClientes)
+        criarPrograma(inst, QStringLiteral("Clientes"));
+    if (comSeguranca)
+        criarPrograma(inst, QStringLiteral("Seguranca"));
+    if (usuario != 1)
+        novoUsuario(usuario);
+    if (direitos == QStringLiteral("L"))
+        direito(usuario, QStringLiteral("Clientes"), false, true);
+    if (direitos == QStringLiteral("N"))
+        direito(usuario, QStringLiteral("Clientes"), true, false);
+    if (direitos == QStringLiteral("O"))
+        direito(usuario, QStringLiteral("Seguranca"), true, true);
+    IdUsuario = usuario;
+    frmPainel2 janela;
+    QString estado;
+    for (const char* nome : {"clientes", "copia", "restauracao", "seguranca"})
+        estado += entrada(janela, nome)->isEnabled() ? u'1' : u'0';
+    QCOMPARE(estado, habilitadas);
+    for (const char* nome : {"grafico", "sobre", "sair"})
+        QVERIFY(entrada(janela, nome)->isEnabled());
+    // The text panel never marks a module for download.
+    QVERIFY(!DownloadClientes);
+    QVERIFY(!DownloadSeguranca);
+}
+
+void TestePainel2::cliques()
+{
+    InstalacaoTeste inst;
+    criarPrograma(inst, QStringLiteral("Clientes"));
+    criarPrograma(inst, QStringLiteral("Seguranca"));
+    qputenv(qPrintable(VariavelCredencial), EmitirCredencial(1).toLatin1());
+    InterfaceRoteirizada ui;
+    IdUsuario = 1;
+    frmPainel2 janela;
+    janela.show();
+    entrada(janela, "clientes")->trigger();
+    entrada(janela, "seguranca")->trigger();
+    const auto programas = ui.programas();
+    QCOMPARE(programas.size(), 2);
+    QCOMPARE(programas.at(0).texto, CaminhoPrograma(Programa::Clientes));
+    QCOMPARE(programas.at(0).argumentos, QStringList{MontarArgumento(1, Programa::Clientes)});
+    QCOMPARE(programas.at(1).texto, CaminhoPrograma(Programa::Seguranca));
+
+    ui.limpar();
+    entrada(janela, "copia")->trigger();
+    entrada(janela, "restauracao")->trigger();
+    QCOMPARE(ui.eventos.first().texto, TituloSalvarCopia);
+    QCOMPARE(ui.eventos.last().texto, TituloAbrirCopia);
+
+    ui.limpar();
+    QTest::mouseClick(Controle<QLabel>(&janela, "imgFabricante"), Qt::LeftButton);
+    QCOMPARE(ui.eventos.size(), 1);
+    QCOMPARE(ui.eventos.first().texto, QStringLiteral("https://www.norvelta.example/?utm_source=norvelta"));
+
+    bool sobreVisto = false;
+    fecharSobreQuandoAparecer(&sobreVisto);
+    entrada(janela, "sobre")->trigger();
+    QVERIFY(sobreVisto);
+
+    // A program that cannot be started is told, not silently dropped.
+    ui.limpar();
+    ui.programaIniciaComSucesso = false;
+    entrada(janela, "clientes")->trigger();
+    QCOMPARE(ui.mensagens().size(), 1);
+    QVERIFY(ui.mensagens().first().contains(CaminhoPrograma(Programa::Clientes)));
+    QCOMPARE(ui.eventos.last().icone, Icone::Erro);
+    qunsetenv(qPrintable(VariavelCredencial));
+}
+
+void TestePainel2::movePrimeiraAtivacao()
+{
+    InstalacaoTeste inst;
+    InterfaceRoteirizada ui;
+    IdUsuario = 1;
+    frmPainel2 janela;
+    const QPoint inicio = janela.pos();
+    QEvent ativar(QEvent::WindowActivate);
+    QApplication::sendEvent(&janela, &ativar);
+    QCOMPARE(janela.pos(), inicio - QPoint(0, Twips(2300)));
+    QApplication::sendEvent(&janela, &ativar);
+    QCOMPARE(janela.pos(), inicio - QPoint(0, Twips(2300)));
+}
+
+void TestePainel2::banner()
+{
+    InstalacaoTeste inst;
+    InterfaceRoteirizada ui;
+    IdUsuario = 1;
+    frmPainel2 janela;
+    int visiveis = 0;
+    for (const char* nome : {"imgBannerFabricante", "imgBannerLoja", "imgBannerPortal"}) {
+        auto* b = Controle<QLabel>(&janela, QString::fromLatin1(nome));
+        if (b->isVisibleTo(&janela)) {
+            ++visiveis;
+            QCOMPARE(b->y(), Twips(1320));
+        }
+    }
+    QCOMPARE(visiveis, 1);
+}
+
+QTEST_MAIN(TestePainel2)
+#include "test_frmPainel2.moc"
