@@ -1,7 +1,10 @@
 // The registry's main window: start-up check, rights and menus, title, "&Novos", "&Fechar".
 #include "ApoioClientes.h"
 #include "dados/modCliGlobais.h"
+#include "frmCliConsultas.h"
 #include "frmClientes.h"
+#include "relatorios/frmCliEtiquetas.h"
+#include "relatorios/frmCliListagem.h"
 #include "mfrmCliPrincipal.h"
 #include "modLancamento.h"
 
@@ -26,6 +29,7 @@ private slots:
     void titulo_data();
     void titulo();
     void novosSubstituiJanela();
+    void janelasFilhasUmaVez();
     void fecharSemPainel();
 
 private:
@@ -195,6 +199,27 @@ void TestePrincipal::novosSubstituiJanela()
     QVERIFY(abertas.first()->ModoNovo());
     QCOMPARE(Controle<QLineEdit>(abertas.first(), "txtNome")->text(), QString());
     QVERIFY(m_iu->eventos.isEmpty());
+}
+
+void TestePrincipal::janelasFilhasUmaVez()
+{
+    mfrmCliPrincipal janela;
+    QVERIFY(iniciar(janela, 1));
+    janela.show();
+    Controle<QAction>(&janela, "consultas")->trigger();
+    auto* consulta = janela.Filha<frmCliConsultas>();
+    QVERIFY(consulta);
+    Controle<QLineEdit>(consulta, "txtNome")->setText("mantido");
+    Controle<QAction>(&janela, "consultas")->trigger();
+    QCOMPARE(janela.findChildren<frmCliConsultas*>().size(), 1);
+    QCOMPARE(Controle<QLineEdit>(consulta, "txtNome")->text(), QString("mantido"));
+
+    for (const char* item : {"etiquetas", "listagem", "etiquetas", "listagem"})
+        Controle<QAction>(&janela, item)->trigger();
+    QCOMPARE(janela.findChildren<frmCliEtiquetas*>().size(), 1);
+    QCOMPARE(janela.findChildren<frmCliListagem*>().size(), 1);
+    QVERIFY(janela.Filha<frmCliEtiquetas>()->isVisible());
+    QVERIFY(janela.Filha<frmCliListagem>()->isVisible());
 }
 
 void TestePrincipal::fecharSemPainel()
