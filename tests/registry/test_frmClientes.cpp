@@ -289,8 +289,19 @@ void TesteFrmClientes::coladoPassaPeloFiltro()
     auto* cnpj = Controle<QLineEdit>(w, "txtCnpj");
     QApplication::clipboard()->setText("12.345.678/0001-95");
     cnpj->setFocus();
-    cnpj->paste();
+    QTest::keyClick(cnpj, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(cnpj->text(), QString("12345678000195"));
+
+    QApplication::clipboard()->setText("Zé D'Ávila");
+    auto* nome = Controle<QLineEdit>(w, "txtNome");
+    nome->setFocus();
+    QTest::keyClick(nome, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(nome->text(), QString("Zé DÁvila"));
+    auto* extras = Controle<QPlainTextEdit>(w, "txtExtras");
+    extras->setFocus();
+    QApplication::clipboard()->setText("a'b\nc'd");
+    QTest::keyClick(extras, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(extras->toPlainText(), QString("ab\ncd"));
 }
 
 void TesteFrmClientes::buscarUltimoCodigo()
