@@ -1,0 +1,239 @@
+// The real programs under a virtual X server: the login starts the panel, leaving the
+// panel ends the suite, and a start that did not come from the login is refused.
+
+#include "SuporteTestes.h"
+
+#include "modConfig.h"
+#include "modDados.h"
+#include "modLancamento.h"
+#include "modSistema.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+const QString TituloPainel = QStringLiteral(" Painel > Norvelta - versão 1.01");
+
+bool processoVivo(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    // A zombie has ended; only a running or sleeping process counts.
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray linha = estado.readAll();
+    const int fim = linha.lastIndexOf(')');
+    return fim > 0 && linha.size() > fim + 2 && linha.at(fim + 2) != 'Z';
+}
+
+} // namespace
+
+class TesteLoginPainel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void loginIniciaPainelESairEncerraTudo();
+    void painelSemLoginRecusado();
+
+private:
+    QString xdotool(const QStringList& argumentos, int* codigo = nullptr);
+    QStringList janelas(const QString& padrao);
+    QString esperarJanela(const QString& padrao, int ms);
+    QProcessEnvironment ambiente() const;
+
+    QProcess m_xvfb;
+    QString m_display;
+    QString m_bin;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<qint64> m_pids; // panel processes to end if a test leaves them behind
+};
+
+void TesteLoginPainel::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("Xvfb ou xdotool ausente");
+    m_bin = DiretorioProgramasCompilados();
+    for (const char* programa : {"Norvelta", "Painel"})
+        QVERIFY2(QFileInfo(m_bin + QStringLiteral("/") + QString::fromLatin1(programa)).isExecutable(),
+                 programa);
+
+    // A display nobody uses; another test may take the same one at the same moment,
+    // so a server that does not come up sends us to the next number.
+    for (int n = 90 + int(QCoreApplication::applicationPid() % 50); n < 400 && m_display.isEmpty(); ++n) {
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+            QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            continue;
+        m_xvfb.setProgram(QStringLiteral("Xvfb"));
+        m_xvfb.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_xvfb.start();
+        if (!m_xvfb.waitForStarted(5000))
+            continue;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && m_xvfb.state() == QProcess::Running &&
+               !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            QThread::msleep(50);
+        if (m_xvfb.state() == QProcess::Running && QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            m_display = QStringLiteral(":%1").arg(n);
+        else {
+            m_xvfb.kill();
+            m_xvfb.waitForFinished(2000);
+        }
+    }
+    QVERIFY2(!m_display.isEmpty(), "nenhuma tela virtual pôde ser iniciada");
+}
+
+void TesteLoginPainel::cleanupTestCase()
+{
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        if (!m_xvfb.waitForFinished(3000))
+            m_xvfb.kill();
+        m_xvfb.waitForFinished(2000);
+    }
+}
+
+void TesteLoginPainel::init()
+{
+    // A fresh database directory and a per-user store of their own, as
+    // "norvelta-admin criar-base" and "usar-base" leave them.
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    const QString banco = m_dir->path() + QStringLiteral("/dados");
+    DefinirDiretorioPrograma(m_bin);
+    CriarDiretorioBanco(banco);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->path() + QStringLiteral("/config"));
+    auto config = ConfigUsuario();
+    config->setValue(QStringLiteral("Config/DataBase"), banco);
+    config->sync();
+    QCOMPARE(config->status(), QSettings::NoError);
+    DiretorioBanco = banco;
+}
+
+void TesteLoginPainel::cleanup()
+{
+    for (qint64 pid : std::as_const(m_pids))
+        if (processoVivo(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    m_pids.clear();
+    m_dir.reset();
+}
+
+QProcessEnvironment TesteLoginPainel::ambiente() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->path() + QStringLiteral("/config"));
+    env.remove(VariavelCredencial);
+    return env;
+}
+
+QString TesteLoginPainel::xdotool(const QStringList& argumentos, int* codigo)
+{
+    QProcess p;
+    p.setProcessEnvironment(ambiente());
+    p.start(QStringLiteral("xdotool"), argumentos);
+    p.waitForFinished(10000);
+    if (codigo)
+        *codigo = p.exitCode();
+    // Only the line end goes: a window name keeps its leading blank.
+    QString saida = QString::fromUtf8(p.readAllStandardOutput());
+    while (saida.endsWith(u'\n'))
+        saida.chop(1);
+    return saida;
+}
+
+QStringList TesteLoginPainel::janelas(const QString& padrao)
+{
+    const QString saida = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--name"), padrao});
+    return saida.isEmpty() ? QStringList() : saida.split(u'\n');
+}
+
+QString TesteLoginPainel::esperarJanela(const QString& padrao, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const QStringList ids = janelas(padrao);
+        if (!ids.isEmpty())
+            return ids.first();
+        QThread::msleep(200);
+    }
+    return QString();
+}
+
+void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
+{
+    QProcess login;
+    login.setProcessEnvironment(ambiente());
+    login.start(m_bin + QStringLiteral("/Norvelta"), QStringList());
+    QVERIFY(login.waitForStarted(5000));
+    // Mono-user, administrator without password: no window, the panel starts, the login ends.
+    QVERIFY(login.waitForFinished(20000));
+    QCOMPARE(login.exitCode(), 0);
+
+    const QString janela = esperarJanela(QStringLiteral("Painel > Norvelta"), 20000);
+    QVERIFY2(!janela.isEmpty(), "a janela do Painel não apareceu");
+    const qint64 pid = xdotool({QStringLiteral("getwindowpid"), janela}).toLongLong();
+    QVERIFY(pid > 0);
+    m_pids << pid;
+    QCOMPARE(xdotool({QStringLiteral("getwindowname"), janela}), TituloPainel);
+    QVERIFY(processoVivo(pid));
+    QVERIFY(janelas(QStringLiteral("Entrada do Norvelta")).isEmpty());
+
+    // The graphical panel: "Sair" is the icon at (394, 240), 100 pixels wide.
+    QThread::msleep(500);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela, QStringLiteral("444"),
+             QStringLiteral("290")});
+    QThread::msleep(200);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+
+    QElapsedTimer t;
+    t.start();
+    while (processoVivo(pid) && t.elapsed() < 15000)
+        QThread::msleep(100);
+    QVERIFY2(!processoVivo(pid), "o Painel não terminou");
+    // The login started with "-system" ends at once in mono-user mode: nothing comes back.
+    QThread::msleep(2000);
+    QVERIFY(janelas(QStringLiteral("Entrada do Norvelta")).isEmpty());
+    QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
+}
+
+void TesteLoginPainel::painelSemLoginRecusado()
+{
+    // The right argument text without the login's credential: refused with its message.
+    QProcess painel;
+    painel.setProcessEnvironment(ambiente());
+    painel.start(m_bin + QStringLiteral("/Painel"), {MontarArgumento(1, Programa::Painel)});
+    QVERIFY(painel.waitForStarted(5000));
+    m_pids << painel.processId();
+    const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), 20000);
+    QVERIFY2(!mensagem.isEmpty(), "a mensagem de recusa não apareceu");
+    QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mensagem});
+    xdotool({QStringLiteral("key"), QStringLiteral("--window"), mensagem, QStringLiteral("Return")});
+    QVERIFY(painel.waitForFinished(15000));
+    QVERIFY(painel.exitCode() != 0);
+    QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
+}
+
+QTEST_MAIN(TesteLoginPainel)
+#include "test_login_painel.moc"
