@@ -5,9 +5,9 @@
 
 #include "GradeNorvelta.h"
 #include "dados/modCliGlobais.h"
+#include "dados/modTabelaClientes.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
-#include "dados/modTabelaClientes.h"
 #include "modDados.h"
 #include "modSistema.h"
 
@@ -22,7 +22,8 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace
+{
 
 double mediana(std::vector<double> v)
 {
@@ -45,7 +46,8 @@ double medir(int vezes, const std::function<void()>& acao)
 // The sample base of the admin tool; a plain fill when the tool is not built.
 void criarBase(const InstalacaoTeste& inst, int quantidade)
 {
-    const QString admin = QStringLiteral(NORVELTA_BIN_DIR_BENCH) + QStringLiteral("/norvelta-admin");
+    const QString admin =
+        QStringLiteral(NORVELTA_BIN_DIR_BENCH) + QStringLiteral("/norvelta-admin");
     if (QFileInfo::exists(admin)) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -67,8 +69,7 @@ void criarBase(const InstalacaoTeste& inst, int quantidade)
                                            "values (?, ?, ?, '', 'Rua', ?, 'SP')"),
                             {i % 10 != 0,
                              QStringLiteral("Cliente %1 %2").arg(i).arg(sobrenomes[i % 6]),
-                             QString::number(1 + i % 3),
-                             QStringLiteral("Cidade %1").arg(i % 500)}};
+                             QString::number(1 + i % 3), QStringLiteral("Cidade %1").arg(i % 500)}};
     ExecutarTransacao(comandos, BancoClientes);
     std::printf("base: %d linhas inseridas pelo benchmark\n", quantidade);
 }

@@ -14,7 +14,8 @@
 
 #include <QHeaderView>
 
-namespace {
+namespace
+{
 
 enum Coluna { ColId, ColTipo, ColEmpresa, ColCodigo, ColNome, ColTelefones, ColNascimento };
 
@@ -157,8 +158,8 @@ void frmCliConsultas::CarregarGrade(bool pesquisar)
     try {
         rs = AbrirRegistros(selecao.sql, BancoClientes, selecao.parametros);
     } catch (const ErroBanco& erro) {
-        Mensagem(QStringLiteral("Não foi possível realizar a pesquisa!") +
-                     QStringLiteral("\r\n") + erro.mensagem(),
+        Mensagem(QStringLiteral("Não foi possível realizar a pesquisa!") + QStringLiteral("\r\n") +
+                     erro.mensagem(),
                  Icone::Erro);
         return;
     }
@@ -166,8 +167,9 @@ void frmCliConsultas::CarregarGrade(bool pesquisar)
     grade->setRowCount(qMin(rs.RecordCount(), MaximoLinhas));
     int linha = 0;
     for (; !rs.Eof() && linha < MaximoLinhas; rs.MoveNext(), ++linha) {
-        grade->setItem(linha, ColId,
-                       GradeNorvelta::Item(QString::number(rs.Campo(QStringLiteral("intID")).toLongLong())));
+        grade->setItem(
+            linha, ColId,
+            GradeNorvelta::Item(QString::number(rs.Campo(QStringLiteral("intID")).toLongLong())));
         const QVariant emp = rs.Campo(QStringLiteral("blnEmpresa"));
         preencherLinha(linha, textoCampo(rs, "strTipo"), !emp.isNull() && emp.toLongLong() != 0,
                        textoCampo(rs, "strCodigo"), textoCampo(rs, "strNome"),

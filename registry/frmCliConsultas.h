@@ -6,14 +6,16 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmCliConsultas;
 }
 class JanelaPrincipal;
 class GradeNorvelta;
 struct DadosCliente;
 
-class frmCliConsultas : public QWidget {
+class frmCliConsultas : public QWidget
+{
     Q_OBJECT
 public:
     // The grid holds at most this many rows.

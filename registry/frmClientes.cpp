@@ -13,7 +13,8 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 
-namespace {
+namespace
+{
 
 const QString QuebraLinha = QStringLiteral("\r\n");
 
@@ -56,10 +57,9 @@ void frmClientes::configurarCampos()
     for (int i = 0; i < ui->cmbTipo->count(); ++i)
         ui->cmbTipo->setItemData(i, i + 1);
 
-    for (QLineEdit* caixa :
-         {ui->txtCodigo, ui->txtNome, ui->txtIe, ui->txtDocs, ui->txtEndereco, ui->txtBairro,
-          ui->txtCidade, ui->txtTelefones, ui->txtContato, ui->txtEmail, ui->txtSite,
-          ui->txtBanco, ui->txtAgencia, ui->txtCC})
+    for (QLineEdit* caixa : {ui->txtCodigo, ui->txtNome, ui->txtIe, ui->txtDocs, ui->txtEndereco,
+                             ui->txtBairro, ui->txtCidade, ui->txtTelefones, ui->txtContato,
+                             ui->txtEmail, ui->txtSite, ui->txtBanco, ui->txtAgencia, ui->txtCC})
         AplicarFiltroTecla(caixa, false);
     AplicarFiltroTecla(ui->txtCEP, true);
     AplicarFiltroData(ui->txtDtNasc);
@@ -125,8 +125,8 @@ void frmClientes::CarregarCliente()
     (d.empresa ? ui->optJuridica : ui->optFisica)->setChecked(true);
     ui->chkAtivo->setChecked(d.ativo);
     ui->txtCodigo->setText(d.codigo);
-    ui->txtDtNasc->setText(d.nascimento.isValid() ? d.nascimento.toString(QStringLiteral("dd/MM/yyyy"))
-                                                  : QString());
+    ui->txtDtNasc->setText(
+        d.nascimento.isValid() ? d.nascimento.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     ui->txtNome->setText(d.nome);
     ui->txtCnpj->setText(d.cnpjCpf);
     ui->txtIe->setText(d.ieRg);
@@ -246,8 +246,7 @@ DadosCliente frmClientes::dadosDosCampos() const
     d.empresa = ui->optJuridica->isChecked();
     d.nome = ui->txtNome->text().trimmed();
     d.nascimento = lerData(ui->txtDtNasc->text().trimmed());
-    d.tipo = ui->cmbTipo->currentIndex() < 0 ? QString()
-                                              : ui->cmbTipo->currentData().toString();
+    d.tipo = ui->cmbTipo->currentIndex() < 0 ? QString() : ui->cmbTipo->currentData().toString();
     d.cnpjCpf = ui->txtCnpj->text();
     d.ieRg = ui->txtIe->text().trimmed();
     d.docs = ui->txtDocs->text().trimmed();

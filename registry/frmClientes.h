@@ -6,13 +6,15 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmClientes;
 }
 class JanelaPrincipal;
 class frmCliConsultas;
 
-class frmClientes : public QWidget {
+class frmClientes : public QWidget
+{
     Q_OBJECT
 public:
     // `principal` is the registry main window: it shows this window and holds the query

@@ -14,8 +14,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 
 mfrmCliPrincipal::mfrmCliPrincipal(QWidget* parent) : JanelaPrincipal(parent)
@@ -73,16 +73,15 @@ bool mfrmCliPrincipal::Iniciar(const QStringList& argumentos)
     LerDiretorioBanco();
     const RecordSet configuracao =
         AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
-    NomeEmpresa = configuracao.Eof()
-                      ? QString()
-                      : configuracao.Campo(QStringLiteral("strEmpresa")).toString();
+    NomeEmpresa = configuracao.Eof() ? QString()
+                                     : configuracao.Campo(QStringLiteral("strEmpresa")).toString();
 
     const RecordSet usuario = AbrirRegistros(
         QStringLiteral("Select strNome from Usuarios where intID = ") + QString::number(IdUsuario),
         BancoSistema);
-    DefinirEmpresaUsuario(NomeEmpresa,
-                          usuario.Eof() ? QString()
-                                        : usuario.Campo(QStringLiteral("strNome")).toString());
+    DefinirEmpresaUsuario(NomeEmpresa, usuario.Eof()
+                                           ? QString()
+                                           : usuario.Campo(QStringLiteral("strNome")).toString());
 
     const QString titulo = TituloModulo(QStringLiteral("Clientes"));
     setWindowTitle(titulo);

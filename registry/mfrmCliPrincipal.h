@@ -9,7 +9,8 @@ class QAction;
 class QMenu;
 class RegistroJanela;
 
-class mfrmCliPrincipal : public JanelaPrincipal {
+class mfrmCliPrincipal : public JanelaPrincipal
+{
     Q_OBJECT
 public:
     explicit mfrmCliPrincipal(QWidget* parent = nullptr);

@@ -22,7 +22,8 @@ FiltroClientes::Empresa FiltroClientes::EmpresaDoTexto(const QString& textoCombo
     return Empresa::Todas;
 }
 
-namespace {
+namespace
+{
 
 QString semPontuacaoDocumento(const QString& texto)
 {

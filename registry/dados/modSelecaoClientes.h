@@ -9,15 +9,15 @@
 struct FiltroClientes {
     enum class Empresa { Todas, Fisica, Juridica };
 
-    bool ativos = true;              // cmbAtivo: "Ativos" (true) or "Desativos" (false)
-    QString tipo;                    // cmbTipo: "1", "2", "3"; empty for "Todos"
+    bool ativos = true;               // cmbAtivo: "Ativos" (true) or "Desativos" (false)
+    QString tipo;                     // cmbTipo: "1", "2", "3"; empty for "Todos"
     Empresa empresa = Empresa::Todas; // cmbTipoEmp
-    QString codigo;                  // txtCodigo, as typed
-    QString cnpjCpf;                 // txtCnpj, as typed (display form accepted)
-    QString nome;                    // txtNome, as typed
-    QString cidade;                  // txtCidade, as typed
-    QString estado;                  // cmbEstado; empty for no state
-    bool soAniversariantes = false;  // chkNiver: birthday in the current month
+    QString codigo;                   // txtCodigo, as typed
+    QString cnpjCpf;                  // txtCnpj, as typed (display form accepted)
+    QString nome;                     // txtNome, as typed
+    QString cidade;                   // txtCidade, as typed
+    QString estado;                   // cmbEstado; empty for no state
+    bool soAniversariantes = false;   // chkNiver: birthday in the current month
 
     // Combo texts to filter values ("Cliente" -> "1", "Todos" -> "", unknown -> "").
     static QString TipoDoTexto(const QString& textoCombo);
@@ -39,6 +39,5 @@ struct SelecaoClientes {
 // datNascimento with the month of hoje and never takes a row without a birth date.
 // limite <= 0: no row limit.
 SelecaoClientes MontarSelecaoClientes(const FiltroClientes& filtro,
-                                      const QString& colunas = QStringLiteral("*"),
-                                      int limite = 0,
+                                      const QString& colunas = QStringLiteral("*"), int limite = 0,
                                       const QDate& hoje = QDate::currentDate());

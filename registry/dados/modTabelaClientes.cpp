@@ -3,13 +3,14 @@
 #include "modDados.h"
 #include "modSistema.h"
 
-namespace {
+namespace
+{
 
 const char* const ColunasGravadas[] = {
-    "blnAtivo",  "strCodigo",    "blnEmpresa", "strNome",    "datNascimento", "strTipo",
-    "strCnpjCpf", "strIeRg",     "strDocs",    "strEndereco", "strBairro",    "strCidade",
-    "strEstado", "strCep",       "strTelefones", "strContato", "strEmail",    "strSite",
-    "strBanco",  "strAgencia",   "strConta",   "strExtras"};
+    "blnAtivo",   "strCodigo",  "blnEmpresa",   "strNome",     "datNascimento", "strTipo",
+    "strCnpjCpf", "strIeRg",    "strDocs",      "strEndereco", "strBairro",     "strCidade",
+    "strEstado",  "strCep",     "strTelefones", "strContato",  "strEmail",      "strSite",
+    "strBanco",   "strAgencia", "strConta",     "strExtras"};
 
 QVariant textoOuNulo(const QString& texto)
 {
@@ -58,9 +59,9 @@ QVariantList ParametrosCliente(const DadosCliente& d)
 
 std::optional<DadosCliente> LerCliente(int intID)
 {
-    const RecordSet rs = AbrirRegistros(
-        QStringLiteral("Select * from Clientes where intID = ") + QString::number(intID),
-        BancoClientes);
+    const RecordSet rs = AbrirRegistros(QStringLiteral("Select * from Clientes where intID = ") +
+                                            QString::number(intID),
+                                        BancoClientes);
     if (rs.Eof())
         return std::nullopt;
     DadosCliente d;
@@ -100,8 +101,8 @@ QString UltimoCodigoCliente()
 
 QString NomeComCodigo(const QString& codigo, int excetoId)
 {
-    QString sql = QStringLiteral(
-        "Select strNome from Clientes where blnAtivo = 1 and strCodigo = ?");
+    QString sql =
+        QStringLiteral("Select strNome from Clientes where blnAtivo = 1 and strCodigo = ?");
     QVariantList parametros{codigo};
     if (excetoId != 0) {
         sql += QStringLiteral(" and intID <> ?");
@@ -114,9 +115,9 @@ QString NomeComCodigo(const QString& codigo, int excetoId)
 
 bool CnpjCpfCadastrado(const QString& numero)
 {
-    const RecordSet rs = AbrirRegistros(
-        QStringLiteral("Select intID from Clientes where strCnpjCpf = ? limit 1"), BancoClientes,
-        {numero});
+    const RecordSet rs =
+        AbrirRegistros(QStringLiteral("Select intID from Clientes where strCnpjCpf = ? limit 1"),
+                       BancoClientes, {numero});
     return !rs.Eof();
 }
 
@@ -128,9 +129,9 @@ void InserirCliente(const DadosCliente& dados)
         colunas << QLatin1String(c);
         marcas << QStringLiteral("?");
     }
-    const QString sql = QStringLiteral("Insert into Clientes (%1) values (%2)")
-                            .arg(colunas.join(QStringLiteral(", ")),
-                                 marcas.join(QStringLiteral(", ")));
+    const QString sql =
+        QStringLiteral("Insert into Clientes (%1) values (%2)")
+            .arg(colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
     ExecutarComando(sql, BancoClientes, ParametrosCliente(dados));
 }
 
@@ -148,9 +149,9 @@ bool AtualizarCliente(int intID, const DadosCliente& dados)
 
 int ExcluirCliente(int intID)
 {
-    return ExecutarComando(
-        QStringLiteral("Delete from Clientes  Where intID = ") + QString::number(intID),
-        BancoClientes);
+    return ExecutarComando(QStringLiteral("Delete from Clientes  Where intID = ") +
+                               QString::number(intID),
+                           BancoClientes);
 }
 
 void GarantirIndiceConsulta()

@@ -13,8 +13,8 @@ struct DadosCliente {
     QString codigo;
     bool empresa = false;
     QString nome;
-    QDate nascimento;     // invalid: no birth date (null)
-    QString tipo;         // '1' customer, '2' supplier, '3' both
+    QDate nascimento; // invalid: no birth date (null)
+    QString tipo;     // '1' customer, '2' supplier, '3' both
     QString cnpjCpf;
     QString ieRg;
     QString docs;
@@ -56,8 +56,8 @@ bool AtualizarCliente(int intID, const DadosCliente& dados);
 int ExcluirCliente(int intID);
 
 // Columns the query grid reads; the index of GarantirIndiceConsulta covers them.
-inline const QString ColunasGradeClientes = QStringLiteral(
-    "intID, strTipo, blnEmpresa, strCodigo, strNome, strTelefones, datNascimento");
+inline const QString ColunasGradeClientes =
+    QStringLiteral("intID, strTipo, blnEmpresa, strCodigo, strNome, strTelefones, datNascimento");
 
 // Creates, when missing, the index that gives the selections their order by name with
 // every filtered and listed column at hand, so a search reads the first rows in order

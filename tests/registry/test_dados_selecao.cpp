@@ -1,12 +1,13 @@
 // The customer selection: statement text, bound parameters and what it finds.
 #include "SuporteTestes.h"
-#include "modDados.h"
 #include "dados/modSelecaoClientes.h"
+#include "modDados.h"
 #include "modSistema.h"
 
 #include <QtTest>
 
-class TesteSelecao : public QObject {
+class TesteSelecao : public QObject
+{
     Q_OBJECT
 private slots:
     void textoEParametros_data();
@@ -41,8 +42,8 @@ void TesteSelecao::textoEParametros_data()
     f = {};
     f.empresa = FiltroClientes::Empresa::Fisica;
     f.tipo = "1' or 1=1 --";
-    QTest::newRow("tipo estranho ignorado") << f << "blnAtivo = 1 and blnEmpresa = 0"
-                                            << QVariantList{};
+    QTest::newRow("tipo estranho ignorado")
+        << f << "blnAtivo = 1 and blnEmpresa = 0" << QVariantList{};
 
     f = {};
     f.codigo = "  12 ";
@@ -58,13 +59,13 @@ void TesteSelecao::textoEParametros_data()
 
     f = {};
     f.nome = "an";
-    QTest::newRow("nome longo contem") << f << "blnAtivo = 1 and strNome like ?"
-                                       << QVariantList{"%an%"};
+    QTest::newRow("nome longo contem")
+        << f << "blnAtivo = 1 and strNome like ?" << QVariantList{"%an%"};
 
     f = {};
     f.nome = "O'Br";
-    QTest::newRow("apostrofo so no parametro") << f << "blnAtivo = 1 and strNome like ?"
-                                               << QVariantList{"%O'Br%"};
+    QTest::newRow("apostrofo so no parametro")
+        << f << "blnAtivo = 1 and strNome like ?" << QVariantList{"%O'Br%"};
 
     f = {};
     f.codigo = "   ";
@@ -129,8 +130,8 @@ void TesteSelecao::encontraNoBanco_data()
 
     FiltroClientes f;
     QTest::newRow("ativos por nome")
-        << f << QStringList{"Ana Souza", "Ângela Lima", "Bruno 50% Ltda", "João Andrade",
-                            "Zé_Mercado"};
+        << f
+        << QStringList{"Ana Souza", "Ângela Lima", "Bruno 50% Ltda", "João Andrade", "Zé_Mercado"};
     f = {};
     f.ativos = false;
     QTest::newRow("desativos") << f << QStringList{"Carla Inativa"};
@@ -195,8 +196,8 @@ void TesteSelecao::encontraNoBanco()
     for (; !rs.Eof(); rs.MoveNext())
         achados << rs.Campo("strNome").toString();
     QCOMPARE(achados, nomes);
-    QCOMPARE(AbrirRegistros("select count(*) as n from Clientes", BancoClientes)
-                 .Campo("n").toInt(), 6);
+    QCOMPARE(AbrirRegistros("select count(*) as n from Clientes", BancoClientes).Campo("n").toInt(),
+             6);
 }
 
 QTEST_GUILESS_MAIN(TesteSelecao)

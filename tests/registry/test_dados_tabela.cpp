@@ -7,7 +7,8 @@
 
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 DadosCliente minimo(const QString& nome)
 {
@@ -29,7 +30,8 @@ int idDe(const QString& nome)
 
 } // namespace
 
-class TesteTabela : public QObject {
+class TesteTabela : public QObject
+{
     Q_OBJECT
 private slots:
     void minimoGravaNulos();
@@ -48,9 +50,9 @@ void TesteTabela::minimoGravaNulos()
     InserirCliente(minimo("Padaria Central"));
     const RecordSet rs = AbrirRegistros("select * from Clientes", BancoClientes);
     QCOMPARE(rs.RecordCount(), 1);
-    for (const char* c : {"strCodigo", "datNascimento", "strIeRg", "strDocs", "strBairro",
-                          "strCep", "strTelefones", "strContato", "strEmail", "strSite",
-                          "strBanco", "strAgencia", "strConta", "strExtras"})
+    for (const char* c :
+         {"strCodigo", "datNascimento", "strIeRg", "strDocs", "strBairro", "strCep", "strTelefones",
+          "strContato", "strEmail", "strSite", "strBanco", "strAgencia", "strConta", "strExtras"})
         QVERIFY2(rs.Nulo(c), c);
     QVERIFY(!rs.Nulo("strCnpjCpf"));
     QCOMPARE(rs.Campo("strCnpjCpf").toString(), QString(""));
@@ -85,7 +87,8 @@ void TesteTabela::idaEVoltaCompleta()
     const int id = idDe(d.nome);
     QVERIFY(id > 0);
     QCOMPARE(AbrirRegistros("select datNascimento from Clientes", BancoClientes)
-                 .Campo("datNascimento").toString(),
+                 .Campo("datNascimento")
+                 .toString(),
              QString("1980-03-07"));
 
     const std::optional<DadosCliente> lido = LerCliente(id);
@@ -108,9 +111,9 @@ void TesteTabela::codigoEmUso()
 
     QCOMPARE(NomeComCodigo("P1", 0), QString("Padaria Central"));
     QCOMPARE(NomeComCodigo("p1", 0), QString("Padaria Central"));
-    QVERIFY(NomeComCodigo("P1", id).isNull());   // own code in edit mode
-    QVERIFY(NomeComCodigo("X9", 0).isNull());    // inactive records do not count
-    QVERIFY(NomeComCodigo("P", 0).isNull());     // equality, not a pattern
+    QVERIFY(NomeComCodigo("P1", id).isNull()); // own code in edit mode
+    QVERIFY(NomeComCodigo("X9", 0).isNull());  // inactive records do not count
+    QVERIFY(NomeComCodigo("P", 0).isNull());   // equality, not a pattern
     QVERIFY(NomeComCodigo("%", 0).isNull());
 }
 
@@ -128,7 +131,7 @@ void TesteTabela::ultimoCodigo()
     c.codigo = "030";
     c.ativo = false;
     InserirCliente(c);
-    InserirCliente(minimo("D"));  // no code
+    InserirCliente(minimo("D")); // no code
     QCOMPARE(UltimoCodigoCliente(), QString("020"));
 }
 
@@ -157,9 +160,9 @@ void TesteTabela::atualizarEExcluir()
     QCOMPARE(LerCliente(id)->telefones, QString("99"));
     QCOMPARE(ExcluirCliente(id), 1);
     QVERIFY(!LerCliente(id).has_value());
-    QVERIFY(!AtualizarCliente(id, d));   // a row deleted meanwhile is not reported as saved
-    QCOMPARE(AbrirRegistros("select count(*) as n from Clientes", BancoClientes)
-                 .Campo("n").toInt(), 0);
+    QVERIFY(!AtualizarCliente(id, d)); // a row deleted meanwhile is not reported as saved
+    QCOMPARE(AbrirRegistros("select count(*) as n from Clientes", BancoClientes).Campo("n").toInt(),
+             0);
 }
 
 void TesteTabela::indiceDaConsulta_data()

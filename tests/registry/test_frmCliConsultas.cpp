@@ -14,7 +14,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-class TesteConsultas : public QObject {
+class TesteConsultas : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -62,8 +63,8 @@ void TesteConsultas::init()
         {"Ana Souza", "1", false, true, "10", "11144477735", "São Paulo", "SP", "3333",
          "1980-03-07"},
         {"Ângela Lima", "2", false, true, "9", "", "Rio de Janeiro", "RJ", "1111", nullptr},
-        {"Bruno Andrade Ltda", "3", true, true, "100", "011222333000181", "Curitiba", "PR",
-         "2222", nullptr},
+        {"Bruno Andrade Ltda", "3", true, true, "100", "011222333000181", "Curitiba", "PR", "2222",
+         nullptr},
         {"Xavier Inativo", "1", false, false, "", "", "Recife", "PE", "", nullptr},
     };
     m_ids.clear();
@@ -153,34 +154,67 @@ void TesteConsultas::filtros_data()
     QTest::addColumn<QStringList>("esperado");
 
     const QStringList ativos{"Ana Souza", "Ângela Lima", "Bruno Andrade Ltda"};
-    QTest::newRow("padrao") << "" << "" << "" << "" << ativos;
-    QTest::newRow("uma letra comeca") << "" << "" << "txtNome" << "a"
-                                      << QStringList{"Ana Souza", "Ângela Lima"};
-    QTest::newRow("duas letras contem") << "" << "" << "txtNome" << "an"
-                                        << QStringList{"Ana Souza", "Ângela Lima",
-                                                       "Bruno Andrade Ltda"};
-    QTest::newRow("acento e caixa") << "" << "" << "txtNome" << "ANGELA"
-                                    << QStringList{"Ângela Lima"};
-    QTest::newRow("cliente") << "cmbTipo" << "Cliente" << "" << "" << QStringList{"Ana Souza"};
-    QTest::newRow("fornecedor") << "cmbTipo" << "Fornecedor" << "" << ""
-                                << QStringList{"Ângela Lima"};
-    QTest::newRow("ambos") << "cmbTipo" << "Cliente/Fornecedor" << "" << ""
-                           << QStringList{"Bruno Andrade Ltda"};
-    QTest::newRow("juridica") << "cmbTipoEmp" << "Jurídica" << "" << ""
-                              << QStringList{"Bruno Andrade Ltda"};
-    QTest::newRow("desativos") << "cmbAtivo" << "Desativos" << "" << ""
-                               << QStringList{"Xavier Inativo"};
-    QTest::newRow("estado") << "cmbEstado" << "RJ" << "" << "" << QStringList{"Ângela Lima"};
-    QTest::newRow("cnpj exibido") << "" << "" << "txtCnpj" << "11.222.333/0001-81"
-                                  << QStringList{"Bruno Andrade Ltda"};
-    QTest::newRow("cpf exibido") << "" << "" << "txtCnpj" << "111.444.777-35"
-                                 << QStringList{"Ana Souza"};
-    QTest::newRow("cidade sem acento") << "" << "" << "txtCidade" << "sao"
-                                       << QStringList{"Ana Souza"};
-    QTest::newRow("cidade sem resultado") << "" << "" << "txtCidade" << "Manaus"
-                                          << QStringList{};
-    QTest::newRow("codigo contem") << "" << "" << "txtCodigo" << "10"
-                                   << QStringList{"Ana Souza", "Bruno Andrade Ltda"};
+    QTest::newRow("padrao") << ""
+                            << ""
+                            << ""
+                            << "" << ativos;
+    QTest::newRow("uma letra comeca") << ""
+                                      << ""
+                                      << "txtNome"
+                                      << "a" << QStringList{"Ana Souza", "Ângela Lima"};
+    QTest::newRow("duas letras contem")
+        << ""
+        << ""
+        << "txtNome"
+        << "an" << QStringList{"Ana Souza", "Ângela Lima", "Bruno Andrade Ltda"};
+    QTest::newRow("acento e caixa") << ""
+                                    << ""
+                                    << "txtNome"
+                                    << "ANGELA" << QStringList{"Ângela Lima"};
+    QTest::newRow("cliente") << "cmbTipo"
+                             << "Cliente"
+                             << ""
+                             << "" << QStringList{"Ana Souza"};
+    QTest::newRow("fornecedor") << "cmbTipo"
+                                << "Fornecedor"
+                                << ""
+                                << "" << QStringList{"Ângela Lima"};
+    QTest::newRow("ambos") << "cmbTipo"
+                           << "Cliente/Fornecedor"
+                           << ""
+                           << "" << QStringList{"Bruno Andrade Ltda"};
+    QTest::newRow("juridica") << "cmbTipoEmp"
+                              << "Jurídica"
+                              << ""
+                              << "" << QStringList{"Bruno Andrade Ltda"};
+    QTest::newRow("desativos") << "cmbAtivo"
+                               << "Desativos"
+                               << ""
+                               << "" << QStringList{"Xavier Inativo"};
+    QTest::newRow("estado") << "cmbEstado"
+                            << "RJ"
+                            << ""
+                            << "" << QStringList{"Ângela Lima"};
+    QTest::newRow("cnpj exibido") << ""
+                                  << ""
+                                  << "txtCnpj"
+                                  << "11.222.333/0001-81" << QStringList{"Bruno Andrade Ltda"};
+    QTest::newRow("cpf exibido") << ""
+                                 << ""
+                                 << "txtCnpj"
+                                 << "111.444.777-35" << QStringList{"Ana Souza"};
+    QTest::newRow("cidade sem acento") << ""
+                                       << ""
+                                       << "txtCidade"
+                                       << "sao" << QStringList{"Ana Souza"};
+    QTest::newRow("cidade sem resultado") << ""
+                                          << ""
+                                          << "txtCidade"
+                                          << "Manaus" << QStringList{};
+    QTest::newRow("codigo contem") << ""
+                                   << ""
+                                   << "txtCodigo"
+                                   << "10" << QStringList{"Ana Souza", "Bruno Andrade Ltda"};
 }
 
 void TesteConsultas::filtros()

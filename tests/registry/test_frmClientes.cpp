@@ -17,7 +17,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
-class TesteFrmClientes : public QObject {
+class TesteFrmClientes : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -144,20 +145,39 @@ void TesteFrmClientes::testeCnpjCpf_data()
     QTest::addColumn<QString>("resultado");
     QTest::addColumn<QString>("mensagem");
 
-    QTest::newRow("cnpj 14 completado") << true << "11222333000181" << "011222333000181" << "";
-    QTest::newRow("cnpj 13 invalido") << true << "1122233300018" << "1122233300018"
+    QTest::newRow("cnpj 14 completado") << true << "11222333000181"
+                                        << "011222333000181"
+                                        << "";
+    QTest::newRow("cnpj 13 invalido") << true << "1122233300018"
+                                      << "1122233300018"
                                       << "CNPJ Inválido!";
-    QTest::newRow("cnpj 15 valido") << true << "011222333000181" << "011222333000181" << "";
-    QTest::newRow("cnpj digito errado") << true << "11222333000182" << "011222333000182"
+    QTest::newRow("cnpj 15 valido") << true << "011222333000181"
+                                    << "011222333000181"
+                                    << "";
+    QTest::newRow("cnpj digito errado") << true << "11222333000182"
+                                        << "011222333000182"
                                         << "CNPJ Inválido!";
-    QTest::newRow("cnpj 16 sem teste") << true << "0112223330001811" << "0112223330001811" << "";
-    QTest::newRow("cnpj alfanumerico") << true << "12abc34501de35" << "012ABC34501DE35" << "";
-    QTest::newRow("cpf valido") << false << "11144477735" << "11144477735" << "";
-    QTest::newRow("cpf digito errado") << false << "11144477736" << "11144477736"
+    QTest::newRow("cnpj 16 sem teste") << true << "0112223330001811"
+                                       << "0112223330001811"
+                                       << "";
+    QTest::newRow("cnpj alfanumerico") << true << "12abc34501de35"
+                                       << "012ABC34501DE35"
+                                       << "";
+    QTest::newRow("cpf valido") << false << "11144477735"
+                                << "11144477735"
+                                << "";
+    QTest::newRow("cpf digito errado") << false << "11144477736"
+                                       << "11144477736"
                                        << "CPF Inválido!";
-    QTest::newRow("cpf 12 sem teste") << false << "111444777350" << "111444777350" << "";
-    QTest::newRow("cpf sem letras") << false << "1114a4477-735" << "11144477735" << "";
-    QTest::newRow("vazio") << true << "" << "" << "";
+    QTest::newRow("cpf 12 sem teste") << false << "111444777350"
+                                      << "111444777350"
+                                      << "";
+    QTest::newRow("cpf sem letras") << false << "1114a4477-735"
+                                    << "11144477735"
+                                    << "";
+    QTest::newRow("vazio") << true << ""
+                           << ""
+                           << "";
 }
 
 void TesteFrmClientes::testeCnpjCpf()
@@ -222,8 +242,7 @@ void TesteFrmClientes::filtrosDeTecla()
     frmClientes* w = abrir(0, 0);
     for (const char* nome :
          {"txtCodigo", "txtNome", "txtIe", "txtDocs", "txtEndereco", "txtBairro", "txtCidade",
-          "txtTelefones", "txtContato", "txtEmail", "txtSite", "txtBanco", "txtAgencia",
-          "txtCC"}) {
+          "txtTelefones", "txtContato", "txtEmail", "txtSite", "txtBanco", "txtAgencia", "txtCC"}) {
         auto* caixa = Controle<QLineEdit>(w, nome);
         caixa->setFocus();
         QTest::keyClicks(caixa, "D'Ávila");
@@ -268,10 +287,10 @@ void TesteFrmClientes::enterMoveComoTab()
     QCOMPARE(nome->text(), QString("Ana"));
 
     // The whole tab order, as Enter walks it.
-    const QStringList ordem{"cmbTipo",  "txtCodigo",  "txtNome",     "txtDtNasc", "txtCnpj",
-                            "txtIe",    "txtDocs",    "txtEndereco", "txtBairro", "txtCidade",
+    const QStringList ordem{"cmbTipo",   "txtCodigo", "txtNome",      "txtDtNasc",  "txtCnpj",
+                            "txtIe",     "txtDocs",   "txtEndereco",  "txtBairro",  "txtCidade",
                             "cmbEstado", "txtCEP",    "txtTelefones", "txtContato", "txtEmail",
-                            "txtSite",  "txtBanco",   "txtAgencia",  "txtCC",     "txtExtras"};
+                            "txtSite",   "txtBanco",  "txtAgencia",   "txtCC",      "txtExtras"};
     Controle<QWidget>(w, "cmbTipo")->setFocus();
     QTRY_VERIFY(Controle<QWidget>(w, "cmbTipo")->hasFocus());
     for (int i = 0; i + 1 < ordem.size(); ++i) {

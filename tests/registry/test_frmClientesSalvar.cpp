@@ -16,7 +16,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
-class TesteSalvar : public QObject {
+class TesteSalvar : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -88,19 +89,25 @@ void TesteSalvar::ordemDosTestes_data()
     QTest::addColumn<int>("primeiro");
     QTest::addColumn<QString>("mensagem");
     QTest::addColumn<QString>("foco");
-    QTest::newRow("1 tipo") << 1 << "Por favor, selecione o Tipo do Cadastro!" << "cmbTipo";
+    QTest::newRow("1 tipo") << 1 << "Por favor, selecione o Tipo do Cadastro!"
+                            << "cmbTipo";
     QTest::newRow("2 codigo")
         << 2
         << "Por favor altere o Código!\r\nJá existe este código cadastrado para cliente:\r\n\r\n"
            "\"PADARIA CENTRAL\"\r\n"
         << "txtCodigo";
-    QTest::newRow("3 nome") << 3 << "Por favor, informe o Nome!" << "txtNome";
+    QTest::newRow("3 nome") << 3 << "Por favor, informe o Nome!"
+                            << "txtNome";
     QTest::newRow("4 data") << 4 << "Por favor, informe uma Data de Nascimento Válida!"
                             << "txtDtNasc";
-    QTest::newRow("5 numero") << 5 << "" << "";
-    QTest::newRow("6 endereco") << 6 << "Por favor, informe o Endereço!" << "txtEndereco";
-    QTest::newRow("7 cidade") << 7 << "Por favor, informe a Cidade!" << "txtCidade";
-    QTest::newRow("8 estado") << 8 << "Por favor, informe o Estado!" << "cmbEstado";
+    QTest::newRow("5 numero") << 5 << ""
+                              << "";
+    QTest::newRow("6 endereco") << 6 << "Por favor, informe o Endereço!"
+                                << "txtEndereco";
+    QTest::newRow("7 cidade") << 7 << "Por favor, informe a Cidade!"
+                              << "txtCidade";
+    QTest::newRow("8 estado") << 8 << "Por favor, informe o Estado!"
+                              << "cmbEstado";
 }
 
 void TesteSalvar::ordemDosTestes()
@@ -240,7 +247,8 @@ void TesteSalvar::numeroRepetido()
     Controle<QPushButton>(w, "cmdSalvar")->click();
     QCOMPARE(m_iu->eventos.first().tipo, EventoInterface::Pergunta);
     const int comNumero = AbrirRegistros("select count(*) as n from Clientes where strCnpjCpf = "
-                                         "'11144477735'", BancoClientes)
+                                         "'11144477735'",
+                                         BancoClientes)
                               .Campo("n")
                               .toInt();
     if (sim) {
@@ -262,8 +270,8 @@ void TesteSalvar::numeroRepetido()
         Controle<QLineEdit>(w, "txtCnpj")->clear();
         Controle<QPushButton>(w, "cmdSalvar")->click();
     }
-    QCOMPARE(m_iu->mensagens(), (QStringList{"Cliente Cadastrado com Sucesso!",
-                                             "Cliente Cadastrado com Sucesso!"}));
+    QCOMPARE(m_iu->mensagens(),
+             (QStringList{"Cliente Cadastrado com Sucesso!", "Cliente Cadastrado com Sucesso!"}));
 }
 
 void TesteSalvar::numeroRepetidoNaAlteracaoNaoPergunta()
@@ -307,9 +315,9 @@ void TesteSalvar::valoresGravados()
     QCOMPARE(rs.Campo("strExtras").toString(), QString("linha 1\n  linha 2\n"));
     QCOMPARE(rs.Campo("strCnpjCpf").toString(), QString(""));
     QVERIFY(!rs.Nulo("strCnpjCpf"));
-    for (const char* c : {"datNascimento", "strIeRg", "strDocs", "strBairro", "strCep",
-                          "strTelefones", "strContato", "strEmail", "strSite", "strBanco",
-                          "strAgencia", "strConta"})
+    for (const char* c :
+         {"datNascimento", "strIeRg", "strDocs", "strBairro", "strCep", "strTelefones",
+          "strContato", "strEmail", "strSite", "strBanco", "strAgencia", "strConta"})
         QVERIFY2(rs.Nulo(c), c);
 }
 

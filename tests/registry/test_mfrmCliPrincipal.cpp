@@ -3,10 +3,10 @@
 #include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
-#include "relatorios/frmCliEtiquetas.h"
-#include "relatorios/frmCliListagem.h"
 #include "mfrmCliPrincipal.h"
 #include "modLancamento.h"
+#include "relatorios/frmCliEtiquetas.h"
+#include "relatorios/frmCliListagem.h"
 
 #include <QAction>
 #include <QLabel>
@@ -16,7 +16,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
-class TestePrincipal : public QObject {
+class TestePrincipal : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -81,8 +82,7 @@ void TestePrincipal::recusaSemCredencial_data()
     QTest::addColumn<QStringList>("argumentos");
     QTest::addColumn<bool>("credencial");
     QTest::newRow("sem argumentos") << QStringList{} << true;
-    QTest::newRow("sem credencial") << QStringList{MontarArgumento(1, Programa::Clientes)}
-                                    << false;
+    QTest::newRow("sem credencial") << QStringList{MontarArgumento(1, Programa::Clientes)} << false;
     QTest::newRow("tag do painel") << QStringList{MontarArgumento(1, Programa::Painel)} << true;
 }
 
@@ -96,8 +96,7 @@ void TestePrincipal::recusaSemCredencial()
     janela.show();
     QVERIFY(!janela.Iniciar(argumentos));
     QVERIFY(!janela.isVisible());
-    QCOMPARE(m_iu->mensagens(),
-             QStringList{"Entrada Inválida!\r\nEntre pelo programa Norvelta!"});
+    QCOMPARE(m_iu->mensagens(), QStringList{"Entrada Inválida!\r\nEntre pelo programa Norvelta!"});
     QCOMPARE(m_iu->eventos.first().icone, Icone::Erro);
     QVERIFY(!DireitoNovo && !DireitoLer && !DireitoAlterar);
 }
