@@ -4,6 +4,7 @@
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
+#include "RegistroJanelas.h"
 #include "modLancamento.h"
 #include "relatorios/frmCliEtiquetas.h"
 #include "relatorios/frmCliListagem.h"
@@ -32,6 +33,7 @@ private slots:
     void novosSubstituiJanela();
     void janelasFilhasUmaVez();
     void fecharSemPainel();
+    void fecharTrazPainel();
 
 private:
     void criarUsuario(int id, const QString& nome);
@@ -228,6 +230,23 @@ void TestePrincipal::fecharSemPainel()
     janela.show();
     Controle<QAction>(&janela, "fechar")->trigger();
     QVERIFY(!janela.isVisible());
+    QVERIFY(m_iu->eventos.isEmpty());
+}
+
+void TestePrincipal::fecharTrazPainel()
+{
+    QWidget painel;
+    painel.setWindowTitle(TituloModulo(QStringLiteral("Painel")));
+    RegistroJanela registro(&painel, painel.windowTitle());
+    painel.show();
+
+    mfrmCliPrincipal janela;
+    QVERIFY(iniciar(janela, 1));
+    QVERIFY(Ativar(&janela));
+    QVERIFY(!painel.isActiveWindow());
+    Controle<QAction>(&janela, "fechar")->trigger();
+    QVERIFY(!janela.isVisible());
+    QTRY_VERIFY(painel.isActiveWindow());
     QVERIFY(m_iu->eventos.isEmpty());
 }
 
