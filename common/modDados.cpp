@@ -12,6 +12,13 @@
 #include <QHash>
 #include <QMutex>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
@@ -171,7 +178,8 @@ public:
                 chave = senha;
             sqlite3_key(m_db, chave.constData(), int(chave.size()));
         }
-        sqlite3_busy_timeout(m_db, 15000);
+        m_espera.start();
+        sqlite3_busy_handler(m_db, &Conexao::ocupado, this);
         sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 funcaoLike, nullptr, nullptr);
         sqlite3_create_function(m_db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -192,7 +200,25 @@ public:
     }
 
 private:
+    // Waits for a busy file in short, jittered steps: with long fixed sleeps a waiter can
+    // starve while other programs take the lock in turn.
+    static int ocupado(void* contexto, int tentativa)
+    {
+        auto* c = static_cast<Conexao*>(contexto);
+        if (tentativa == 0)
+            c->m_espera.restart();
+        if (c->m_espera.elapsed() > EsperaMaximaMs)
+            return 0;
+        thread_local std::minstd_rand sorte(std::random_device{}());
+        const int passo = std::min(1 + tentativa, 8);
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(500 + int(sorte() % unsigned(passo * 1000))));
+        return 1;
+    }
+
+    static constexpr qint64 EsperaMaximaMs = 60000;
     sqlite3* m_db = nullptr;
+    QElapsedTimer m_espera;
 };
 
 class Instrucao {
