@@ -59,6 +59,10 @@ QAction* frmPainel2::Entrada(const QString& nome) const
 
 void frmPainel2::aplicarDireitos()
 {
+    // The text panel carries no download marks: a mark left by the graphical panel
+    // must not turn a module installed since then into the update window.
+    DownloadClientes = false;
+    DownloadSeguranca = false;
     const bool administrador = IdUsuario == 1;
     if (!ProgramaPresente(QStringLiteral("Clientes")))
         ui->clientes->setEnabled(false);

@@ -147,6 +147,9 @@ void TestePainel2::cliques()
     qputenv(qPrintable(VariavelCredencial), EmitirCredencial(1).toLatin1());
     InterfaceRoteirizada ui;
     IdUsuario = 1;
+    // Marks left by a graphical panel loaded before the modules were installed.
+    DownloadClientes = true;
+    DownloadSeguranca = true;
     frmPainel2 janela;
     janela.show();
     entrada(janela, "clientes")->trigger();
