@@ -28,7 +28,8 @@ public:
     void Mensagem(const QString& texto, Icone icone) override
     {
         if (icone == Icone::Erro || icone == Icone::Aviso) {
-            falhou = falhou || icone == Icone::Erro;
+            // A file left out of a nightly backup must not pass unnoticed.
+            falhou = true;
             Erro() << texto << "\n";
         } else {
             Saida() << texto << "\n";

@@ -157,6 +157,19 @@ private slots:
         QCOMPARE(ler(m_banco + "/dbClientes.mdb"), antes);
     }
 
+    // The backup is written, but an unattended run that left a file out says so in
+    // its exit code.
+    void arquivoDeixadoDeFora()
+    {
+        const QString longo = QString(198, u'l') + ".mdb";
+        escrever(m_banco + "/" + longo, "longo");
+        const Execucao e = executar({"copia", m_banco, m_tmp.filePath("parcial.bck")});
+        QCOMPARE(e.codigo, 1);
+        QVERIFY(e.erro.contains("O Arquivo " + longo + " Não Foi Incluído na Cópia de Segurança!"));
+        QVERIFY(e.saida.contains("Cópia de Segurança Realizada com Sucesso!"));
+        QVERIFY(QFileInfo(m_tmp.filePath("parcial.bck")).size() > 17);
+    }
+
     // Killed at any moment, the restore leaves the old database or the new one,
     // whole, never a mixture.
     void restauracaoInterrompida()
