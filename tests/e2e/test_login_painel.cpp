@@ -46,6 +46,7 @@ private slots:
     void init();
     void cleanup();
     void loginIniciaPainelESairEncerraTudo();
+    void multiUsuarioVoltaAoLogin();
     void painelSemLoginRecusado();
 
 private:
@@ -215,6 +216,56 @@ void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
     QThread::msleep(2000);
     QVERIFY(janelas(QStringLiteral("Entrada do Norvelta")).isEmpty());
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
+}
+
+void TesteLoginPainel::multiUsuarioVoltaAoLogin()
+{
+    ExecutarComando(QStringLiteral("Update Configuracao set MultiUsuario = 1"), BancoSistema);
+    QProcess login;
+    login.setProcessEnvironment(ambiente());
+    login.start(m_bin + QStringLiteral("/Norvelta"), QStringList());
+    QVERIFY(login.waitForStarted(5000));
+    m_pids << login.processId();
+    QString entrada = esperarJanela(QStringLiteral("^Entrada do Norvelta$"), 20000);
+    QVERIFY2(!entrada.isEmpty(), "a janela de entrada não apareceu");
+
+    // Choose the administrator (no password) from the keyboard and click "Entrar":
+    // the password box at (104, 50), the list before it, the button at (204, 88).
+    QThread::msleep(500);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), entrada, QStringLiteral("200"),
+             QStringLiteral("61")});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(200);
+    xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab")});
+    QThread::msleep(200);
+    xdotool({QStringLiteral("key"), QStringLiteral("Down")});
+    QThread::msleep(200);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), entrada, QStringLiteral("254"),
+             QStringLiteral("102")});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(login.waitForFinished(20000));
+    QCOMPARE(login.exitCode(), 0);
+
+    const QString janela = esperarJanela(QStringLiteral("Painel > Norvelta"), 20000);
+    QVERIFY2(!janela.isEmpty(), "a janela do Painel não apareceu");
+    const qint64 pid = xdotool({QStringLiteral("getwindowpid"), janela}).toLongLong();
+    m_pids << pid;
+    QThread::msleep(500);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), janela, QStringLiteral("444"),
+             QStringLiteral("290")});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+
+    // Multi-user mode: the login started with "-system" shows its window again.
+    entrada = esperarJanela(QStringLiteral("^Entrada do Norvelta$"), 20000);
+    QVERIFY2(!entrada.isEmpty(), "a janela de entrada não voltou");
+    const qint64 pidLogin = xdotool({QStringLiteral("getwindowpid"), entrada}).toLongLong();
+    m_pids << pidLogin;
+    QElapsedTimer t;
+    t.start();
+    while (processoVivo(pid) && t.elapsed() < 15000)
+        QThread::msleep(100);
+    QVERIFY(!processoVivo(pid));
+    QVERIFY(processoVivo(pidLogin));
 }
 
 void TesteLoginPainel::painelSemLoginRecusado()

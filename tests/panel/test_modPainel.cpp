@@ -1,6 +1,7 @@
 #include "SuporteTestes.h"
 
 #include "IconePainel.h"
+#include "RegistroJanelas.h"
 #include "frmPainel.h"
 #include "frmPainel2.h"
 #include "modConfig.h"
@@ -116,6 +117,8 @@ void TesteModPainel::preferenciaEscolheJanela()
     QCOMPARE(qobject_cast<frmPainel*>(janela) != nullptr, grafico);
     QCOMPARE(qobject_cast<frmPainel2*>(janela) != nullptr, !grafico);
     QCOMPARE(janela->windowTitle(), QStringLiteral(" Painel > Norvelta - versão 1.01"));
+    // Registered under its title, so the modules' "&Fechar" finds it.
+    QVERIFY(JanelaAberta(janela->windowTitle()));
     QVERIFY(ui.eventos.isEmpty());
 }
 
