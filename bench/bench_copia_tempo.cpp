@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -22,10 +23,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Sample customers take about 262 bytes each in dbClientes.mdb.
 constexpr double BytesPorCliente = 262.0;

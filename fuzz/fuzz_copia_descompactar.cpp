@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <zlib.h>
 
-namespace {
+namespace
+{
 
 void lerCorpo(const QByteArray& corpo)
 {

@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 // Answers the windows' dialog with the file given, their questions with --sim,
 // and writes their messages to the standard streams.
-class InterfaceComando : public InterfaceUsuario {
+class InterfaceComando : public InterfaceUsuario
+{
 public:
     InterfaceComando(const QString& arquivo, bool sim) : m_arquivo(arquivo), m_sim(sim)
     {
@@ -45,8 +47,7 @@ public:
         Erro() << texto << "\nNada foi feito: repita o comando com --sim para responder Sim.\n";
         return false;
     }
-    QString DialogoSalvar(const QString&, const QString&, const QString&,
-                          const QString&) override
+    QString DialogoSalvar(const QString&, const QString&, const QString&, const QString&) override
     {
         return m_arquivo;
     }
@@ -55,8 +56,7 @@ public:
         return m_arquivo;
     }
     bool AbrirEndereco(const QUrl&) override { return false; }
-    bool IniciarPrograma(const QString&, const QStringList&,
-                         const QProcessEnvironment&) override
+    bool IniciarPrograma(const QString&, const QStringList&, const QProcessEnvironment&) override
     {
         return false;
     }
@@ -138,8 +138,8 @@ int restaurar(const QStringList& lista)
         return 1;
     DiretorioBanco = diretorio;
     InterfaceComando ui(absoluto(a.primeiro), a.sim);
-    const ResultadoCopia r = RestaurarCopiaSegurancaDe(
-        DialogoAbrir(TituloAbrirCopia, DiretorioBanco, FiltroCopia));
+    const ResultadoCopia r =
+        RestaurarCopiaSegurancaDe(DialogoAbrir(TituloAbrirCopia, DiretorioBanco, FiltroCopia));
     return codigoSaida(r, ui);
 }
 
@@ -148,10 +148,10 @@ const RegistroComando registroCopia(
     QStringLiteral("copia DIR ARQUIVO.bck [--sim]     cópia de segurança dos bancos .mdb de DIR"
                    " (--sim: sobrepõe um arquivo existente)"),
     copia);
-const RegistroComando registroRestaurar(
-    QStringLiteral("restaurar"),
-    QStringLiteral("restaurar ARQUIVO.bck DIR [--sim] restaura a cópia em DIR"
-                   " (--sim: confirma a restauração)"),
-    restaurar);
+const RegistroComando
+    registroRestaurar(QStringLiteral("restaurar"),
+                      QStringLiteral("restaurar ARQUIVO.bck DIR [--sim] restaura a cópia em DIR"
+                                     " (--sim: confirma a restauração)"),
+                      restaurar);
 
 } // namespace

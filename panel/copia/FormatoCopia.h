@@ -46,7 +46,8 @@ bool NomeArquivoSimples(const QString& nome);
 std::optional<QByteArray> CabecalhoRegistro(const QString& nome, qint64 tamanho);
 
 // Reads an archive body record by record, never past its end.
-class LeitorCorpo {
+class LeitorCorpo
+{
 public:
     enum class Passo {
         Registro, // a record header was read; its data follows

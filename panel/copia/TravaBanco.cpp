@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 enum class TipoArquivo { Outro, Banco, Protegido };
 

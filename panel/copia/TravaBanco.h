@@ -20,7 +20,8 @@ ResultadoLeitura LerArquivoConsistente(const QString& caminho, int esperaMs, QBy
 
 // Holds the engine's exclusive lock on an existing database file while it is
 // replaced. A missing file or one that is not a database of our engine needs no lock.
-class TravaExclusiva {
+class TravaExclusiva
+{
 public:
     TravaExclusiva() = default;
     ~TravaExclusiva();

@@ -17,14 +17,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 const QString PastaCopia = QStringLiteral("Backup");
 const QString TemporarioCopia = QStringLiteral("~temp.bck");
 const QString PastaRestauracao = QStringLiteral("Restore");
 const QString TemporarioRestauracao = QStringLiteral("~temp.rst");
 
-class Ampulheta {
+class Ampulheta
+{
 public:
     Ampulheta()
     {
@@ -54,7 +56,8 @@ bool TemDiretorio(const QString& caminho)
 // when the run ends, each left alone when it cannot be removed. Two runs of one
 // installation (the panel and a nightly "norvelta-admin copia") would write the same
 // temporary file, so a run holds a lock file beside the folder while it works.
-class AreaTrabalho {
+class AreaTrabalho
+{
 public:
     AreaTrabalho(const QString& pasta, const QString& arquivo, int esperaMs)
         : m_pasta(DiretorioPrograma() + u'/' + pasta), m_arquivo(m_pasta + u'/' + arquivo),
@@ -63,8 +66,7 @@ public:
         m_trava.setStaleLockTime(0);
         // Where no lock file can be made, no working folder can either: the run
         // then fails on its temporary file as it would without the lock.
-        m_disponivel =
-            m_trava.tryLock(esperaMs) || m_trava.error() != QLockFile::LockFailedError;
+        m_disponivel = m_trava.tryLock(esperaMs) || m_trava.error() != QLockFile::LockFailedError;
         if (m_disponivel)
             QDir().mkdir(m_pasta);
     }
@@ -193,9 +195,8 @@ bool DescompactarArquivo(const QString& origem, const QString& destino)
     QSaveFile saida(destino);
     if (!saida.open(QIODevice::WriteOnly))
         return false;
-    const bool ok = DescompactarDadosPara(dados, [&saida](const char* bloco, qint64 n) {
-        return saida.write(bloco, n) == n;
-    });
+    const bool ok = DescompactarDadosPara(
+        dados, [&saida](const char* bloco, qint64 n) { return saida.write(bloco, n) == n; });
     return ok && saida.commit();
 }
 
@@ -261,7 +262,8 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& 
     Ampulheta ampulheta;
     AreaTrabalho area(PastaCopia, TemporarioCopia, opcoes.esperaTravaMs);
     QStringList deixados;
-    const bool ok = area.Disponivel() && MontarCorpo(DiretorioBanco, area.Arquivo(), opcoes.esperaTravaMs, deixados) &&
+    const bool ok = area.Disponivel() &&
+                    MontarCorpo(DiretorioBanco, area.Arquivo(), opcoes.esperaTravaMs, deixados) &&
                     CompactarArquivo(area.Arquivo(), caminho, 9);
     for (const QString& nome : deixados)
         Mensagem(MsgArquivoDeixado(nome), Icone::Aviso);
@@ -328,8 +330,9 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
                 break;
             }
             const auto copiar = [&leitor](QIODevice& d) { return leitor.CopiarDados(d); };
-            if (!GravarArquivoBanco(DestinoRestauracao(diretorio, leitor.Nome(), existentes, noCorpo),
-                                    copiar, opcoes.esperaTravaMs)) {
+            if (!GravarArquivoBanco(
+                    DestinoRestauracao(diretorio, leitor.Nome(), existentes, noCorpo), copiar,
+                    opcoes.esperaTravaMs)) {
                 falhou = leitor.Nome();
                 defeito = terminou = true;
                 break;

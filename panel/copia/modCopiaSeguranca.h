@@ -32,8 +32,7 @@ struct OpcoesCopia {
 
 // The backup and the restore once the file is chosen (also used by norvelta-admin).
 ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& opcoes = {});
-ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho,
-                                         const OpcoesCopia& opcoes = {});
+ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCopia& opcoes = {});
 
 // Writes the archive body of the ".mdb" files of `diretorio` into `destino`.
 // `deixados` receives the files left out because their name or size does not fit
@@ -50,8 +49,7 @@ bool GravarArquivoBanco(const QString& caminho,
 
 // The texts of the system.
 inline const QString TituloSalvarCopia = QStringLiteral("Salvar Arquivo de Backup do Norvelta");
-inline const QString TituloAbrirCopia =
-    QStringLiteral("Selecione o Arquivo de Backup do Norvelta");
+inline const QString TituloAbrirCopia = QStringLiteral("Selecione o Arquivo de Backup do Norvelta");
 inline const QString FiltroCopia = QStringLiteral("Arquivos de Backups|*.bck");
 inline const QString NomePropostoCopia = QStringLiteral("Norvelta.bck");
 inline const QString MsgSobreporCopia =

@@ -12,7 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 struct Execucao {
     int codigo = -1;
@@ -59,7 +60,8 @@ QString integridade(const QString& diretorio)
 
 } // namespace
 
-class TesteCopiaComando : public QObject {
+class TesteCopiaComando : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_tmp;
@@ -129,12 +131,15 @@ private slots:
     {
         QTest::addColumn<QString>("comando");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("restaurar arquivo invalido")
-            << "restaurar" << "Arquivo de Cópia de Segurança Inválida!";
+        QTest::newRow("restaurar arquivo invalido") << "restaurar"
+                                                    << "Arquivo de Cópia de Segurança Inválida!";
         QTest::newRow("restaurar arquivo ausente")
-            << "restaurar-ausente" << "Arquivo de Cópia de Segurança Não Localizado!";
-        QTest::newRow("copia sem destino") << "copia" << "Unidade/Diretório Indisponível no Momento!";
-        QTest::newRow("diretorio ausente") << "copia-sem-dir" << "Diretório de dados não encontrado";
+            << "restaurar-ausente"
+            << "Arquivo de Cópia de Segurança Não Localizado!";
+        QTest::newRow("copia sem destino") << "copia"
+                                           << "Unidade/Diretório Indisponível no Momento!";
+        QTest::newRow("diretorio ausente") << "copia-sem-dir"
+                                           << "Diretório de dados não encontrado";
     }
     void falhas()
     {

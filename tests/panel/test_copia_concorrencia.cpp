@@ -16,7 +16,8 @@
 #include <cstdio>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 // --- the other process --------------------------------------------------------------
 
@@ -69,7 +70,8 @@ int filho(const QByteArray& papel, const QByteArray& arquivo)
 
 // --- the test side ----------------------------------------------------------------
 
-class Outro {
+class Outro
+{
 public:
     Outro(const QString& papel, const QString& arquivo)
     {
@@ -121,9 +123,9 @@ void criarNotas(int linhas)
     sqlite3_close(db);
     ExecutarComando("CREATE TABLE t (id INTEGER PRIMARY KEY, dados BLOB)", Notas);
     for (int i = 0; i < linhas; i += 50)
-        ExecutarTransacao(QList<Comando>(50, Comando{"INSERT INTO t (dados) VALUES (randomblob(1500))",
-                                                     {}}),
-                          Notas);
+        ExecutarTransacao(
+            QList<Comando>(50, Comando{"INSERT INTO t (dados) VALUES (randomblob(1500))", {}}),
+            Notas);
 }
 
 QString integridade()
@@ -150,7 +152,8 @@ const OpcoesCopia EsperaCurta{300};
 
 } // namespace
 
-class TesteCopiaConcorrencia : public QObject {
+class TesteCopiaConcorrencia : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -189,7 +192,8 @@ private slots:
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(FazerCopiaSegurancaEm(destino, EsperaCurta), ResultadoCopia::Falha);
-        QCOMPARE(ui.mensagens().last(), QStringLiteral("Unidade/Diretório Indisponível no Momento!"));
+        QCOMPARE(ui.mensagens().last(),
+                 QStringLiteral("Unidade/Diretório Indisponível no Momento!"));
         QCOMPARE(ler(destino), QByteArray("copia anterior"));
         QVERIFY(!QFileInfo::exists(inst.programa() + "/Backup"));
     }

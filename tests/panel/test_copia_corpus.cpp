@@ -14,7 +14,8 @@
 #include <QTest>
 #include <zlib.h>
 
-namespace {
+namespace
+{
 
 // zlib's uncompress into a buffer of the announced length plus one byte.
 std::optional<QByteArray> referencia(const QByteArray& entrada)
@@ -45,7 +46,8 @@ QStringList tudoSob(const QString& raiz)
 
 } // namespace
 
-class TesteCopiaCorpus : public QObject {
+class TesteCopiaCorpus : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -98,8 +100,8 @@ private slots:
         QVERIFY(!ui.mensagens().isEmpty());
         if (r == ResultadoCopia::Concluida)
             QCOMPARE(ui.mensagens().last(), MsgRestauracaoRealizada);
-        for (const QString& n : QDir(inst.banco()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                             QDir::NoDotAndDotDot)) {
+        for (const QString& n :
+             QDir(inst.banco()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             QVERIFY2(NomeArquivoSimples(n), qPrintable(n));
             QVERIFY2(QFileInfo(inst.banco() + "/" + n).isFile(), qPrintable(n));
             if (!antesBanco.contains(n))

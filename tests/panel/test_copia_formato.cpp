@@ -6,7 +6,8 @@
 #include <QTest>
 #include <zlib.h>
 
-namespace {
+namespace
+{
 
 QByteArray registro(const QByteArray& nome, const QByteArray& dados)
 {
@@ -37,7 +38,8 @@ QByteArray corpoDeExemplo()
 
 } // namespace
 
-class TesteFormatoCopia : public QObject {
+class TesteFormatoCopia : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -89,13 +91,14 @@ private slots:
         QTest::newRow("byte danificado no fluxo") << danificado;
         QTest::newRow("trailer sem digitos") << fluxo + QByteArray(17, '\0');
         QTest::newRow("digitos sem zero final") << fluxo + QByteArray(5, '\0') + "123456789012";
-        QTest::newRow("digito invalido") << fluxo + QByteArray(5, '\0') + "12a4" + QByteArray(8, '\0');
+        QTest::newRow("digito invalido")
+            << fluxo + QByteArray(5, '\0') + "12a4" + QByteArray(8, '\0');
         QTest::newRow("mais que 32 bits") << fluxo + QByteArray(5, '\0') + "99999999999" + '\0';
         QTest::newRow("so o trailer") << bom.right(17);
         QTest::newRow("fluxo truncado") << fluxo.left(fluxo.size() - 5) + bom.right(17);
         QTest::newRow("corpo maior que o anunciado mais um")
-            << fluxo + QByteArray(5, '\0') + QByteArray::number(digitos.toLongLong() - 2)
-                             .leftJustified(12, '\0');
+            << fluxo + QByteArray(5, '\0') +
+                   QByteArray::number(digitos.toLongLong() - 2).leftJustified(12, '\0');
         QTest::newRow("vazio") << QByteArray();
     }
     void arquivoInvalido()
@@ -147,7 +150,8 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("ascii") << QStringLiteral("dbClientes.mdb") << QByteArray("dbClientes.mdb");
-        QTest::newRow("acento") << QStringLiteral("Relatório.mdb") << QByteArray("Relat\xf3rio.mdb");
+        QTest::newRow("acento") << QStringLiteral("Relatório.mdb")
+                                << QByteArray("Relat\xf3rio.mdb");
         QTest::newRow("euro") << QStringLiteral("€ção.mdb") << QByteArray("\x80\xe7\xe3o.mdb");
         QTest::newRow("aspas") << QStringLiteral("“x”Ÿ.mdb") << QByteArray("\x93x\x94\x9f.mdb");
     }
@@ -241,7 +245,8 @@ private slots:
         QTest::newRow("espacos no tamanho") << espaco;
         QTest::newRow("sinal no tamanho") << sinal;
         QTest::newRow("alem do fim") << registro("b.mdb", "123").chopped(1);
-        QTest::newRow("tamanho maximo") << QByteArray("b.mdb").leftJustified(200, ' ') + "999999999";
+        QTest::newRow("tamanho maximo")
+            << QByteArray("b.mdb").leftJustified(200, ' ') + "999999999";
     }
     void registroDefeituoso()
     {

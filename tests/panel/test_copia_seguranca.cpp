@@ -13,7 +13,8 @@
 #include <QTest>
 #include <zlib.h>
 
-namespace {
+namespace
+{
 
 void escrever(const QString& caminho, const QByteArray& dados)
 {
@@ -66,7 +67,8 @@ QList<QPair<QByteArray, QByteArray>> registrosDe(const QString& caminho)
     uLongf tam = uLongf(n);
     if (uncompress(reinterpret_cast<Bytef*>(corpo.data()), &tam,
                    reinterpret_cast<const Bytef*>(arquivo.constData()),
-                   uLong(arquivo.size() - 17)) != Z_OK || qsizetype(tam) != n)
+                   uLong(arquivo.size() - 17)) != Z_OK ||
+        qsizetype(tam) != n)
         return r;
     for (qsizetype p = 0; p + 209 <= corpo.size();) {
         const QByteArray nome = corpo.mid(p, 200);
@@ -91,7 +93,8 @@ const QString InsercaoCliente = QStringLiteral(
 
 } // namespace
 
-class TesteCopiaSeguranca : public QObject {
+class TesteCopiaSeguranca : public QObject
+{
     Q_OBJECT
 
     QString pastaCopia(const InstalacaoTeste& inst) { return inst.programa() + "/Backup"; }
@@ -155,8 +158,8 @@ private slots:
         InterfaceRoteirizada ui;
         const QString destino = inst.raiz() + "/a.bck";
         QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Concluida);
-        QCOMPARE(ui.mensagens(), QStringList({MsgArquivoDeixado(longo), MsgArquivoDeixado("名前.mdb"),
-                                              MsgCopiaRealizada}));
+        QCOMPARE(ui.mensagens(), QStringList({MsgArquivoDeixado(longo),
+                                              MsgArquivoDeixado("名前.mdb"), MsgCopiaRealizada}));
         QCOMPARE(ui.eventos[0].icone, Icone::Aviso);
         QCOMPARE(nomesDe(registrosDe(destino)),
                  QStringList({QString(196, u'c') + ".mdb", "dbClientes.mdb"}));
@@ -227,8 +230,7 @@ private slots:
         InstalacaoTeste inst;
         if (semMdb)
             QVERIFY(QFile::remove(inst.banco() + "/dbClientes.mdb"));
-        const QString destino =
-            semMdb ? inst.raiz() + "/a.bck" : inst.raiz() + "/nao/existe/a.bck";
+        const QString destino = semMdb ? inst.raiz() + "/a.bck" : inst.raiz() + "/nao/existe/a.bck";
         InterfaceRoteirizada ui;
         QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Falha);
         QCOMPARE(ui.mensagens(), QStringList({"Unidade/Diretório Indisponível no Momento!"}));
@@ -267,7 +269,8 @@ private slots:
         RestaurarCopiaSeguranca();
         QCOMPARE(ui.eventos[0].tipo, EventoInterface::DialogoAbrir);
         QCOMPARE(ui.eventos[0].texto, QStringLiteral("Selecione o Arquivo de Backup do Norvelta"));
-        QCOMPARE(ui.eventos[0].argumentos, QStringList({b, QString(), "Arquivos de Backups|*.bck"}));
+        QCOMPARE(ui.eventos[0].argumentos,
+                 QStringList({b, QString(), "Arquivos de Backups|*.bck"}));
         QCOMPARE(ui.mensagens(),
                  QStringList({"Você Confirma Restauração da Cópia de Segurança?",
                               "Restauração da Cópia de Segurança Realizada com Sucesso!"}));
@@ -280,7 +283,8 @@ private slots:
                  QVariant(1));
         QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
         QStringList esperados = salvo.keys();
-        esperados << "Norvelta.bck" << "novo.mdb";
+        esperados << "Norvelta.bck"
+                  << "novo.mdb";
         esperados.sort();
         QCOMPARE(QDir(b).entryList(QDir::Files, QDir::Name), esperados);
     }
@@ -384,7 +388,8 @@ private slots:
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
         QCOMPARE(ui.mensagens().last(), MsgArquivoNaoRestaurado("b.mdb"));
-        QCOMPARE(ui.mensagens().last(), QStringLiteral("Não Foi Possível Restaurar o Arquivo b.mdb!"));
+        QCOMPARE(ui.mensagens().last(),
+                 QStringLiteral("Não Foi Possível Restaurar o Arquivo b.mdb!"));
         QCOMPARE(ui.eventos.last().icone, Icone::Erro);
         QCOMPARE(ler(inst.banco() + "/a.mdb"), QByteArray("aaa"));
         QVERIFY(!QFileInfo::exists(inst.banco() + "/b.mdb"));
@@ -454,9 +459,9 @@ private slots:
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
         QCOMPARE(ler(b + "/dbClientes.mdb"), QByteArray("de outro sistema"));
-        QCOMPARE(QDir(b).entryList(QDir::Files, QDir::Name),
-                 QStringList({"Notas.mdb", "config.nv", "dbClientes.mdb", "notas.MDB",
-                              "notas.mdb"}));
+        QCOMPARE(
+            QDir(b).entryList(QDir::Files, QDir::Name),
+            QStringList({"Notas.mdb", "config.nv", "dbClientes.mdb", "notas.MDB", "notas.mdb"}));
         QCOMPARE(ler(b + "/Notas.mdb"), QByteArray("N"));
         QCOMPARE(ler(b + "/notas.MDB"), QByteArray("n"));
         QCOMPARE(ler(b + "/notas.mdb"), QByteArray("notas daqui"));
