@@ -99,14 +99,6 @@ bool GravarSubstituindo(QSaveFile& arquivo, const QByteArray& dados)
     return true;
 }
 
-bool SubstituirArquivo(const QString& caminho, const QByteArray& dados)
-{
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || !GravarSubstituindo(arquivo, dados))
-        return false;
-    return arquivo.commit();
-}
-
 void SincronizarDiretorio(const QString& diretorio)
 {
     const int fd = ::open(QFile::encodeName(diretorio).constData(), O_RDONLY | O_DIRECTORY);
@@ -114,6 +106,18 @@ void SincronizarDiretorio(const QString& diretorio)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// The rename itself reaches the disk too, so a power cut after the success
+// message cannot bring the old backup back.
+bool SubstituirArquivo(const QString& caminho, const QByteArray& dados)
+{
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || !GravarSubstituindo(arquivo, dados) ||
+        !arquivo.commit())
+        return false;
+    SincronizarDiretorio(QFileInfo(caminho).absolutePath());
+    return true;
 }
 
 QStringList ArquivosDoDiretorio(const QString& diretorio)
