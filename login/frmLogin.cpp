@@ -14,10 +14,12 @@
 #include <QProxyStyle>
 #include <QScreen>
 
-namespace {
+namespace
+{
 
 // Shows every character of the password box as "#".
-class EstiloSenha : public QProxyStyle {
+class EstiloSenha : public QProxyStyle
+{
 public:
     int styleHint(StyleHint dica, const QStyleOption* opcao, const QWidget* widget,
                   QStyleHintReturn* retorno) const override
@@ -70,9 +72,18 @@ frmLogin::frmLogin(QWidget* parent)
 
 frmLogin::~frmLogin() = default;
 
-QComboBox* frmLogin::cmbUsuario() const { return ui->cmbUsuario; }
-QLineEdit* frmLogin::txtSenha() const { return ui->txtSenha; }
-QPushButton* frmLogin::cmdEntrar() const { return ui->cmdEntrar; }
+QComboBox* frmLogin::cmbUsuario() const
+{
+    return ui->cmbUsuario;
+}
+QLineEdit* frmLogin::txtSenha() const
+{
+    return ui->txtSenha;
+}
+QPushButton* frmLogin::cmdEntrar() const
+{
+    return ui->cmdEntrar;
+}
 
 bool frmLogin::lerConfiguracao(bool& multiUsuario)
 {
@@ -105,10 +116,10 @@ bool frmLogin::Carregar(const QString& argumentoTexto)
         return false;
 
     if (multiUsuario) {
-        RecordSet usuarios = AbrirRegistros(
-            QStringLiteral("Select intID, strNome from Usuarios where blnAtivo = 1 "
-                           "order by strNome collate PTBR"),
-            BancoSistema);
+        RecordSet usuarios =
+            AbrirRegistros(QStringLiteral("Select intID, strNome from Usuarios where blnAtivo = 1 "
+                                          "order by strNome collate PTBR"),
+                           BancoSistema);
         PreencherCombo(usuarios, QString(), 0, QStringLiteral("strNome"), ui->cmbUsuario,
                        QStringLiteral("intID"), EntradaNenhuma);
         ui->cmbUsuario->setCurrentIndex(-1);
@@ -120,8 +131,8 @@ bool frmLogin::Carregar(const QString& argumentoTexto)
     ui->cmbUsuario->addItem(QStringLiteral("Administrador"), 1);
     ui->cmbUsuario->setCurrentIndex(0);
     ui->cmbUsuario->setEnabled(false);
-    const RecordSet admin =
-        AbrirRegistros(QStringLiteral("Select strSenha from Usuarios where intID = 1"), BancoSistema);
+    const RecordSet admin = AbrirRegistros(
+        QStringLiteral("Select strSenha from Usuarios where intID = 1"), BancoSistema);
     // The panel passes "-system" when the user leaves it: in mono-user mode that ends the suite.
     if (!argumentoTexto.isEmpty())
         return false;
@@ -149,7 +160,8 @@ bool frmLogin::entrar()
         QStringLiteral("Select strSenha from Usuarios where intID = ") + QString::number(id),
         BancoSistema);
     // A user removed since the list was filled cannot log in.
-    if (usuario.Eof() || !ConferirSenha(ui->txtSenha->text(), usuario.Campo(QStringLiteral("strSenha")))) {
+    if (usuario.Eof() ||
+        !ConferirSenha(ui->txtSenha->text(), usuario.Campo(QStringLiteral("strSenha")))) {
         Mensagem(QStringLiteral("Senha Inválida!"), Icone::Erro);
         DarFoco(ui->txtSenha);
         return false;

@@ -4,14 +4,16 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmLogin;
 }
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-class frmLogin : public QWidget {
+class frmLogin : public QWidget
+{
     Q_OBJECT
 public:
     explicit frmLogin(QWidget* parent = nullptr);

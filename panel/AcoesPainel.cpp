@@ -1,8 +1,8 @@
 // The panel entries that belong to other parts of the panel: backup, restore and the
 // update window.
 
-#include "internet/frmInternet.h"
 #include "copia/modCopiaSeguranca.h"
+#include "internet/frmInternet.h"
 #include "modPainel.h"
 
 void AbrirAtualizacao()

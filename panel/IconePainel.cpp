@@ -25,7 +25,8 @@ IconePainel::IconePainel(QLabel* imagem, const QPixmap& figura)
 
 IconePainel* IconePainel::De(const QLabel* imagem)
 {
-    return imagem ? imagem->findChild<IconePainel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return imagem ? imagem->findChild<IconePainel*>(QString(), Qt::FindDirectChildrenOnly)
+                  : nullptr;
 }
 
 void IconePainel::Acinzentar()

@@ -7,7 +7,8 @@
 
 class QLabel;
 
-class IconePainel : public QObject {
+class IconePainel : public QObject
+{
     Q_OBJECT
 public:
     // Gives `imagem` its picture and pointer; the object lives as the image's child.

@@ -12,7 +12,8 @@
 
 #include <QCloseEvent>
 
-namespace {
+namespace
+{
 const QString TooltipDownload = QStringLiteral("Clique aqui para fazer o Download desse Módulo!");
 }
 
@@ -54,12 +55,17 @@ void frmPainel::prepararIcones()
         QLabel* imagem;
         const char* figura;
     } icones[] = {
-        {ui->imgClienteFornecedor, "clientes.png"}, {ui->imgSeguranca, "seguranca.png"},
-        {ui->imgBackup, "backup.png"},              {ui->imgRestore, "restauracao.png"},
-        {ui->imgSobre, "sobre.png"},                {ui->imgPainel, "painel.png"},
-        {ui->imgSair, "sair.png"},                  {ui->imgFabricante, "fabricante.png"},
+        {ui->imgClienteFornecedor, "clientes.png"},
+        {ui->imgSeguranca, "seguranca.png"},
+        {ui->imgBackup, "backup.png"},
+        {ui->imgRestore, "restauracao.png"},
+        {ui->imgSobre, "sobre.png"},
+        {ui->imgPainel, "painel.png"},
+        {ui->imgSair, "sair.png"},
+        {ui->imgFabricante, "fabricante.png"},
         {ui->imgBannerFabricante, "banner_fabricante.png"},
-        {ui->imgBannerLoja, "banner_loja.png"},     {ui->imgBannerPortal, "banner_portal.png"},
+        {ui->imgBannerLoja, "banner_loja.png"},
+        {ui->imgBannerPortal, "banner_portal.png"},
     };
     for (const auto& i : icones)
         new IconePainel(i.imagem, ImagemPainel(QString::fromLatin1(i.figura)));

@@ -4,13 +4,15 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmPainel;
 }
 class QLabel;
 class RegistroJanela;
 
-class frmPainel : public QWidget {
+class frmPainel : public QWidget
+{
     Q_OBJECT
 public:
     // Loads the window for IdUsuario: pictures, greyed icons, download marks, banner.

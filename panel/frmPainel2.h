@@ -4,14 +4,16 @@
 #include <QMainWindow>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmPainel2;
 }
 class QAction;
 class QLabel;
 class RegistroJanela;
 
-class frmPainel2 : public QMainWindow {
+class frmPainel2 : public QMainWindow
+{
     Q_OBJECT
 public:
     // Loads the window for IdUsuario: enabled entries, logo, banner.

@@ -12,13 +12,15 @@
 #include <QUrl>
 #include <QValidator>
 
-namespace {
+namespace
+{
 
 const QString NomePadrao = QStringLiteral("Nome da sua Empresa");
 
 // Digits and capital letters (the alphanumeric CNPJ); a small letter becomes a capital,
 // anything else typed or pasted is left out.
-class ValidadorCnpj : public QValidator {
+class ValidadorCnpj : public QValidator
+{
 public:
     using QValidator::QValidator;
     State validate(QString& texto, int& posicao) const override
@@ -28,7 +30,8 @@ public:
         for (int i = 0; i < texto.size(); ++i) {
             const QChar c = texto.at(i);
             const QChar maiuscula = (c >= u'a' && c <= u'z') ? c.toUpper() : c;
-            if ((maiuscula >= u'0' && maiuscula <= u'9') || (maiuscula >= u'A' && maiuscula <= u'Z'))
+            if ((maiuscula >= u'0' && maiuscula <= u'9') ||
+                (maiuscula >= u'A' && maiuscula <= u'Z'))
                 limpo += maiuscula;
             else if (i < posicao)
                 --novaPosicao;
@@ -54,10 +57,10 @@ QString FormaCnpjCpf(const QString& texto)
 QUrl LinkSuporte(const QString& email, const QString& nome, const QString& cnpjCpf)
 {
     const QString linha = QString(60, u'-');
-    QString corpo = QStringLiteral("Digite abaixo suas dúvidas e/ou sugestões:\r\n\r\n\r\n") + linha +
-                    QStringLiteral("\r\n") + QStringLiteral("Empresa: ") + nome + QStringLiteral(" (") +
-                    FormaCnpjCpf(cnpjCpf.trimmed()) + QStringLiteral(")\r\n") +
-                    QStringLiteral("Módulos Instalados: ");
+    QString corpo = QStringLiteral("Digite abaixo suas dúvidas e/ou sugestões:\r\n\r\n\r\n") +
+                    linha + QStringLiteral("\r\n") + QStringLiteral("Empresa: ") + nome +
+                    QStringLiteral(" (") + FormaCnpjCpf(cnpjCpf.trimmed()) +
+                    QStringLiteral(")\r\n") + QStringLiteral("Módulos Instalados: ");
     RecordSet modulos = AbrirRegistros(QStringLiteral("Select * from Modulos"), BancoSistema);
     for (; !modulos.Eof(); modulos.MoveNext())
         corpo += modulos.Campo(QStringLiteral("strModulo")).toString() + QStringLiteral(" (") +
@@ -65,7 +68,8 @@ QUrl LinkSuporte(const QString& email, const QString& nome, const QString& cnpjC
                  QStringLiteral("); ");
     corpo += QStringLiteral("\r\n") + linha;
 
-    const QString assunto = QStringLiteral("Suporte Norvelta (") + VersaoProduto + QStringLiteral(")");
+    const QString assunto =
+        QStringLiteral("Suporte Norvelta (") + VersaoProduto + QStringLiteral(")");
     const QByteArray link = QByteArrayLiteral("mailto:") + QUrl::toPercentEncoding(email, "@+") +
                             QByteArrayLiteral("?subject=") + QUrl::toPercentEncoding(assunto) +
                             QByteArrayLiteral("&body=") + QUrl::toPercentEncoding(corpo);
@@ -85,9 +89,9 @@ frmSobre::frmSobre(QWidget* parent)
     setPalette(cinza);
     setAutoFillBackground(true);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui->lblLicenciado, ui->lblNome, ui->lblCNPJ, ui->cmdSalvar, ui->cmdAlterarDados,
-             ui->cmdSuporte, ui->cmdInternet, ui->cmdOK})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblLicenciado, ui->lblNome, ui->lblCNPJ,
+                                                      ui->cmdSalvar, ui->cmdAlterarDados,
+                                                      ui->cmdSuporte, ui->cmdInternet, ui->cmdOK})
         w->setFont(fonteNegrito());
     QFont sistema = fonteNegrito();
     sistema.setPointSizeF(16);
@@ -123,7 +127,8 @@ frmSobre::frmSobre(QWidget* parent)
     ui->lblSystem->setText(QStringLiteral("Norvelta (") + VersaoProduto + QStringLiteral(")"));
     ui->cmdAlterarDados->hide();
 
-    const RecordSet config = AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
+    const RecordSet config =
+        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
     const QString empresa = config.Campo(QStringLiteral("strEmpresa")).toString();
     ui->txtNome->setText(empresa);
     ui->txtCNPJ->setText(config.Campo(QStringLiteral("strCNPJCPF")).toString());
@@ -137,9 +142,9 @@ frmSobre::~frmSobre() = default;
 
 void frmSobre::mostrarRegistro()
 {
-    ui->txtRegistro->setPlainText(QStringLiteral("\r\n     Nome: ") + ui->txtNome->text().trimmed() +
-                                  QStringLiteral("\r\n\r\n CNPJ/CPF: ") +
-                                  FormaCnpjCpf(ui->txtCNPJ->text().trimmed()));
+    ui->txtRegistro->setPlainText(
+        QStringLiteral("\r\n     Nome: ") + ui->txtNome->text().trimmed() +
+        QStringLiteral("\r\n\r\n CNPJ/CPF: ") + FormaCnpjCpf(ui->txtCNPJ->text().trimmed()));
 }
 
 void frmSobre::cmdAlterarDados_Click()

@@ -5,11 +5,13 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmSobre;
 }
 
-class frmSobre : public QDialog {
+class frmSobre : public QDialog
+{
     Q_OBJECT
 public:
     explicit frmSobre(QWidget* parent = nullptr);

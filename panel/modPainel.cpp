@@ -21,7 +21,8 @@
 bool DownloadClientes = false;
 bool DownloadSeguranca = false;
 
-namespace {
+namespace
+{
 
 QStringList& argumentosGuardados()
 {
@@ -75,9 +76,10 @@ bool IniciarPainel()
         return false;
     entradaVerificada = true;
     LerDiretorioBanco();
-    const RecordSet preferencia = AbrirRegistros(
-        QStringLiteral("Select blnPainel from Usuarios where intID = ") + QString::number(IdUsuario),
-        BancoSistema);
+    const RecordSet preferencia =
+        AbrirRegistros(QStringLiteral("Select blnPainel from Usuarios where intID = ") +
+                           QString::number(IdUsuario),
+                       BancoSistema);
     const bool grafico = !preferencia.Eof() && !preferencia.Nulo(QStringLiteral("blnPainel")) &&
                          preferencia.Campo(QStringLiteral("blnPainel")).toInt() != 0;
     const RecordSet modulo = AbrirRegistros(

@@ -15,7 +15,8 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
+namespace
+{
 
 QString g_destino;
 
@@ -60,8 +61,7 @@ void icone(const QString& nome, const QString& legenda, QColor cor,
     p.restore();
     p.setPen(QColor(30, 30, 60));
     p.setFont(fonte(12));
-    p.drawText(QRectF(0, 70, 100, 28), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-               legenda);
+    p.drawText(QRectF(0, 70, 100, 28), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, legenda);
     p.end();
     salvar(img, nome);
 }
@@ -105,7 +105,8 @@ void icones()
               p.setBrush(Qt::white);
               p.drawRoundedRect(QRectF(r.left(), r.top() + 24, r.width(), 16), 3, 3);
               p.setPen(branco);
-              p.drawLine(QPointF(r.center().x(), r.top() + 2), QPointF(r.center().x(), r.top() + 18));
+              p.drawLine(QPointF(r.center().x(), r.top() + 2),
+                         QPointF(r.center().x(), r.top() + 18));
               p.drawLine(QPointF(r.center().x() - 8, r.top() + 10),
                          QPointF(r.center().x(), r.top() + 2));
               p.drawLine(QPointF(r.center().x() + 8, r.top() + 10),
@@ -235,7 +236,8 @@ void bandeira()
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(254, 221, 0));
-    p.drawPolygon(QPolygonF({QPointF(15, 2), QPointF(28, 10.5), QPointF(15, 19), QPointF(2, 10.5)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(15, 2), QPointF(28, 10.5), QPointF(15, 19), QPointF(2, 10.5)}));
     p.setBrush(QColor(0, 39, 118));
     p.drawEllipse(QPointF(15, 10.5), 5, 5);
     p.end();
@@ -405,11 +407,14 @@ int main(int argc, char** argv)
     icones();
     fundo();
     banner(QStringLiteral("banner_fabricante.png"), QColor(20, 70, 140), QColor(60, 140, 220),
-           QStringLiteral("Norvelta Software"), QStringLiteral("Sistemas de gestão para a sua empresa"));
+           QStringLiteral("Norvelta Software"),
+           QStringLiteral("Sistemas de gestão para a sua empresa"));
     banner(QStringLiteral("banner_loja.png"), QColor(200, 90, 20), QColor(240, 170, 40),
-           QStringLiteral("Loja Parceira"), QStringLiteral("Suprimentos e etiquetas para escritório"));
+           QStringLiteral("Loja Parceira"),
+           QStringLiteral("Suprimentos e etiquetas para escritório"));
     banner(QStringLiteral("banner_portal.png"), QColor(30, 120, 70), QColor(90, 190, 120),
-           QStringLiteral("Portal Parceiro"), QStringLiteral("Notícias e dicas para o pequeno empresário"));
+           QStringLiteral("Portal Parceiro"),
+           QStringLiteral("Notícias e dicas para o pequeno empresário"));
     fabricante();
     produto();
     bandeira();

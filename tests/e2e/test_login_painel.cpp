@@ -19,7 +19,8 @@
 #include <csignal>
 #include <sys/types.h>
 
-namespace {
+namespace
+{
 
 const QString TituloPainel = QStringLiteral(" Painel > Norvelta - versão 1.01");
 
@@ -38,7 +39,8 @@ bool processoVivo(qint64 pid)
 
 } // namespace
 
-class TesteLoginPainel : public QObject {
+class TesteLoginPainel : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -69,18 +71,21 @@ void TesteLoginPainel::initTestCase()
         QSKIP("Xvfb ou xdotool ausente");
     m_bin = DiretorioProgramasCompilados();
     for (const char* programa : {"Norvelta", "Painel"})
-        QVERIFY2(QFileInfo(m_bin + QStringLiteral("/") + QString::fromLatin1(programa)).isExecutable(),
-                 programa);
+        QVERIFY2(
+            QFileInfo(m_bin + QStringLiteral("/") + QString::fromLatin1(programa)).isExecutable(),
+            programa);
 
     // A display nobody uses; another test may take the same one at the same moment,
     // so a server that does not come up sends us to the next number.
-    for (int n = 90 + int(QCoreApplication::applicationPid() % 50); n < 400 && m_display.isEmpty(); ++n) {
+    for (int n = 90 + int(QCoreApplication::applicationPid() % 50); n < 400 && m_display.isEmpty();
+         ++n) {
         if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
             QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
             continue;
         m_xvfb.setProgram(QStringLiteral("Xvfb"));
-        m_xvfb.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_xvfb.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_xvfb.start();
         if (!m_xvfb.waitForStarted(5000))
@@ -90,7 +95,8 @@ void TesteLoginPainel::initTestCase()
         while (t.elapsed() < 5000 && m_xvfb.state() == QProcess::Running &&
                !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
             QThread::msleep(50);
-        if (m_xvfb.state() == QProcess::Running && QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+        if (m_xvfb.state() == QProcess::Running &&
+            QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
             m_display = QStringLiteral(":%1").arg(n);
         else {
             m_xvfb.kill();
@@ -119,7 +125,8 @@ void TesteLoginPainel::init()
     const QString banco = m_dir->path() + QStringLiteral("/dados");
     DefinirDiretorioPrograma(m_bin);
     CriarDiretorioBanco(banco);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->path() + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       m_dir->path() + QStringLiteral("/config"));
     auto config = ConfigUsuario();
     config->setValue(QStringLiteral("Config/DataBase"), banco);
     config->sync();
@@ -232,16 +239,16 @@ void TesteLoginPainel::multiUsuarioVoltaAoLogin()
     // Choose the administrator (no password) from the keyboard and click "Entrar":
     // the password box at (104, 50), the list before it, the button at (204, 88).
     QThread::msleep(500);
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), entrada, QStringLiteral("200"),
-             QStringLiteral("61")});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), entrada,
+             QStringLiteral("200"), QStringLiteral("61")});
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
     QThread::msleep(200);
     xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab")});
     QThread::msleep(200);
     xdotool({QStringLiteral("key"), QStringLiteral("Down")});
     QThread::msleep(200);
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), entrada, QStringLiteral("254"),
-             QStringLiteral("102")});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), entrada,
+             QStringLiteral("254"), QStringLiteral("102")});
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
     QVERIFY(login.waitForFinished(20000));
     QCOMPARE(login.exitCode(), 0);
@@ -280,7 +287,8 @@ void TesteLoginPainel::painelSemLoginRecusado()
     QVERIFY2(!mensagem.isEmpty(), "a mensagem de recusa não apareceu");
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mensagem});
-    xdotool({QStringLiteral("key"), QStringLiteral("--window"), mensagem, QStringLiteral("Return")});
+    xdotool(
+        {QStringLiteral("key"), QStringLiteral("--window"), mensagem, QStringLiteral("Return")});
     QVERIFY(painel.waitForFinished(15000));
     QVERIFY(painel.exitCode() != 0);
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());

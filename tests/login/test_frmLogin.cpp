@@ -15,7 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 // A test installation whose per-user setting names its database directory, as
 // "norvelta-admin usar-base" leaves it.
@@ -34,7 +35,8 @@ void modoMulti()
 void novoUsuario(int id, const QString& nome, bool ativo, const QVariant& senha = QVariant())
 {
     ExecutarComando(
-        QStringLiteral("Insert into Usuarios (intID, strNome, strSenha, blnAtivo) values (?, ?, ?, ?)"),
+        QStringLiteral(
+            "Insert into Usuarios (intID, strNome, strSenha, blnAtivo) values (?, ?, ?, ?)"),
         BancoSistema, {id, nome, senha, ativo});
 }
 
@@ -65,7 +67,8 @@ void conferirPainelIniciado(const InterfaceRoteirizada& ui, int id)
 
 } // namespace
 
-class TesteLogin : public QObject {
+class TesteLogin : public QObject
+{
     Q_OBJECT
 private slots:
     void monoSemSenhaEntraSemJanela();
@@ -121,8 +124,8 @@ void TesteLogin::multiComArgumentoMostraJanela()
 void TesteLogin::monoComSenha()
 {
     Instalacao inst;
-    ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"), BancoSistema,
-                    {SenhaArmazenada(QStringLiteral("Segredo1"))});
+    ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"),
+                    BancoSistema, {SenhaArmazenada(QStringLiteral("Segredo1"))});
     InterfaceRoteirizada ui;
     frmLogin janela;
     QVERIFY(janela.Carregar(QString()));
@@ -222,8 +225,8 @@ void TesteLogin::usuarioSemSenhaSoComCaixaVazia()
 void TesteLogin::enterEApostrofoEngolidos()
 {
     Instalacao inst;
-    ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"), BancoSistema,
-                    {SenhaArmazenada(QStringLiteral("ab"))});
+    ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"),
+                    BancoSistema, {SenhaArmazenada(QStringLiteral("ab"))});
     InterfaceRoteirizada ui;
     frmLogin janela;
     QVERIFY(janela.Carregar(QString()));
@@ -284,11 +287,13 @@ void TesteLogin::painelQueNaoIniciaDeixaJanela()
     QVERIFY(janela.Carregar(QString()));
     QVERIFY(!janela.PainelIniciado());
     QCOMPARE(ui.mensagens().size(), 1);
-    QVERIFY(ui.mensagens().first().startsWith(QStringLiteral("Não foi possível iniciar o Painel!")));
+    QVERIFY(
+        ui.mensagens().first().startsWith(QStringLiteral("Não foi possível iniciar o Painel!")));
     QCOMPARE(ui.eventos.last().icone, Icone::Erro);
 }
 
-namespace {
+namespace
+{
 // Answers the database dialog with each directory in turn, once it is on the screen.
 void responderDialogo(QStringList diretorios, QStringList* vistos)
 {
@@ -322,8 +327,9 @@ void TesteLogin::bancoNaoEncontradoAteDiretorioBom()
     frmLogin janela;
     QVERIFY(!janela.Carregar(QString()));
     QCOMPARE(ui.mensagens(),
-             (QStringList{QStringLiteral("Base de Dados do Norvelta não encontrado!"),
-                          QStringLiteral("Falha na Conexão!\r\nImpossível conectar com a Base de Dados!")}));
+             (QStringList{
+                 QStringLiteral("Base de Dados do Norvelta não encontrado!"),
+                 QStringLiteral("Falha na Conexão!\r\nImpossível conectar com a Base de Dados!")}));
     QCOMPARE(ui.eventos.first().icone, Icone::Erro);
     QCOMPARE(vistos.first(), vazio.path());
     QCOMPARE(ConfigUsuario()->value(QStringLiteral("Config/DataBase")).toString(), inst.banco());
@@ -339,7 +345,8 @@ void TesteLogin::bancoNaoEncontradoDialogoFechado()
     responderDialogo({}, &vistos);
     frmLogin janela;
     QVERIFY(!janela.Carregar(QString()));
-    QCOMPARE(ui.mensagens(), QStringList{QStringLiteral("Base de Dados do Norvelta não encontrado!")});
+    QCOMPARE(ui.mensagens(),
+             QStringList{QStringLiteral("Base de Dados do Norvelta não encontrado!")});
     QVERIFY(ui.programas().isEmpty());
 }
 

@@ -18,25 +18,29 @@
 #include <QSettings>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 void criarPrograma(const InstalacaoTeste& inst, const QString& modulo)
 {
-    QFile f(inst.programa() + QStringLiteral("/") + NomeArquivoPrograma(modulo + QStringLiteral(".exe")));
+    QFile f(inst.programa() + QStringLiteral("/") +
+            NomeArquivoPrograma(modulo + QStringLiteral(".exe")));
     QVERIFY(f.open(QIODevice::WriteOnly));
 }
 
 void novoUsuario(int id)
 {
-    ExecutarComando(QStringLiteral("Insert into Usuarios (intID, strNome, blnAtivo) values (?, ?, 1)"),
-                    BancoSistema, {id, QStringLiteral("Usuário %1").arg(id)});
+    ExecutarComando(
+        QStringLiteral("Insert into Usuarios (intID, strNome, blnAtivo) values (?, ?, 1)"),
+        BancoSistema, {id, QStringLiteral("Usuário %1").arg(id)});
 }
 
 void direito(int usuario, const QString& modulo, bool novo, bool ler)
 {
-    ExecutarComando(QStringLiteral("Insert into Acessos (intIDUsuario, intIDModulo, blnNovo, blnLer, "
-                                   "blnAlterar) select ?, intID, ?, ?, 0 from Modulos where strModulo = ?"),
-                    BancoSistema, {usuario, novo, ler, modulo});
+    ExecutarComando(
+        QStringLiteral("Insert into Acessos (intIDUsuario, intIDModulo, blnNovo, blnLer, "
+                       "blnAlterar) select ?, intID, ?, ?, 0 from Modulos where strModulo = ?"),
+        BancoSistema, {usuario, novo, ler, modulo});
 }
 
 // "e" enabled, "g" greyed, "d" download mark: the state of one icon in a few letters.
@@ -85,7 +89,8 @@ const QString TooltipDownload = QStringLiteral("Clique aqui para fazer o Downloa
 
 } // namespace
 
-class TestePainel : public QObject {
+class TestePainel : public QObject
+{
     Q_OBJECT
 private slots:
     void icones_data();
@@ -102,25 +107,25 @@ void TestePainel::icones_data()
     QTest::addColumn<int>("usuario");
     QTest::addColumn<bool>("comClientes");
     QTest::addColumn<bool>("comSeguranca");
-    QTest::addColumn<QString>("direitos"); // "N" Novo only, "L" Ler only, "O" other module only
+    QTest::addColumn<QString>("direitos");     // "N" Novo only, "L" Ler only, "O" other module only
     QTest::addColumn<QStringList>("esperado"); // registry, security, backup, restore
 
-    QTest::newRow("administrador, tudo presente") << 1 << true << true << QString()
-                                                  << QStringList{"e", "e", "e", "e"};
-    QTest::newRow("administrador sem Seguranca") << 1 << true << false << QString()
-                                                 << QStringList{"e", "egd", "e", "e"};
-    QTest::newRow("administrador sem Clientes") << 1 << false << true << QString()
-                                                << QStringList{"egd", "e", "e", "e"};
-    QTest::newRow("usuario com direito de ler") << 5 << true << true << QStringLiteral("L")
-                                                << QStringList{"e", "g", "g", "g"};
-    QTest::newRow("usuario so com Novo") << 5 << true << true << QStringLiteral("N")
-                                         << QStringList{"e", "g", "g", "g"};
-    QTest::newRow("usuario sem linha de Clientes") << 5 << true << true << QStringLiteral("O")
-                                                   << QStringList{"g", "g", "g", "g"};
-    QTest::newRow("usuario sem nenhum direito") << 5 << true << true << QString()
-                                                << QStringList{"g", "g", "g", "g"};
-    QTest::newRow("usuario com direito, sem Clientes") << 5 << false << true << QStringLiteral("L")
-                                                       << QStringList{"eg", "g", "g", "g"};
+    QTest::newRow("administrador, tudo presente")
+        << 1 << true << true << QString() << QStringList{"e", "e", "e", "e"};
+    QTest::newRow("administrador sem Seguranca")
+        << 1 << true << false << QString() << QStringList{"e", "egd", "e", "e"};
+    QTest::newRow("administrador sem Clientes")
+        << 1 << false << true << QString() << QStringList{"egd", "e", "e", "e"};
+    QTest::newRow("usuario com direito de ler")
+        << 5 << true << true << QStringLiteral("L") << QStringList{"e", "g", "g", "g"};
+    QTest::newRow("usuario so com Novo")
+        << 5 << true << true << QStringLiteral("N") << QStringList{"e", "g", "g", "g"};
+    QTest::newRow("usuario sem linha de Clientes")
+        << 5 << true << true << QStringLiteral("O") << QStringList{"g", "g", "g", "g"};
+    QTest::newRow("usuario sem nenhum direito")
+        << 5 << true << true << QString() << QStringList{"g", "g", "g", "g"};
+    QTest::newRow("usuario com direito, sem Clientes")
+        << 5 << false << true << QStringLiteral("L") << QStringList{"eg", "g", "g", "g"};
 }
 
 void TestePainel::icones()
@@ -159,7 +164,8 @@ void TestePainel::icones()
              esperado.at(0).contains(u'd') ? TooltipDownload
                                            : QStringLiteral(" Cliente(s) / Fornecedore(s) "));
     QCOMPARE(Controle<QLabel>(&janela, "imgSeguranca")->toolTip(),
-             esperado.at(1).contains(u'd') ? TooltipDownload : QStringLiteral(" Segurança do Norvelta "));
+             esperado.at(1).contains(u'd') ? TooltipDownload
+                                           : QStringLiteral(" Segurança do Norvelta "));
     // The other icons stay as they are for everybody.
     for (const char* nome : {"imgSobre", "imgPainel", "imgSair", "imgFabricante"})
         QCOMPARE(estado(Controle<QLabel>(&janela, QString::fromLatin1(nome))), QStringLiteral("e"));
@@ -226,13 +232,15 @@ void TestePainel::cliquesDoAdministrador()
     QVERIFY(banner);
     QTest::mouseClick(banner, Qt::LeftButton);
     QCOMPARE(ui.eventos.size(), 2);
-    QCOMPARE(ui.eventos.at(0).texto, QStringLiteral("https://www.norvelta.example/?utm_source=norvelta"));
+    QCOMPARE(ui.eventos.at(0).texto,
+             QStringLiteral("https://www.norvelta.example/?utm_source=norvelta"));
     const QString chave = banner->objectName() == QStringLiteral("imgBannerFabricante")
                               ? QStringLiteral("SiteFabricante")
                           : banner->objectName() == QStringLiteral("imgBannerLoja")
                               ? QStringLiteral("SiteLoja")
                               : QStringLiteral("SitePortal");
-    QCOMPARE(ui.eventos.at(1).texto, ConfigInstalacao(chave) + QStringLiteral("/?utm_source=norvelta"));
+    QCOMPARE(ui.eventos.at(1).texto,
+             ConfigInstalacao(chave) + QStringLiteral("/?utm_source=norvelta"));
 
     // About: modal, closed by the test.
     bool sobreVisto = false;
@@ -253,7 +261,8 @@ void TestePainel::cliqueComMarcaAbreAtualizacao()
     // The update window must find no server: a refused connection on loopback.
     {
         QSettings ini(inst.programa() + QStringLiteral("/norvelta.ini"), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Instalacao/EnderecoAtualizacao"), QStringLiteral("http://127.0.0.1:1/norvelta/"));
+        ini.setValue(QStringLiteral("Instalacao/EnderecoAtualizacao"),
+                     QStringLiteral("http://127.0.0.1:1/norvelta/"));
     }
     criarPrograma(inst, QStringLiteral("Clientes"));
     InterfaceRoteirizada ui;
@@ -278,7 +287,8 @@ void TestePainel::logotipo()
         frmPainel janela;
         QVERIFY(Controle<QLabel>(&janela, "imgLogoTipo")->pixmap().isNull());
     }
-    QVERIFY(QFile::copy(qEnvironmentVariable("NORVELTA_SOURCE_DIR") + QStringLiteral("/panel/imagens/logotipo.gif"),
+    QVERIFY(QFile::copy(qEnvironmentVariable("NORVELTA_SOURCE_DIR") +
+                            QStringLiteral("/panel/imagens/logotipo.gif"),
                         destino));
     {
         frmPainel janela;

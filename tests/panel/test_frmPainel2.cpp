@@ -17,25 +17,29 @@
 #include <QMenuBar>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 void criarPrograma(const InstalacaoTeste& inst, const QString& modulo)
 {
-    QFile f(inst.programa() + QStringLiteral("/") + NomeArquivoPrograma(modulo + QStringLiteral(".exe")));
+    QFile f(inst.programa() + QStringLiteral("/") +
+            NomeArquivoPrograma(modulo + QStringLiteral(".exe")));
     QVERIFY(f.open(QIODevice::WriteOnly));
 }
 
 void novoUsuario(int id)
 {
-    ExecutarComando(QStringLiteral("Insert into Usuarios (intID, strNome, blnAtivo) values (?, ?, 1)"),
-                    BancoSistema, {id, QStringLiteral("Usuário %1").arg(id)});
+    ExecutarComando(
+        QStringLiteral("Insert into Usuarios (intID, strNome, blnAtivo) values (?, ?, 1)"),
+        BancoSistema, {id, QStringLiteral("Usuário %1").arg(id)});
 }
 
 void direito(int usuario, const QString& modulo, bool novo, bool ler)
 {
-    ExecutarComando(QStringLiteral("Insert into Acessos (intIDUsuario, intIDModulo, blnNovo, blnLer, "
-                                   "blnAlterar) select ?, intID, ?, ?, 0 from Modulos where strModulo = ?"),
-                    BancoSistema, {usuario, novo, ler, modulo});
+    ExecutarComando(
+        QStringLiteral("Insert into Acessos (intIDUsuario, intIDModulo, blnNovo, blnLer, "
+                       "blnAlterar) select ?, intID, ?, ?, 0 from Modulos where strModulo = ?"),
+        BancoSistema, {usuario, novo, ler, modulo});
 }
 
 QAction* entrada(frmPainel2& janela, const char* nome)
@@ -60,7 +64,8 @@ void fecharSobreQuandoAparecer(bool* visto, int tentativas = 500)
 
 } // namespace
 
-class TestePainel2 : public QObject {
+class TestePainel2 : public QObject
+{
     Q_OBJECT
 private slots:
     void menus();
@@ -80,11 +85,14 @@ void TestePainel2::menus()
     QStringList barra;
     for (QAction* a : janela.menuBar()->actions())
         barra << a->text();
-    QCOMPARE(barra, (QStringList{"&Clientes", "&Utilitários", "Painel &Gráfico", "&Sobre", "Sai&r"}));
+    QCOMPARE(barra,
+             (QStringList{"&Clientes", "&Utilitários", "Painel &Gráfico", "&Sobre", "Sai&r"}));
     QCOMPARE(entrada(janela, "copia")->text(), QStringLiteral("&Cópia de Segurança"));
-    QCOMPARE(entrada(janela, "restauracao")->text(), QStringLiteral("&Restauração de Cópia de Segurança"));
+    QCOMPARE(entrada(janela, "restauracao")->text(),
+             QStringLiteral("&Restauração de Cópia de Segurança"));
     QCOMPARE(entrada(janela, "seguranca")->text(), QStringLiteral("&Segurança do Norvelta"));
-    QCOMPARE(Controle<QWidget>(&janela, "fraPainel")->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(Controle<QWidget>(&janela, "fraPainel")->palette().color(QPalette::Window),
+             QColor(Qt::white));
 }
 
 void TestePainel2::entradas_data()
@@ -92,16 +100,20 @@ void TestePainel2::entradas_data()
     QTest::addColumn<int>("usuario");
     QTest::addColumn<bool>("comClientes");
     QTest::addColumn<bool>("comSeguranca");
-    QTest::addColumn<QString>("direitos"); // "N" Novo only, "L" Ler only, "O" other module only
+    QTest::addColumn<QString>("direitos");    // "N" Novo only, "L" Ler only, "O" other module only
     QTest::addColumn<QString>("habilitadas"); // clientes, copia, restauracao, seguranca as 1/0
 
     QTest::newRow("administrador, tudo presente") << 1 << true << true << QString() << "1111";
     QTest::newRow("administrador sem Seguranca") << 1 << true << false << QString() << "1110";
     QTest::newRow("administrador sem Clientes") << 1 << false << true << QString() << "0111";
-    QTest::newRow("usuario com direito") << 5 << true << true << "L" << "1000";
-    QTest::newRow("usuario so com Novo") << 5 << true << true << "N" << "1000";
-    QTest::newRow("usuario sem linha de Clientes") << 5 << true << true << "O" << "0000";
-    QTest::newRow("usuario com direito, sem Clientes") << 5 << false << true << "L" << "0000";
+    QTest::newRow("usuario com direito") << 5 << true << true << "L"
+                                         << "1000";
+    QTest::newRow("usuario so com Novo") << 5 << true << true << "N"
+                                         << "1000";
+    QTest::newRow("usuario sem linha de Clientes") << 5 << true << true << "O"
+                                                   << "0000";
+    QTest::newRow("usuario com direito, sem Clientes") << 5 << false << true << "L"
+                                                       << "0000";
 }
 
 void TestePainel2::entradas()
@@ -169,7 +181,8 @@ void TestePainel2::cliques()
     ui.limpar();
     QTest::mouseClick(Controle<QLabel>(&janela, "imgFabricante"), Qt::LeftButton);
     QCOMPARE(ui.eventos.size(), 1);
-    QCOMPARE(ui.eventos.first().texto, QStringLiteral("https://www.norvelta.example/?utm_source=norvelta"));
+    QCOMPARE(ui.eventos.first().texto,
+             QStringLiteral("https://www.norvelta.example/?utm_source=norvelta"));
 
     bool sobreVisto = false;
     fecharSobreQuandoAparecer(&sobreVisto);

@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QUrlQuery>
 
-namespace {
+namespace
+{
 
 RecordSet configuracao()
 {
@@ -21,8 +22,8 @@ RecordSet configuracao()
 
 void gravarEmpresa(const QString& nome, const QVariant& documento)
 {
-    ExecutarComando(QStringLiteral("Update Configuracao set strEmpresa = ?, strCNPJCPF = ?"), BancoSistema,
-                    {nome, documento});
+    ExecutarComando(QStringLiteral("Update Configuracao set strEmpresa = ?, strCNPJCPF = ?"),
+                    BancoSistema, {nome, documento});
 }
 
 QString textoRegistro(const QString& nome, const QString& documento)
@@ -38,7 +39,8 @@ QString corpo(const QString& link)
 
 } // namespace
 
-class TesteSobre : public QObject {
+class TesteSobre : public QObject
+{
     Q_OBJECT
 private slots:
     void janela();
@@ -65,7 +67,8 @@ void TesteSobre::janela()
     QCOMPARE(Controle<QPushButton>(&sobre, "cmdSuporte")->toolTip(),
              QStringLiteral(" Abrir email com solicitação de suporte "));
     QCOMPARE(Controle<QPushButton>(&sobre, "cmdOK")->toolTip(), QStringLiteral(" Fechar tela "));
-    QCOMPARE(Controle<QLabel>(&sobre, "imgBandeira")->toolTip(), QStringLiteral("Fabricado no Brasil."));
+    QCOMPARE(Controle<QLabel>(&sobre, "imgBandeira")->toolTip(),
+             QStringLiteral("Fabricado no Brasil."));
     QCOMPARE(Controle<QLineEdit>(&sobre, "txtNome")->maxLength(), 100);
     QCOMPARE(Controle<QLineEdit>(&sobre, "txtCNPJ")->maxLength(), 20);
     sobre.show();
@@ -112,9 +115,15 @@ void TesteSobre::salvar_data()
     QTest::addColumn<QString>("digitado");
     QTest::addColumn<QString>("armazenado");
     QTest::addColumn<QString>("mostrado");
-    QTest::newRow("CNPJ de 14 digitos") << "11222333000181" << "011222333000181" << "011.222.333/0001-81";
-    QTest::newRow("CNPJ ja com o zero") << "011222333000181" << "011222333000181" << "011.222.333/0001-81";
-    QTest::newRow("CPF") << "11144477735" << "11144477735" << "111.444.777-35";
+    QTest::newRow("CNPJ de 14 digitos") << "11222333000181"
+                                        << "011222333000181"
+                                        << "011.222.333/0001-81";
+    QTest::newRow("CNPJ ja com o zero") << "011222333000181"
+                                        << "011222333000181"
+                                        << "011.222.333/0001-81";
+    QTest::newRow("CPF") << "11144477735"
+                         << "11144477735"
+                         << "111.444.777-35";
 }
 
 void TesteSobre::salvar()
@@ -134,7 +143,8 @@ void TesteSobre::salvar()
     QTest::mouseClick(Controle<QPushButton>(&sobre, "cmdSalvar"), Qt::LeftButton);
     QVERIFY(ui.mensagens().isEmpty());
     const RecordSet config = configuracao();
-    QCOMPARE(config.Campo(QStringLiteral("strEmpresa")).toString(), QStringLiteral("Empresa Teste"));
+    QCOMPARE(config.Campo(QStringLiteral("strEmpresa")).toString(),
+             QStringLiteral("Empresa Teste"));
     QCOMPARE(config.Campo(QStringLiteral("strCNPJCPF")).toString(), armazenado);
     QVERIFY(!Controle<QFrame>(&sobre, "picRegistro")->isVisible());
     QVERIFY(Controle<QPlainTextEdit>(&sobre, "txtRegistro")->isVisible());
@@ -156,11 +166,26 @@ void TesteSobre::mensagens_data()
     QTest::addColumn<QString>("documento");
     QTest::addColumn<QString>("mensagem");
     QTest::addColumn<QString>("foco");
-    QTest::newRow("nome vazio") << "   " << "11144477735" << "Por favor, informe o Nome!" << "txtNome";
-    QTest::newRow("documento vazio") << "Empresa" << "" << "Por favor, informe o CNPJ ou CPF!" << "txtCNPJ";
-    QTest::newRow("CNPJ errado") << "Empresa" << "11222333000182" << "CNPJ/CPF Inválido!" << "txtCNPJ";
-    QTest::newRow("CPF errado") << "Empresa" << "11144477736" << "CNPJ/CPF Inválido!" << "txtCNPJ";
-    QTest::newRow("curto") << "Empresa" << "123" << "CNPJ/CPF Inválido!" << "txtCNPJ";
+    QTest::newRow("nome vazio") << "   "
+                                << "11144477735"
+                                << "Por favor, informe o Nome!"
+                                << "txtNome";
+    QTest::newRow("documento vazio") << "Empresa"
+                                     << ""
+                                     << "Por favor, informe o CNPJ ou CPF!"
+                                     << "txtCNPJ";
+    QTest::newRow("CNPJ errado") << "Empresa"
+                                 << "11222333000182"
+                                 << "CNPJ/CPF Inválido!"
+                                 << "txtCNPJ";
+    QTest::newRow("CPF errado") << "Empresa"
+                                << "11144477736"
+                                << "CNPJ/CPF Inválido!"
+                                << "txtCNPJ";
+    QTest::newRow("curto") << "Empresa"
+                           << "123"
+                           << "CNPJ/CPF Inválido!"
+                           << "txtCNPJ";
 }
 
 void TesteSobre::mensagens()
@@ -183,7 +208,8 @@ void TesteSobre::mensagens()
     QCOMPARE(QApplication::focusWidget(), Controle<QWidget>(&sobre, foco));
     QVERIFY(Controle<QFrame>(&sobre, "picRegistro")->isVisible());
     // Nothing stored.
-    QCOMPARE(configuracao().Campo(QStringLiteral("strEmpresa")).toString(), QStringLiteral("Nome da sua Empresa"));
+    QCOMPARE(configuracao().Campo(QStringLiteral("strEmpresa")).toString(),
+             QStringLiteral("Nome da sua Empresa"));
     QVERIFY(configuracao().Nulo(QStringLiteral("strCNPJCPF")));
 }
 
@@ -212,8 +238,10 @@ void TesteSobre::linkSuporte_data()
 {
     QTest::addColumn<QString>("documento");
     QTest::addColumn<QString>("mostrado");
-    QTest::newRow("CNPJ") << "011222333000181" << "011.222.333/0001-81";
-    QTest::newRow("CPF") << "11144477735" << "111.444.777-35";
+    QTest::newRow("CNPJ") << "011222333000181"
+                          << "011.222.333/0001-81";
+    QTest::newRow("CPF") << "11144477735"
+                         << "111.444.777-35";
 }
 
 void TesteSobre::linkSuporte()
@@ -232,11 +260,12 @@ void TesteSobre::linkSuporte()
     QCOMPARE(QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
              QStringLiteral("Suporte Norvelta (1.01)"));
     const QString linha(60, u'-');
-    QCOMPARE(corpo(link), QStringLiteral("Digite abaixo suas dúvidas e/ou sugestões:\r\n\r\n\r\n") + linha +
-                              QStringLiteral("\r\nEmpresa: Empresa Teste (") + mostrado +
-                              QStringLiteral(")\r\nMódulos Instalados: Painel (1.01); Clientes (1.01); "
-                                             "Seguranca (1.01); \r\n") +
-                              linha);
+    QCOMPARE(corpo(link),
+             QStringLiteral("Digite abaixo suas dúvidas e/ou sugestões:\r\n\r\n\r\n") + linha +
+                 QStringLiteral("\r\nEmpresa: Empresa Teste (") + mostrado +
+                 QStringLiteral(")\r\nMódulos Instalados: Painel (1.01); Clientes (1.01); "
+                                "Seguranca (1.01); \r\n") +
+                 linha);
     QVERIFY(link.contains(QStringLiteral("%0D%0A")));
 }
 
@@ -244,7 +273,9 @@ void TesteSobre::linkSuporteComTextoEspecial()
 {
     InstalacaoTeste inst;
     gravarEmpresa(QStringLiteral("A&B #1 100% Ltda?x=y"), QStringLiteral("11144477735"));
-    ExecutarComando(QStringLiteral("Update Modulos set numVersao = 120 where strModulo = 'Clientes'"), BancoSistema);
+    ExecutarComando(
+        QStringLiteral("Update Modulos set numVersao = 120 where strModulo = 'Clientes'"),
+        BancoSistema);
     InterfaceRoteirizada ui;
     frmSobre sobre;
     QTest::mouseClick(Controle<QPushButton>(&sobre, "cmdSuporte"), Qt::LeftButton);

@@ -15,7 +15,8 @@
 #include <QLabel>
 #include <QPointer>
 
-namespace {
+namespace
+{
 
 // A test installation whose per-user setting names its database directory, as
 // "norvelta-admin usar-base" leaves it.
@@ -31,7 +32,8 @@ const QString Refusa = QStringLiteral("Entrada Inválida!\r\nEntre pelo programa
 QVariant preferencia(int id)
 {
     const RecordSet r = AbrirRegistros(
-        QStringLiteral("Select blnPainel from Usuarios where intID = ") + QString::number(id), BancoSistema);
+        QStringLiteral("Select blnPainel from Usuarios where intID = ") + QString::number(id),
+        BancoSistema);
     return r.Campo(QStringLiteral("blnPainel"));
 }
 
@@ -51,7 +53,8 @@ void fecharTudo()
 
 } // namespace
 
-class TesteModPainel : public QObject {
+class TesteModPainel : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup() { fecharTudo(); }
@@ -70,10 +73,12 @@ void TesteModPainel::entradaRecusada_data()
     QTest::addColumn<QStringList>("argumentos");
     QTest::addColumn<QString>("credencialDe"); // "", "outro", "forjada"
     QTest::newRow("sem argumentos") << QStringList{} << QString();
-    QTest::newRow("tag de outro programa") << QStringList{MontarArgumento(1, Programa::Clientes)} << QString();
-    QTest::newRow("sem credencial") << QStringList{MontarArgumento(1, Programa::Painel)} << QStringLiteral("nenhuma");
-    QTest::newRow("credencial de outro usuario") << QStringList{MontarArgumento(1, Programa::Painel)}
-                                                 << QStringLiteral("outro");
+    QTest::newRow("tag de outro programa")
+        << QStringList{MontarArgumento(1, Programa::Clientes)} << QString();
+    QTest::newRow("sem credencial")
+        << QStringList{MontarArgumento(1, Programa::Painel)} << QStringLiteral("nenhuma");
+    QTest::newRow("credencial de outro usuario")
+        << QStringList{MontarArgumento(1, Programa::Painel)} << QStringLiteral("outro");
 }
 
 void TesteModPainel::entradaRecusada()
@@ -107,8 +112,10 @@ void TesteModPainel::preferenciaEscolheJanela()
     QFETCH(bool, grafico);
     Instalacao inst;
     InterfaceRoteirizada ui;
-    ExecutarComando(QStringLiteral("Insert into Usuarios (intID, strNome, blnAtivo, blnPainel) values (5, 'Ana', 1, ?)"),
-                    BancoSistema, {blnPainel});
+    ExecutarComando(
+        QStringLiteral(
+            "Insert into Usuarios (intID, strNome, blnAtivo, blnPainel) values (5, 'Ana', 1, ?)"),
+        BancoSistema, {blnPainel});
     QVERIFY(iniciarComo(5));
     QCOMPARE(IdUsuario, 5);
     QWidget* janela = JanelaPainel();
@@ -126,7 +133,8 @@ void TesteModPainel::trocarEVoltar()
 {
     Instalacao inst;
     InterfaceRoteirizada ui;
-    ExecutarComando(QStringLiteral("Update Modulos set numVersao = 120 where strModulo = 'Painel'"), BancoSistema);
+    ExecutarComando(QStringLiteral("Update Modulos set numVersao = 120 where strModulo = 'Painel'"),
+                    BancoSistema);
     QVERIFY(iniciarComo(1));
     QPointer<QWidget> grafico = JanelaPainel();
     QVERIFY(qobject_cast<frmPainel*>(grafico));
@@ -166,7 +174,8 @@ void TesteModPainel::sair()
 
     // The same from the text panel.
     ui.limpar();
-    ExecutarComando(QStringLiteral("Update Usuarios set blnPainel = 0 where intID = 1"), BancoSistema);
+    ExecutarComando(QStringLiteral("Update Usuarios set blnPainel = 0 where intID = 1"),
+                    BancoSistema);
     QVERIFY(IniciarPainel());
     QPointer<QWidget> texto = JanelaPainel();
     QVERIFY(qobject_cast<frmPainel2*>(texto));
@@ -228,8 +237,9 @@ void TesteModPainel::proporcaoDosBanners()
     for (int b = 0; b < 3; ++b) {
         const double esperado = cargas * partes[b];
         const double desvio = std::sqrt(cargas * partes[b] * (1 - partes[b]));
-        QVERIFY2(std::abs(vistos[b] - esperado) < 7 * desvio,
-                 qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(nomes[b])).arg(vistos[b])));
+        QVERIFY2(
+            std::abs(vistos[b] - esperado) < 7 * desvio,
+            qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(nomes[b])).arg(vistos[b])));
     }
 }
 
