@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -276,6 +278,19 @@ void TesteLogin::trocarPainel()
     TrocarPainel();
     QCOMPARE(ler(painel), QByteArray("primeiro"));
     QVERIFY(!QFile::exists(novo));
+
+    // A panel that cannot be replaced stays, the user is told and "Painel.new" waits.
+    QFile::remove(painel);
+    QVERIFY(QDir().mkpath(painel + QStringLiteral("/ocupado")));
+    gravar(novo, "outro");
+    ui.limpar();
+    TrocarPainel();
+    QVERIFY(QFileInfo(painel).isDir());
+    QCOMPARE(ler(novo), QByteArray("outro"));
+    QCOMPARE(ui.mensagens().size(), 1);
+    QVERIFY(ui.mensagens().first().startsWith(
+        QStringLiteral("Não foi possível instalar a nova versão do Painel!")));
+    QCOMPARE(ui.eventos.first().icone, Icone::Erro);
 }
 
 void TesteLogin::painelQueNaoIniciaDeixaJanela()
