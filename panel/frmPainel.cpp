@@ -44,11 +44,6 @@ void frmPainel::DefinirTitulo(const QString& titulo)
     m_registro = std::make_unique<RegistroJanela>(this, titulo);
 }
 
-QLabel* frmPainel::Imagem(const QString& nome) const
-{
-    return findChild<QLabel*>(nome);
-}
-
 void frmPainel::prepararIcones()
 {
     const struct {

@@ -22,8 +22,6 @@ public:
     // Sets the title and registers the window under it.
     void DefinirTitulo(const QString& titulo);
 
-    QLabel* Imagem(const QString& nome) const;
-
 protected:
     void closeEvent(QCloseEvent* evento) override;
 

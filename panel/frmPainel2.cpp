@@ -52,11 +52,6 @@ void frmPainel2::DefinirTitulo(const QString& titulo)
     m_registro = std::make_unique<RegistroJanela>(this, titulo);
 }
 
-QAction* frmPainel2::Entrada(const QString& nome) const
-{
-    return findChild<QAction*>(nome);
-}
-
 void frmPainel2::aplicarDireitos()
 {
     // The text panel carries no download marks: a mark left by the graphical panel

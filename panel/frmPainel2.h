@@ -23,8 +23,6 @@ public:
     // Sets the title and registers the window under it.
     void DefinirTitulo(const QString& titulo);
 
-    QAction* Entrada(const QString& nome) const;
-
 protected:
     bool event(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;

@@ -49,7 +49,7 @@ void iniciarOuAvisar(Programa alvo)
 
 } // namespace
 
-void CarregarRecursosPainel()
+static void CarregarRecursosPainel()
 {
     Q_INIT_RESOURCE(painel);
 }
