@@ -150,6 +150,20 @@ void funcaoLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                                 : 0);
 }
 
+// dobrar(text): the folded form that the name order column holds.
+void funcaoDobrar(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const unsigned char* t = sqlite3_value_text(argv[0]);
+    if (!t) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray r = DobrarTexto(QString::fromUtf8(reinterpret_cast<const char*>(t),
+                                                       sqlite3_value_bytes(argv[0])))
+                             .toUtf8();
+    sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
 int colacaoPtBr(void*, int n1, const void* s1, int n2, const void* s2)
 {
     return CompararPtBr(static_cast<const char*>(s1), n1, static_cast<const char*>(s2), n2);
@@ -185,6 +199,8 @@ public:
         sqlite3_create_function(m_db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 funcaoLike, nullptr, nullptr);
         sqlite3_create_collation(m_db, ColacaoPtBr, SQLITE_UTF8, nullptr, colacaoPtBr);
+        sqlite3_create_function(m_db, "dobrar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                funcaoDobrar, nullptr, nullptr);
     }
     ~Conexao() { sqlite3_close_v2(m_db); }
     Conexao(const Conexao&) = delete;

@@ -76,5 +76,6 @@ int ExecutarComando(const QString& sql, const QString& banco,
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco);
 
 // Collation for ordering text as Brazilian users expect (case and accents ignored).
-// Statements that order by a name say "order by strNome collate PTBR".
+// Statements that order by a name say "order by strNome collate PTBR". Every connection
+// also knows dobrar(text), the folded form (lower case, no accents) of a text.
 inline const char* const ColacaoPtBr = "PTBR";

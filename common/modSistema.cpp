@@ -142,10 +142,13 @@ CREATE TABLE Clientes (
   strBanco      TEXT,
   strAgencia    TEXT,
   strConta      TEXT,
-  strExtras     TEXT
+  strExtras     TEXT,
+  strNomeOrdem  TEXT
 );
 CREATE INDEX idxClientesNome ON Clientes (strNome);
 CREATE INDEX idxClientesCodigo ON Clientes (strCodigo);
+CREATE INDEX idxClientesConsulta ON Clientes (strNomeOrdem, strNome, blnAtivo, strTipo,
+  blnEmpresa, strCodigo, strCnpjCpf, strCidade, strEstado, strTelefones, datNascimento);
 COMMIT;
 )SQL";
 

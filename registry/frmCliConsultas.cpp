@@ -152,6 +152,7 @@ void frmCliConsultas::CarregarGrade(bool pesquisar)
     if (!pesquisar)
         return;
 
+    CompletarOrdemNomes();
     const SelecaoClientes selecao =
         MontarSelecaoClientes(Filtro(), ColunasGradeClientes, MaximoLinhas);
     RecordSet rs;

@@ -2,6 +2,7 @@
 
 #include "modDados.h"
 #include "modSistema.h"
+#include "modTexto.h"
 
 #include <QDate>
 #include <QString>
@@ -147,7 +148,7 @@ void GerarClientesExemplo(int quantidade)
         "Insert into Clientes (blnAtivo, strCodigo, blnEmpresa, strNome, datNascimento, "
         "strTipo, strCnpjCpf, strIeRg, strDocs, strEndereco, strBairro, strCidade, strEstado, "
         "strCep, strTelefones, strContato, strEmail, strSite, strBanco, strAgencia, strConta, "
-        "strExtras) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        "strExtras, strNomeOrdem) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     QList<Comando> comandos;
     comandos.reserve(quantidade);
     const QVariant nulo;
@@ -215,7 +216,8 @@ void GerarClientesExemplo(int quantidade)
             cem(g) < 10 ? QVariant(QStringLiteral("Cliente desde %1.\r\nPrefere contato por "
                                                   "e-mail.")
                                        .arg(1995 + cem(g) % 30))
-                        : nulo};
+                        : nulo,
+            DobrarTexto(nome)};
         comandos.append(Comando{insercao, p});
     }
     ExecutarTransacao(comandos, BancoClientes);

@@ -299,7 +299,7 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
         Mensagem(MsgCopiaInvalida, Icone::Erro);
         return ResultadoCopia::Falha;
     }
-    if (!Perguntar(MsgConfirmaRestauracao))
+    if (!PerguntarNaoPadrao(MsgConfirmaRestauracao))
         return ResultadoCopia::Desistencia;
 
     QFile corpo(area.Arquivo());

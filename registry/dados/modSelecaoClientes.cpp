@@ -88,7 +88,7 @@ SelecaoClientes MontarSelecaoClientes(const FiltroClientes& filtro, const QStrin
         s.parametros << QVariant(QStringLiteral("%1").arg(hoje.month(), 2, 10, QLatin1Char('0')));
     }
 
-    s.sql = QStringLiteral("select %1 from Clientes where %2 order by strNome collate PTBR")
+    s.sql = QStringLiteral("select %1 from Clientes where %2 order by strNomeOrdem, strNome")
                 .arg(colunas.trimmed().isEmpty() ? QStringLiteral("*") : colunas,
                      condicoes.join(QStringLiteral(" and ")));
     if (limite > 0)

@@ -30,7 +30,7 @@ struct SelecaoClientes {
     QVariantList parametros;
 };
 
-// Builds "select <colunas> from Clientes where ... order by strNome collate PTBR [limit N]".
+// Builds "select <colunas> from Clientes where ... order by strNomeOrdem, strNome [limit N]".
 // Conditions in this order: blnAtivo, strTipo, blnEmpresa, strCodigo, strCnpjCpf, strNome,
 // strCidade, strEstado, birthday. Typed text is trimmed and bound, never spliced; "%" and "_"
 // typed by the user act as LIKE wildcards. Dots, slash, dash and blanks are taken out of the

@@ -2,6 +2,7 @@
 
 #include "modDados.h"
 #include "modSistema.h"
+#include "modTexto.h"
 
 namespace
 {
@@ -129,10 +130,12 @@ void InserirCliente(const DadosCliente& dados)
         colunas << QLatin1String(c);
         marcas << QStringLiteral("?");
     }
+    colunas << QStringLiteral("strNomeOrdem");
+    marcas << QStringLiteral("?");
     const QString sql =
         QStringLiteral("Insert into Clientes (%1) values (%2)")
             .arg(colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-    ExecutarComando(sql, BancoClientes, ParametrosCliente(dados));
+    ExecutarComando(sql, BancoClientes, ParametrosCliente(dados) << DobrarTexto(dados.nome));
 }
 
 bool AtualizarCliente(int intID, const DadosCliente& dados)
@@ -140,8 +143,9 @@ bool AtualizarCliente(int intID, const DadosCliente& dados)
     QStringList atribuicoes;
     for (const char* c : ColunasGravadas)
         atribuicoes << QStringLiteral("%1 = ?").arg(QLatin1String(c));
+    atribuicoes << QStringLiteral("strNomeOrdem = ?");
     QVariantList parametros = ParametrosCliente(dados);
-    parametros << intID;
+    parametros << DobrarTexto(dados.nome) << intID;
     return ExecutarComando(QStringLiteral("Update Clientes set %1 where intID = ?")
                                .arg(atribuicoes.join(QStringLiteral(", "))),
                            BancoClientes, parametros) > 0;
@@ -157,11 +161,37 @@ int ExcluirCliente(int intID)
 void GarantirIndiceConsulta()
 {
     try {
+        // Databases made before the order column existed get it, with its index.
+        const RecordSet colunas =
+            AbrirRegistros(QStringLiteral("PRAGMA table_info(Clientes)"), BancoClientes);
+        bool existe = false;
+        for (RecordSet c = colunas; !c.Eof(); c.MoveNext())
+            existe = existe || c.Campo(QStringLiteral("name")).toString() ==
+                                   QStringLiteral("strNomeOrdem");
+        if (!existe)
+            ExecutarComando(QStringLiteral("Alter table Clientes add column strNomeOrdem TEXT"),
+                            BancoClientes);
         ExecutarComando(
             QStringLiteral("Create index if not exists idxClientesConsulta on Clientes "
-                           "(strNome collate PTBR, blnAtivo, strTipo, blnEmpresa, strCodigo, "
+                           "(strNomeOrdem, strNome, blnAtivo, strTipo, blnEmpresa, strCodigo, "
                            "strCnpjCpf, strCidade, strEstado, strTelefones, datNascimento)"),
             BancoClientes);
+    } catch (const ErroBanco&) {
+    }
+    CompletarOrdemNomes();
+}
+
+void CompletarOrdemNomes()
+{
+    try {
+        // The index holds the rows without a folded name first: finding none costs nothing.
+        if (!AbrirRegistros(QStringLiteral("Select intID from Clientes where strNomeOrdem is "
+                                           "null limit 1"),
+                            BancoClientes)
+                 .Eof())
+            ExecutarComando(QStringLiteral("Update Clientes set strNomeOrdem = dobrar(strNome) "
+                                           "where strNomeOrdem is null"),
+                            BancoClientes);
     } catch (const ErroBanco&) {
     }
 }

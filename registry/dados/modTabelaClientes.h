@@ -59,11 +59,16 @@ int ExcluirCliente(int intID);
 inline const QString ColunasGradeClientes =
     QStringLiteral("intID, strTipo, blnEmpresa, strCodigo, strNome, strTelefones, datNascimento");
 
-// Creates, when missing, the index that gives the selections their order by name with
-// every filtered and listed column at hand, so a search reads the first rows in order
-// instead of sorting the whole table. A failure (read-only or busy file) is ignored: the
+// The selections order by strNomeOrdem, the folded name (lower case, no accents) that
+// insert and update write beside strNome, so that an index of plain binary order gives
+// the order Brazilian users expect and any SQLite tool can still write the file. This
+// adds the column and its covering index to an older database, and fills the column of
+// rows that other tools wrote. A failure (read-only or busy file) is ignored: the
 // selections stay correct without it, only slower.
 void GarantirIndiceConsulta();
+
+// Gives rows that other tools wrote their folded name; every search calls it first.
+void CompletarOrdemNomes();
 
 // The bound values of insert and update, in the column order of both statements.
 QVariantList ParametrosCliente(const DadosCliente& dados);

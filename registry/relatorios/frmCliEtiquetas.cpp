@@ -1,6 +1,8 @@
 #include "frmCliEtiquetas.h"
 #include "ui_frmCliEtiquetas.h"
 
+#include "dados/modTabelaClientes.h"
+
 #include "modFiltrosRelatorio.h"
 #include "modFuncoes.h"
 #include "modMensagens.h"
@@ -210,6 +212,7 @@ std::optional<QPointF> frmCliEtiquetas::AjusteDigitado() const
 
 void frmCliEtiquetas::Pesquisar()
 {
+    CompletarOrdemNomes();
     const SelecaoClientes sel = MontarSelecaoClientes(LerFiltrosRelatorio(this));
     RecordSet clientes = AbrirRegistros(sel.sql, BancoClientes, sel.parametros);
     if (clientes.Eof()) {

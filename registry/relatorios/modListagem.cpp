@@ -1,5 +1,7 @@
 #include "modListagem.h"
 
+#include "dados/modTabelaClientes.h"
+
 #include "modSistema.h"
 
 namespace {
@@ -34,6 +36,7 @@ ItemRelatorio campo(const QString& coluna, int esquerda, int topo, int largura,
 
 SelecaoClientes SelecaoListagem(const FiltroClientes& filtro, const QDate& hoje)
 {
+    CompletarOrdemNomes();
     return MontarSelecaoClientes(filtro, ColunasListagem, 0, hoje);
 }
 

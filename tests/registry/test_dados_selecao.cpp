@@ -1,6 +1,7 @@
 // The customer selection: statement text, bound parameters and what it finds.
 #include "SuporteTestes.h"
 #include "dados/modSelecaoClientes.h"
+#include "dados/modTabelaClientes.h"
 #include "modDados.h"
 #include "modSistema.h"
 
@@ -86,7 +87,7 @@ void TesteSelecao::textoEParametros()
     QFETCH(QString, where);
     QFETCH(QVariantList, parametros);
     const SelecaoClientes s = MontarSelecaoClientes(filtro, "*", 0, QDate(2024, 3, 15));
-    QCOMPARE(s.sql, "select * from Clientes where " + where + " order by strNome collate PTBR");
+    QCOMPARE(s.sql, "select * from Clientes where " + where + " order by strNomeOrdem, strNome");
     QCOMPARE(s.parametros, parametros);
     QCOMPARE(s.sql.count('?'), s.parametros.size());
 }
@@ -95,7 +96,7 @@ void TesteSelecao::limiteEColunas()
 {
     const SelecaoClientes s = MontarSelecaoClientes({}, "intID, strNome", 100);
     QCOMPARE(s.sql, QString("select intID, strNome from Clientes where blnAtivo = 1 "
-                            "order by strNome collate PTBR limit 100"));
+                            "order by strNomeOrdem, strNome limit 100"));
     QVERIFY(!MontarSelecaoClientes({}, "*", 0).sql.contains("limit"));
     QVERIFY(!MontarSelecaoClientes({}, "*", -5).sql.contains("limit"));
 }
@@ -189,6 +190,7 @@ void TesteSelecao::encontraNoBanco()
     inserir("Bruno 50% Ltda", "3", true, true, "11222333000181", "Curitiba", "PR", QVariant());
     inserir("Zé_Mercado", "2", true, true, "", "Recife", "PE", QVariant());
     inserir("Carla Inativa", "1", false, false, "", "Recife", "PE", "2000-03-03");
+    CompletarOrdemNomes(); // rows written without the program's folded name
 
     const SelecaoClientes s = MontarSelecaoClientes(filtro, "*", 0, QDate(2024, 3, 15));
     RecordSet rs = AbrirRegistros(s.sql, BancoClientes, s.parametros);

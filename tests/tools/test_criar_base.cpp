@@ -86,7 +86,7 @@ void TesteCriarBase::diretorioVazio()
     QCOMPARE(coluna(AbrirRegistros("Select name from sqlite_master where type = 'index' and "
                                    "tbl_name = 'Clientes' order by name",
                                    BancoClientes)),
-             (QStringList{"idxClientesCodigo", "idxClientesNome"}));
+             (QStringList{"idxClientesCodigo", "idxClientesConsulta", "idxClientesNome"}));
     // config.nv is encrypted, dbClientes.mdb is a plain file.
     QFile nv(dir + "/config.nv"), mdb(dir + "/dbClientes.mdb");
     QVERIFY(nv.open(QIODevice::ReadOnly) && mdb.open(QIODevice::ReadOnly));
