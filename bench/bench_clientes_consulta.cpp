@@ -113,7 +113,10 @@ int main(int argc, char** argv)
         caso("nome sem resultado", QStringLiteral("Xyzwq"), QString());
     };
 
-    std::printf("-- sem o índice da consulta\n");
+    // A database of an older installation has neither the folded-name column nor its
+    // index; the registry's start-up adds them once.
+    ExecutarComando(QStringLiteral("drop index idxClientesConsulta"), BancoClientes);
+    std::printf("-- sem o índice da consulta (base antiga)\n");
     casos();
     QElapsedTimer t;
     t.start();
