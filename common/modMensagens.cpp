@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 
 namespace {
 
@@ -34,6 +35,7 @@ public:
         case Icone::Pergunta: i = QMessageBox::Question; break;
         }
         QMessageBox caixa(i, TituloMensagens, texto, QMessageBox::Ok, dona());
+        caixa.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
         caixa.exec();
     }
     bool Perguntar(const QString& texto) override { return perguntar(texto, QMessageBox::Yes); }
@@ -45,6 +47,8 @@ public:
     {
         QMessageBox caixa(QMessageBox::Question, TituloMensagens, texto,
                           QMessageBox::Yes | QMessageBox::No, dona());
+        caixa.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
+        caixa.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
         caixa.setDefaultButton(padrao);
         return caixa.exec() == QMessageBox::Yes;
     }
@@ -54,12 +58,23 @@ public:
         QString inicial = diretorioInicial;
         if (!nomeProposto.isEmpty())
             inicial += QStringLiteral("/") + nomeProposto;
-        return QFileDialog::getSaveFileName(dona(), titulo, inicial, filtro);
+        // The callers ask their own question before replacing a file.
+        return QFileDialog::getSaveFileName(dona(), titulo, inicial, filtroQt(filtro), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     }
     QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial,
                          const QString& filtro) override
     {
-        return QFileDialog::getOpenFileName(dona(), titulo, diretorioInicial, filtro);
+        return QFileDialog::getOpenFileName(dona(), titulo, diretorioInicial, filtroQt(filtro));
+    }
+    // "Texto|*.ext" (description and pattern) becomes Qt's "Texto (*.ext)".
+    static QString filtroQt(const QString& filtro)
+    {
+        const qsizetype barra = filtro.indexOf(u'|');
+        if (barra < 0)
+            return filtro;
+        return filtro.left(barra) + QStringLiteral(" (") + filtro.mid(barra + 1) +
+               QStringLiteral(")");
     }
     bool AbrirEndereco(const QUrl& endereco) override
     {

@@ -20,7 +20,8 @@ public:
     virtual bool Perguntar(const QString& texto) = 0;
     // The same question with No as the default button (confirmations of risky steps).
     virtual bool PerguntarNaoPadrao(const QString& texto) { return Perguntar(texto); }
-    // Standard save dialog; empty text when cancelled.
+    // Standard save dialog; empty text when cancelled. It does not ask about an existing
+    // file: the caller does. A filter is "Description|*.ext" or "Description (*.ext)".
     virtual QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                                   const QString& nomeProposto, const QString& filtro) = 0;
     // Standard open dialog; empty text when cancelled.

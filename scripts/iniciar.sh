@@ -22,6 +22,12 @@ if [ ! -x "$BIN/Norvelta" ]; then
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Sem tela gráfica: iniciando o Norvelta numa tela virtual (Xvfb)."
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$BIN/Norvelta"
+  # The login ends as soon as it has started the panel: keep the virtual display up for
+  # as long as any program of the suite runs.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    "$0"
+    while pgrep -u "$(id -u)" -x "Norvelta|Painel|Clientes|Seguranca" >/dev/null; do
+      sleep 2
+    done' "$BIN/Norvelta"
 fi
 exec "$BIN/Norvelta"

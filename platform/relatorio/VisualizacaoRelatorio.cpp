@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QToolBar>
@@ -55,6 +56,9 @@ void VisualizacaoRelatorio::SalvarPdf()
                                           nome + QStringLiteral(".pdf"),
                                           QStringLiteral("Arquivos PDF (*.pdf)"));
     if (arquivo.isEmpty())
+        return;
+    if (QFileInfo::exists(arquivo) &&
+        !Perguntar(QStringLiteral("O arquivo já existe. Deseja substituí-lo?")))
         return;
     try {
         EscreverPdf(*m_relatorio, m_paginacao, arquivo);
