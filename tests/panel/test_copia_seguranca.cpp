@@ -184,6 +184,7 @@ private slots:
         QCOMPARE(ui.eventos[1].tipo, EventoInterface::Pergunta);
         QCOMPARE(ui.eventos[1].texto,
                  QStringLiteral("Você Confirma Sobreposição de Arquivo de Cópia de Segurança?"));
+        QVERIFY(!ui.eventos[1].naoPadrao); // Yes is the preselected answer
         if (resposta) {
             QCOMPARE(nomesDe(registrosDe(destino)), QStringList({"dbClientes.mdb"}));
         } else {
@@ -342,6 +343,7 @@ private slots:
         ui.respostas.enqueue(false);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Desistencia);
         QCOMPARE(ui.mensagens(), QStringList({"Você Confirma Restauração da Cópia de Segurança?"}));
+        QVERIFY(ui.eventos.last().naoPadrao); // No is the preselected answer
         QCOMPARE(fotografia(inst.banco()), antes);
         QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
     }
