@@ -164,6 +164,9 @@ std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const RecordSet& tabela,
     const double h = medidas.altura * TwipsPorCm;
     if (qRound(w) <= 0 || qRound(h) <= 0)
         throw ErroRelatorio(QStringLiteral("Etiqueta sem largura ou altura."));
+    // A negative gap would print the two columns (or two rows) over each other.
+    if (dh < 0 || dv < 0)
+        throw ErroRelatorio(QStringLiteral("Distância negativa entre etiquetas."));
 
     auto r = std::make_shared<Relatorio>();
     r->titulo = QStringLiteral("Visualização das Etiquetas");

@@ -207,6 +207,7 @@ private slots:
         QTest::newRow("não número") << "txtMgSup" << "1,,2";
         QTest::newRow("além da largura") << "txtLargura" << "11,00";
         QTest::newRow("distância negativa") << "txtDstVert" << "-0,5";
+        QTest::newRow("distância horizontal negativa") << "txtDstHorz" << "-0,5";
         QTest::newRow("margem negativa") << "txtMgLat" << "-1";
         QTest::newRow("altura zero") << "txtAltura" << "0";
         QTest::newRow("linha maior que a página") << "txtAltura" << "30";
