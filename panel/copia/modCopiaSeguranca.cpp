@@ -215,8 +215,9 @@ bool MontarCorpo(const QString& diretorio, const QString& destino, int esperaTra
         if (nome.right(4).compare(QStringLiteral(".mdb"), Qt::CaseInsensitive) != 0)
             continue;
         const QString caminho = diretorio + u'/' + nome;
-        // Refused before reading: a name or a size the format cannot carry.
-        if (!CabecalhoRegistro(nome, QFileInfo(caminho).size())) {
+        // Refused before reading: a name or a size the format cannot carry, or a
+        // name that a restore would not write back (a colon, a backslash).
+        if (!NomeArquivoSimples(nome) || !CabecalhoRegistro(nome, QFileInfo(caminho).size())) {
             deixados << nome;
             continue;
         }

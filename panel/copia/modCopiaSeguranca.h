@@ -36,8 +36,8 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
 
 // Writes the archive body of the ".mdb" files of `diretorio` into `destino`.
 // `deixados` receives the files left out because their name or size does not fit
-// the format. False when a file cannot be read consistently (locked, unreadable)
-// or the body grows past its limit.
+// the format, or their name is one a restore would not write. False when a file
+// cannot be read consistently (locked, unreadable) or the body grows past its limit.
 bool MontarCorpo(const QString& diretorio, const QString& destino, int esperaTravaMs,
                  QStringList& deixados);
 

@@ -165,6 +165,36 @@ private slots:
                  QStringList({QString(196, u'c') + ".mdb", "dbClientes.mdb"}));
     }
 
+    // A name that a restore would refuse to write is named when the backup is made,
+    // instead of being saved and then skipped without a word at the restore.
+    void nomeQueARestauracaoRecusa_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("dois pontos") << QStringLiteral("dados 12:30.mdb");
+        QTest::newRow("barra invertida") << QStringLiteral("a\\b.mdb");
+        QTest::newRow("quebra de linha") << QStringLiteral("linha\nnova.mdb");
+    }
+    void nomeQueARestauracaoRecusa()
+    {
+        QFETCH(QString, nome);
+        InstalacaoTeste inst;
+        const QString b = inst.banco();
+        escrever(b + "/" + nome, "dados");
+        InterfaceRoteirizada ui;
+        const QString destino = inst.raiz() + "/a.bck";
+        QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Concluida);
+        QCOMPARE(ui.mensagens(), QStringList({MsgArquivoDeixado(nome), MsgCopiaRealizada}));
+        QCOMPARE(ui.eventos[0].icone, Icone::Aviso);
+        QCOMPARE(nomesDe(registrosDe(destino)), QStringList({"dbClientes.mdb"}));
+
+        // What the backup holds all comes back.
+        QVERIFY(QFile::remove(b + "/dbClientes.mdb"));
+        ui.limpar();
+        ui.respostas.enqueue(true);
+        QCOMPARE(RestaurarCopiaSegurancaDe(destino), ResultadoCopia::Concluida);
+        QVERIFY(QFileInfo::exists(b + "/dbClientes.mdb"));
+    }
+
     void sobreposicao_data()
     {
         QTest::addColumn<bool>("resposta");
