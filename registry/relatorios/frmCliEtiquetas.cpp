@@ -219,6 +219,8 @@ void frmCliEtiquetas::Pesquisar()
         Mensagem(TextoNenhumCadastro, Icone::Informacao);
         return;
     }
+    // From here a failure discards the report, so an earlier preview goes either way.
+    FecharVisualizacoesAnteriores(TituloVisualizacaoEtiquetas);
     const auto medidas = MedidasDigitadas();
     const auto ajuste = AjusteDigitado();
     if (!medidas || !ajuste) {
@@ -226,8 +228,6 @@ void frmCliEtiquetas::Pesquisar()
         return;
     }
 
-    if (m_visualizacao)
-        m_visualizacao->close();
     try {
         auto relatorio = MontarRelatorioEtiquetas(TabelaEtiquetas(clientes), *medidas, *ajuste);
         m_visualizacao = new VisualizacaoRelatorio(relatorio, DonoVisualizacao(this));

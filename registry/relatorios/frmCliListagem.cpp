@@ -38,8 +38,7 @@ void frmCliListagem::Pesquisar()
         Mensagem(TextoNenhumCadastro, Icone::Informacao);
         return;
     }
-    if (m_visualizacao)
-        m_visualizacao->close();
+    FecharVisualizacoesAnteriores(TituloVisualizacaoListagem);
     m_visualizacao = new VisualizacaoRelatorio(MontarRelatorioListagem(dados, NomeEmpresa),
                                                DonoVisualizacao(this));
     m_visualizacao->Mostrar();

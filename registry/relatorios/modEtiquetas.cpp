@@ -169,7 +169,7 @@ std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const RecordSet& tabela,
         throw ErroRelatorio(QStringLiteral("Distância negativa entre etiquetas."));
 
     auto r = std::make_shared<Relatorio>();
-    r->titulo = QStringLiteral("Visualização das Etiquetas");
+    r->titulo = TituloVisualizacaoEtiquetas;
     // The paper is the model's; typed measures get A4, or Letter when only that is
     // wide enough for the two columns. A sheet wider than both is refused.
     const int direita = qRound(ml + w + dh) + qRound(w);

@@ -65,3 +65,4 @@ std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const RecordSet& tabela,
                                                     const MedidasEtiqueta& medidas,
                                                     const QPointF& ajusteCm = QPointF());
 inline constexpr int LarguraRelatorioEtiquetas = 11895;
+inline const QString TituloVisualizacaoEtiquetas = QStringLiteral("Visualização das Etiquetas");

@@ -1,5 +1,8 @@
 #include "modFiltrosRelatorio.h"
 
+#include "relatorio/VisualizacaoRelatorio.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -91,4 +94,11 @@ void FecharJanelaRelatorio(QWidget* janela)
 QWidget* DonoVisualizacao(QWidget* janela)
 {
     return janela->isWindow() ? nullptr : janela->window();
+}
+
+void FecharVisualizacoesAnteriores(const QString& titulo)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<VisualizacaoRelatorio*>(w); v && v->windowTitle() == titulo)
+            v->close();
 }

@@ -17,6 +17,9 @@ void FecharJanelaRelatorio(QWidget* janela);
 // The window that owns a preview opened from `janela`: its main window, so the
 // preview outlives the child window; nullptr for a top-level window.
 QWidget* DonoVisualizacao(QWidget* janela);
+// Closes the previews of that title left open by earlier runs: a new run replaces
+// the report, and a failed one discards it.
+void FecharVisualizacoesAnteriores(const QString& titulo);
 
 inline const QString TextoNenhumCadastro =
     QStringLiteral("Nenhum cadastro localizado para esses paramêtros!\r\nPor favor, refaça sua pesquisa!");

@@ -48,7 +48,7 @@ QString IdentificacaoListagem()
 std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados, const QString& empresa)
 {
     auto r = std::make_shared<Relatorio>();
-    r->titulo = QStringLiteral("Visualização da Listagem");
+    r->titulo = TituloVisualizacaoListagem;
     r->papel = QPageSize(QPageSize::A4);
     r->largura = LarguraRelatorioListagem;
     // The content is centred on A4: 11906 - 11580 leaves 163 twips on each side.

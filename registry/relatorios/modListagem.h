@@ -18,3 +18,4 @@ QString IdentificacaoListagem();
 std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados,
                                                    const QString& empresa);
 inline constexpr int LarguraRelatorioListagem = 11580;
+inline const QString TituloVisualizacaoListagem = QStringLiteral("Visualização da Listagem");

@@ -353,6 +353,41 @@ private slots:
         QCOMPARE(Controle<QLineEdit>(&outra, "txtAjusteVert")->text(), QStringLiteral("-0,10"));
     }
 
+    // A second run replaces the preview of the first; a failed one leaves none open.
+    void novaExecucaoSubstituiAVisualizacao_data()
+    {
+        QTest::addColumn<QString>("altura");
+        QTest::addColumn<int>("abertas");
+        QTest::addColumn<int>("mensagens");
+        QTest::newRow("válida") << QStringLiteral("2,54") << 1 << 0;
+        QTest::newRow("inválida") << QString() << 0 << 1;
+    }
+    void novaExecucaoSubstituiAVisualizacao()
+    {
+        QFETCH(QString, altura);
+        QFETCH(int, abertas);
+        QFETCH(int, mensagens);
+        InserirCliente({QStringLiteral("Ana")});
+        QPointer<frmCliEtiquetas> primeira = new frmCliEtiquetas;
+        primeira->show();
+        primeira->Pesquisar();
+        ProcessarExclusoes();
+        QVERIFY(!primeira);
+
+        QPointer<frmCliEtiquetas> segunda = new frmCliEtiquetas;
+        segunda->show();
+        digitar(segunda, "txtAltura", altura);
+        segunda->Pesquisar();
+        ProcessarExclusoes();
+        QCOMPARE(m_ui->mensagens().size(), mensagens);
+        int visiveis = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<VisualizacaoRelatorio*>(w) && w->isVisible())
+                ++visiveis;
+        QCOMPARE(visiveis, abertas);
+        delete segunda.data();
+    }
+
     void salvarPdfDaVisualizacao()
     {
         for (int i = 0; i < 30; ++i)

@@ -194,6 +194,23 @@ private slots:
         delete janela.data();
     }
 
+    void novaExecucaoSubstituiAVisualizacao()
+    {
+        InserirCliente({QStringLiteral("Ana")});
+        for (int vez = 0; vez < 2; ++vez) {
+            QPointer<frmCliListagem> janela = new frmCliListagem;
+            janela->show();
+            janela->Pesquisar();
+            ProcessarExclusoes();
+            QVERIFY(!janela);
+        }
+        int visiveis = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<VisualizacaoRelatorio*>(w) && w->isVisible())
+                ++visiveis;
+        QCOMPARE(visiveis, 1);
+    }
+
     void nomeDaEmpresaComPorcentoFicaComoEsta()
     {
         InserirCliente({QStringLiteral("Ana")});
