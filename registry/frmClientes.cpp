@@ -376,9 +376,12 @@ void frmClientes::Fechar()
 frmClientes* AbrirCadastroCliente(JanelaPrincipal* principal, unsigned char bytTipo, int intID)
 {
     if (principal) {
-        for (frmClientes* aberta : principal->findChildren<frmClientes*>())
-            if (aberta->isVisible())
+        for (frmClientes* aberta : principal->findChildren<frmClientes*>()) {
+            // A minimised child hides its content but is still open.
+            const QWidget* moldura = qobject_cast<QMdiSubWindow*>(aberta->parentWidget());
+            if (aberta->isVisible() || (moldura && moldura->isVisible()))
                 aberta->Fechar();
+        }
     }
     auto* janela = new frmClientes(principal);
     janela->AbrirJanela(bytTipo, intID);

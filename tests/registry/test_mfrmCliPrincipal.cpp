@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
@@ -30,6 +31,7 @@ private slots:
     void direitos();
     void titulo_data();
     void titulo();
+    void novosSubstituiJanela_data();
     void novosSubstituiJanela();
     void janelasFilhasUmaVez();
     void fecharSemPainel();
@@ -181,8 +183,17 @@ void TestePrincipal::titulo()
     QCOMPARE(janela.windowTitle(), titulo);
 }
 
+void TestePrincipal::novosSubstituiJanela_data()
+{
+    QTest::addColumn<bool>("minimizada");
+    QTest::newRow("maximizada") << false;
+    // A minimised child is still open: it must not stay beside the new one.
+    QTest::newRow("minimizada") << true;
+}
+
 void TestePrincipal::novosSubstituiJanela()
 {
+    QFETCH(bool, minimizada);
     mfrmCliPrincipal janela;
     QVERIFY(iniciar(janela, 1));
     janela.show();
@@ -191,6 +202,12 @@ void TestePrincipal::novosSubstituiJanela()
     QCOMPARE(abertas.size(), 1);
     QPointer<frmClientes> primeira = abertas.first();
     Controle<QLineEdit>(primeira, "txtNome")->setText("Meio digitado");
+    if (minimizada) {
+        auto* moldura = qobject_cast<QMdiSubWindow*>(primeira->parentWidget());
+        QVERIFY(moldura);
+        moldura->showMinimized();
+        QTRY_VERIFY(moldura->isMinimized());
+    }
 
     Controle<QAction>(&janela, "novos")->trigger();
     QTRY_VERIFY(primeira.isNull());
