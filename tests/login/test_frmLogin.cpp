@@ -79,6 +79,8 @@ private slots:
     void monoComSenha();
     void multiListaAtivosEmOrdem();
     void multiSemEscolhaPedeUsuario();
+    void focoAposMensagem_data();
+    void focoAposMensagem();
     void usuarioSemSenhaSoComCaixaVazia();
     void enterEApostrofoEngolidos();
     void trocarPainel();
@@ -193,6 +195,59 @@ void TesteLogin::multiSemEscolhaPedeUsuario()
         QTest::mouseClick(janela.cmdEntrar(), Qt::LeftButton);
     QCOMPARE(ui.mensagens(), QStringList(2, QStringLiteral("Favor selecionar o Usuário!")));
     QCOMPARE(ui.eventos.first().icone, Icone::Aviso);
+    QVERIFY(ui.programas().isEmpty());
+}
+
+void TesteLogin::focoAposMensagem_data()
+{
+    QTest::addColumn<bool>("multi");
+    QTest::addColumn<QString>("usuario"); // empty: nothing chosen
+    QTest::addColumn<QString>("senha");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("foco");
+    QTest::newRow("multi, nenhum usuario")
+        << true << QString() << QString() << "Favor selecionar o Usuário!"
+        << "cmbUsuario";
+    QTest::newRow("multi, senha errada") << true << "Davi"
+                                         << "errada"
+                                         << "Senha Inválida!"
+                                         << "txtSenha";
+    QTest::newRow("mono, senha errada") << false << "Administrador"
+                                        << "errada"
+                                        << "Senha Inválida!"
+                                        << "txtSenha";
+}
+
+void TesteLogin::focoAposMensagem()
+{
+    QFETCH(bool, multi);
+    QFETCH(QString, usuario);
+    QFETCH(QString, senha);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, foco);
+    Instalacao inst;
+    ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"),
+                    BancoSistema, {SenhaArmazenada(QStringLiteral("certa"))});
+    if (multi) {
+        modoMulti();
+        novoUsuario(6, QStringLiteral("Davi"), true, SenhaArmazenada(QStringLiteral("davi")));
+    }
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(janela.Carregar(QString()));
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    // Mono-user: the window opens with the focus in the password box.
+    if (!multi)
+        QCOMPARE(QApplication::focusWidget(), janela.txtSenha());
+    if (!usuario.isEmpty())
+        janela.cmbUsuario()->setCurrentIndex(janela.cmbUsuario()->findText(usuario));
+    janela.txtSenha()->setText(senha);
+    // The click takes the focus to the button; the message gives it back to the field.
+    QTest::mouseClick(janela.cmdEntrar(), Qt::LeftButton);
+    QCOMPARE(ui.mensagens(), QStringList{mensagem});
+    QCOMPARE(QApplication::focusWidget(), Controle<QWidget>(&janela, foco));
+    QCOMPARE(janela.txtSenha()->text(), senha);
     QVERIFY(ui.programas().isEmpty());
 }
 

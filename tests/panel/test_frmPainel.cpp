@@ -97,6 +97,7 @@ private slots:
     void icones();
     void tooltips();
     void cliquesDoAdministrador();
+    void cliqueComMarcaAbreAtualizacao_data();
     void cliqueComMarcaAbreAtualizacao();
     void logotipo();
     void banner();
@@ -255,8 +256,20 @@ void TestePainel::cliquesDoAdministrador()
     qunsetenv(qPrintable(VariavelCredencial));
 }
 
+void TestePainel::cliqueComMarcaAbreAtualizacao_data()
+{
+    QTest::addColumn<QString>("presente"); // the module whose program is there
+    QTest::addColumn<QString>("icone");    // the icon of the missing one
+    QTest::newRow("sem Seguranca") << "Clientes"
+                                   << "imgSeguranca";
+    QTest::newRow("sem Clientes") << "Seguranca"
+                                  << "imgClienteFornecedor";
+}
+
 void TestePainel::cliqueComMarcaAbreAtualizacao()
 {
+    QFETCH(QString, presente);
+    QFETCH(QString, icone);
     InstalacaoTeste inst;
     // The update window must find no server: a refused connection on loopback.
     {
@@ -264,15 +277,15 @@ void TestePainel::cliqueComMarcaAbreAtualizacao()
         ini.setValue(QStringLiteral("Instalacao/EnderecoAtualizacao"),
                      QStringLiteral("http://127.0.0.1:1/norvelta/"));
     }
-    criarPrograma(inst, QStringLiteral("Clientes"));
+    criarPrograma(inst, presente);
     InterfaceRoteirizada ui;
     IdUsuario = 1;
     frmPainel janela;
     janela.show();
-    QVERIFY(DownloadSeguranca);
+    QVERIFY(presente == QStringLiteral("Clientes") ? DownloadSeguranca : DownloadClientes);
     bool atualizacaoVista = false;
     fecharQuandoAparecer<frmInternet>(&atualizacaoVista);
-    QTest::mouseClick(Controle<QLabel>(&janela, "imgSeguranca"), Qt::LeftButton);
+    QTest::mouseClick(Controle<QLabel>(&janela, icone), Qt::LeftButton);
     QVERIFY(atualizacaoVista);
     QVERIFY(ui.programas().isEmpty());
 }

@@ -124,6 +124,10 @@ void TesteSobre::salvar_data()
     QTest::newRow("CPF") << "11144477735"
                          << "11144477735"
                          << "111.444.777-35";
+    // The alphanumeric CNPJ, typed in small letters: capitals, the leading zero, its form.
+    QTest::newRow("CNPJ alfanumerico") << "12abc34501de35"
+                                       << "012ABC34501DE35"
+                                       << "012.ABC.345/01DE-35";
 }
 
 void TesteSobre::salvar()
