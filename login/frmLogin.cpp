@@ -1,4 +1,6 @@
 #include "frmLogin.h"
+
+#include "modConfig.h"
 #include "ui_frmLogin.h"
 
 #include "TrocarPainel.h"
@@ -96,6 +98,9 @@ bool frmLogin::lerConfiguracao(bool& multiUsuario)
                 AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
             multiUsuario = config.Campo(QStringLiteral("MultiUsuario")).toInt() != 0;
             return true;
+        } catch (const ErroConfiguracao&) {
+            // No other database directory can help a missing norvelta.ini: say so instead.
+            throw;
         } catch (const std::exception&) {
             while (QApplication::overrideCursor())
                 QApplication::restoreOverrideCursor();

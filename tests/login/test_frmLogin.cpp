@@ -87,6 +87,7 @@ private slots:
     void painelQueNaoIniciaDeixaJanela();
     void bancoNaoEncontradoAteDiretorioBom();
     void bancoNaoEncontradoDialogoFechado();
+    void semConfigInstalacaoDizOMotivo();
 };
 
 void TesteLogin::monoSemSenhaEntraSemJanela()
@@ -417,6 +418,34 @@ void TesteLogin::bancoNaoEncontradoDialogoFechado()
     QVERIFY(!janela.Carregar(QString()));
     QCOMPARE(ui.mensagens(),
              QStringList{QStringLiteral("Base de Dados do Norvelta não encontrado!")});
+    QVERIFY(ui.programas().isEmpty());
+}
+
+void TesteLogin::semConfigInstalacaoDizOMotivo()
+{
+    // Pointing at another database directory cannot help: the reason reaches the user
+    // (the program's top level shows it) and no dialog opens.
+    Instalacao inst;
+    QVERIFY(QFile::remove(inst.programa() + QStringLiteral("/norvelta.ini")));
+    InterfaceRoteirizada ui;
+    bool dialogoAberto = false;
+    QTimer vigia; // closes a dialog that must not be there, so the test cannot hang
+    connect(&vigia, &QTimer::timeout, this, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogoAberto = true;
+            d->reject();
+        }
+    });
+    vigia.start(50);
+    frmLogin janela;
+    try {
+        janela.Carregar(QString());
+        QFAIL("a falta do norvelta.ini passou calada");
+    } catch (const ErroConfiguracao& e) {
+        QVERIFY2(e.mensagem().contains(QStringLiteral("norvelta.ini")), qPrintable(e.mensagem()));
+    }
+    QVERIFY(ui.mensagens().isEmpty());
+    QVERIFY(!dialogoAberto);
     QVERIFY(ui.programas().isEmpty());
 }
 
