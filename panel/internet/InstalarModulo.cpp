@@ -55,7 +55,7 @@ QByteArray BaixarAssinado(const QString& endereco, bool& valido)
 bool InstalarModulo(const QString& modulo, const QString& enderecoPrograma,
                     const QString& enderecoBanco, int versaoInstalada, const AvisoStatus& status)
 {
-    const QString nomePrograma = NomeArquivoEndereco(enderecoPrograma);
+    const QString nomePrograma = NomeProgramaModulo(modulo, enderecoPrograma);
     const QString nomeBanco = NomeArquivoEndereco(enderecoBanco);
     if (nomePrograma.isEmpty() || nomeBanco.isEmpty())
         return false;

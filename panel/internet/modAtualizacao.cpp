@@ -1,5 +1,7 @@
 #include "modAtualizacao.h"
 
+#include "modLancamento.h"
+
 #include "modConfig.h"
 
 #include <QStringDecoder>
@@ -166,6 +168,22 @@ QString NomeArquivoEndereco(const QString& endereco)
         nome.contains(QLatin1Char('\\')) || nome.contains(QLatin1Char(':')))
         return QString();
     return nome;
+}
+
+QString NomeProgramaModulo(const QString& modulo, const QString& enderecoPrograma)
+{
+    const QString nome = NomeArquivoEndereco(enderecoPrograma);
+    if (nome.isEmpty())
+        return QString();
+    // A module's program file carries the module's name (the panel's own is Painel.new,
+    // put in place by the login); any other name, such as norvelta.ini or the login
+    // program, would let a catalogue replace a file that is not the module's.
+    if (modulo.compare(QStringLiteral("Painel"), Qt::CaseInsensitive) == 0)
+        return nome.compare(QStringLiteral("Painel.new"), Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("Painel.new")
+                   : QString();
+    const QString proprio = NomeArquivoPrograma(modulo + QStringLiteral(".exe"));
+    return NomeArquivoPrograma(nome) == proprio ? proprio : QString();
 }
 
 QString EnderecoScript(const QString& enderecoBanco)

@@ -56,6 +56,11 @@ QStringList ComandosScript(const QByteArray& script, int versaoInstalada);
 // The file name after the last "/" of an address, or empty text when it is not a plain
 // file name (empty, only dots, or holding a backslash, colon or control character).
 QString NomeArquivoEndereco(const QString& endereco);
+
+// The file a module's program is written to: the module's own program name on this
+// platform (an address ending in "Clientes.exe" or "Clientes" gives "Clientes" on Linux),
+// "Painel.new" for the panel; empty text for any other name.
+QString NomeProgramaModulo(const QString& modulo, const QString& enderecoPrograma);
 // True when a catalogue's module name can stand as a program file name.
 bool NomeModuloValido(const QString& modulo);
 

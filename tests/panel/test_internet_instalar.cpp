@@ -27,6 +27,7 @@ private slots:
     void programaAcimaDoLimite();
     void nomesQueNaoSaoArquivos_data();
     void nomesQueNaoSaoArquivos();
+    void programaComNomeDoWindows();
 
 private:
     QString caminhoPrograma(const QString& nome) const { return m_inst->programa() + "/" + nome; }
@@ -250,6 +251,13 @@ void TesteInstalarModulo::nomesQueNaoSaoArquivos_data()
                               << "..";
     QTest::newRow("banco com contrabarra") << "Clientes"
                                            << "..\\config.nv";
+    // Plain names, but not the module's own program.
+    QTest::newRow("programa norvelta.ini") << "norvelta.ini"
+                                           << "dbClientes.mdb";
+    QTest::newRow("programa do login") << "Norvelta"
+                                       << "dbClientes.mdb";
+    QTest::newRow("programa de outro modulo") << "Seguranca"
+                                              << "dbClientes.mdb";
 }
 
 void TesteInstalarModulo::nomesQueNaoSaoArquivos()
@@ -264,6 +272,17 @@ void TesteInstalarModulo::nomesQueNaoSaoArquivos()
     QVERIFY(!instalar("Clientes", programa, banco, 101));
     QCOMPARE(QDir(m_inst->programa()).entryList(QDir::Files), QStringList{"norvelta.ini"});
     QCOMPARE(LerArquivo(m_inst->programa() + "/norvelta.ini"), ini);
+}
+
+void TesteInstalarModulo::programaComNomeDoWindows()
+{
+    // A catalogue written for both platforms names "Clientes.exe": here it is "Clientes".
+    const QByteArray conteudo = PublicacaoTeste::Programa("clientes 1.05");
+    m_pub->publicar("Clientes.exe", conteudo);
+    m_pub->publicar("dbClientes.nbd", "");
+    QVERIFY(instalar("Clientes", "Clientes.exe", "dbClientes.mdb", 101));
+    QCOMPARE(LerArquivo(caminhoPrograma("Clientes")), conteudo);
+    QVERIFY(!QFileInfo::exists(m_inst->programa() + "/Clientes.exe"));
 }
 
 QTEST_GUILESS_MAIN(TesteInstalarModulo)
