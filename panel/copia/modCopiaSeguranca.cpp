@@ -170,15 +170,23 @@ QString MsgArquivoNaoRestaurado(const QString& nome)
     return QStringLiteral("Não Foi Possível Restaurar o Arquivo ") + nome + u'!';
 }
 
+namespace {
+// The whole content of a working file; empty when missing, unreadable or empty.
+QByteArray lerArquivoInteiro(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.exists() || !arquivo.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray dados = arquivo.readAll();
+    return arquivo.error() == QFileDevice::NoError ? dados : QByteArray();
+}
+} // namespace
+
 bool CompactarArquivo(const QString& origem, const QString& destino, int nivel)
 {
-    QFile arquivo(origem);
-    if (!arquivo.exists() || !arquivo.open(QIODevice::ReadOnly))
+    QByteArray dados = lerArquivoInteiro(origem);
+    if (dados.isEmpty())
         return false;
-    QByteArray dados = arquivo.readAll();
-    if (arquivo.error() != QFileDevice::NoError || dados.isEmpty())
-        return false;
-    arquivo.close();
     const auto compactado = CompactarDados(dados, nivel);
     dados = QByteArray();
     if (!compactado)
@@ -188,13 +196,9 @@ bool CompactarArquivo(const QString& origem, const QString& destino, int nivel)
 
 bool DescompactarArquivo(const QString& origem, const QString& destino)
 {
-    QFile arquivo(origem);
-    if (!arquivo.exists() || !arquivo.open(QIODevice::ReadOnly))
+    QByteArray dados = lerArquivoInteiro(origem);
+    if (dados.isEmpty())
         return false;
-    QByteArray dados = arquivo.readAll();
-    if (arquivo.error() != QFileDevice::NoError || dados.isEmpty())
-        return false;
-    arquivo.close();
     // A working file: it only needs to be whole, not to survive a power cut.
     QSaveFile saida(destino);
     if (!saida.open(QIODevice::WriteOnly))
