@@ -3,8 +3,8 @@
 
 #include "SuporteTestes.h"
 
-#include "modDados.h"
 #include "modConfig.h"
+#include "modDados.h"
 #include "modSistema.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,8 @@
 
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 double mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());

@@ -17,7 +17,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 long picoKb()
 {
@@ -44,20 +45,24 @@ void inserirClientes(int n)
     const QString sql = QStringLiteral(
         "insert into Clientes (blnAtivo, strCodigo, blnEmpresa, strNome, datNascimento, strTipo, "
         "strCnpjCpf, strIeRg, strEndereco, strBairro, strCidade, strEstado, strCep, strTelefones, "
-        "strContato, strEmail, strSite, strExtras) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "strContato, strEmail, strSite, strExtras) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?)");
     for (int i = 0; i < n; ++i)
-        cmds.append({sql,
-                     {true, QStringLiteral("C%1").arg(i), i % 2 == 0,
-                      QStringLiteral("Cliente %1 Comércio e Serviços Ltda").arg(i, 5, 10, QLatin1Char('0')),
-                      i % 4 ? QVariant(QStringLiteral("1980-%1-15").arg(i % 12 + 1, 2, 10, QLatin1Char('0'))) : QVariant(),
-                      QString::number(i % 3 + 1), QStringLiteral("%1").arg(10000000000LL + i),
-                      QStringLiteral("RG %1").arg(i), QStringLiteral("Avenida Brasil, %1").arg(i),
-                      i % 3 ? QVariant(QStringLiteral("Centro")) : QVariant(), QStringLiteral("Campinas"),
-                      QStringLiteral("SP"), QStringLiteral("13000-000"), QStringLiteral("(19) 3333-0000"),
-                      QStringLiteral("Maria"), QStringLiteral("cliente%1@exemplo.com.br").arg(i),
-                      QStringLiteral("www.exemplo.com.br"),
-                      i % 5 == 0 ? QVariant(QStringLiteral("Entregar pela manhã.\r\nLigar antes."))
-                                 : QVariant()}});
+        cmds.append(
+            {sql,
+             {true, QStringLiteral("C%1").arg(i), i % 2 == 0,
+              QStringLiteral("Cliente %1 Comércio e Serviços Ltda").arg(i, 5, 10, QLatin1Char('0')),
+              i % 4
+                  ? QVariant(QStringLiteral("1980-%1-15").arg(i % 12 + 1, 2, 10, QLatin1Char('0')))
+                  : QVariant(),
+              QString::number(i % 3 + 1), QStringLiteral("%1").arg(10000000000LL + i),
+              QStringLiteral("RG %1").arg(i), QStringLiteral("Avenida Brasil, %1").arg(i),
+              i % 3 ? QVariant(QStringLiteral("Centro")) : QVariant(), QStringLiteral("Campinas"),
+              QStringLiteral("SP"), QStringLiteral("13000-000"), QStringLiteral("(19) 3333-0000"),
+              QStringLiteral("Maria"), QStringLiteral("cliente%1@exemplo.com.br").arg(i),
+              QStringLiteral("www.exemplo.com.br"),
+              i % 5 == 0 ? QVariant(QStringLiteral("Entregar pela manhã.\r\nLigar antes."))
+                         : QVariant()}});
     ExecutarTransacao(cmds, BancoClientes);
 }
 
@@ -104,7 +109,8 @@ void imprimir(const char* nome, const Medida& m)
     std::printf("%-9s selecao %5lld ms  layout %5lld ms  pdf %5lld ms  total %5lld ms  "
                 "paginas %5d  pdf %7lld KB  pico %7ld KB\n",
                 nome, (long long)m.selecao, (long long)m.layout, (long long)m.pdf,
-                (long long)(m.selecao + m.layout + m.pdf), m.paginas, (long long)(m.bytes / 1024), m.pico);
+                (long long)(m.selecao + m.layout + m.pdf), m.paginas, (long long)(m.bytes / 1024),
+                m.pico);
     std::printf("%-9s visualizacao aberta em %5lld ms  pico %7ld KB\n", nome,
                 (long long)m.visualizacao, m.picoVisualizacao);
 }
@@ -113,7 +119,8 @@ void imprimir(const char* nome, const Medida& m)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     InstalacaoTeste inst;

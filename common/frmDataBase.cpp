@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 frmDataBase::frmDataBase(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint)
+    : QDialog(parent,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmDataBase"));
     setWindowTitle(QStringLiteral(" Alteração de Banco de Dados do Norvelta"));

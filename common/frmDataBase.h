@@ -6,7 +6,8 @@
 class QLineEdit;
 class QPushButton;
 
-class frmDataBase : public QDialog {
+class frmDataBase : public QDialog
+{
     Q_OBJECT
 public:
     explicit frmDataBase(QWidget* parent = nullptr);

@@ -4,7 +4,8 @@
 
 #include <QApplication>
 
-class AplicacaoNorvelta : public QApplication {
+class AplicacaoNorvelta : public QApplication
+{
 public:
     AplicacaoNorvelta(int& argc, char** argv);
     bool notify(QObject* receptor, QEvent* evento) override;

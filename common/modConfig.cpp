@@ -4,7 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 QString& diretorioDefinido()
 {
     static QString dir;

@@ -7,7 +7,8 @@
 #include <stdexcept>
 
 // Raised when norvelta.ini is missing, unreadable or lacks a required key.
-class ErroConfiguracao : public std::runtime_error {
+class ErroConfiguracao : public std::runtime_error
+{
 public:
     explicit ErroConfiguracao(const QString& mensagem);
     QString mensagem() const { return QString::fromUtf8(what()); }

@@ -3,11 +3,11 @@
 #include "modConfig.h"
 #include "modTexto.h"
 
+#include <QCursor>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
@@ -77,7 +77,8 @@ QString CaminhoBanco(const QString& banco)
     return DiretorioBanco + QStringLiteral("/") + nome;
 }
 
-namespace {
+namespace
+{
 
 // --- key of protected files -------------------------------------------------------
 
@@ -108,11 +109,11 @@ QByteArray chaveBrutaDoArquivo(const QString& caminho, const QByteArray& senha)
 
     unsigned char chave[TamanhoChave];
     if (PKCS5_PBKDF2_HMAC_SHA1(senha.constData(), int(senha.size()),
-                               reinterpret_cast<const unsigned char*>(sal.constData()),
-                               TamanhoSal, RodadasKdf, TamanhoChave, chave) != 1)
+                               reinterpret_cast<const unsigned char*>(sal.constData()), TamanhoSal,
+                               RodadasKdf, TamanhoChave, chave) != 1)
         return {};
-    const QByteArray bruta = "x'" + QByteArray(reinterpret_cast<char*>(chave), TamanhoChave)
-                                        .toHex() + "'";
+    const QByteArray bruta =
+        "x'" + QByteArray(reinterpret_cast<char*>(chave), TamanhoChave).toHex() + "'";
     cache.insert(chaveCache, bruta);
     return bruta;
 }
@@ -171,7 +172,8 @@ int colacaoPtBr(void*, int n1, const void* s1, int n2, const void* s2)
 
 // --- connection ------------------------------------------------------------------
 
-class Conexao {
+class Conexao
+{
 public:
     explicit Conexao(const QString& banco)
     {
@@ -179,8 +181,8 @@ public:
         const QByteArray arquivo = QFile::encodeName(caminho);
         if (sqlite3_open_v2(arquivo.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
             SQLITE_OK) {
-            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                                     : QStringLiteral("out of memory");
+            const QString msg =
+                m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
             sqlite3_close(m_db);
             m_db = nullptr;
             throw ErroBanco(msg + QStringLiteral(": ") + caminho);
@@ -237,7 +239,8 @@ private:
     QElapsedTimer m_espera;
 };
 
-class Instrucao {
+class Instrucao
+{
 public:
     Instrucao(Conexao& c, const QString& sql, const QVariantList& parametros) : m_c(c)
     {
@@ -248,8 +251,9 @@ public:
             c.falhar();
         if (!m_st)
             throw ErroBanco(QStringLiteral("Comando vazio."));
-        while (resto && *resto && (*resto == ' ' || *resto == ';' || *resto == '\r' ||
-                                   *resto == '\n' || *resto == '\t'))
+        while (
+            resto && *resto &&
+            (*resto == ' ' || *resto == ';' || *resto == '\r' || *resto == '\n' || *resto == '\t'))
             ++resto;
         if (resto && *resto)
             throw ErroBanco(QStringLiteral("Apenas um comando por chamada."));
@@ -328,7 +332,8 @@ private:
 
 // Hourglass while the call runs; pending window messages processed once before and
 // once after. The pointer comes back even when the call fails.
-class Ampulheta {
+class Ampulheta
+{
 public:
     Ampulheta()
     {

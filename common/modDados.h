@@ -10,21 +10,27 @@
 #include <stdexcept>
 
 // A failing database call; carries the engine's message.
-class ErroBanco : public std::runtime_error {
+class ErroBanco : public std::runtime_error
+{
 public:
     explicit ErroBanco(const QString& mensagem);
     QString mensagem() const { return QString::fromUtf8(what()); }
 };
 
 // Disconnected, read-only copy of a whole query result, positioned on the first row.
-class RecordSet {
+class RecordSet
+{
 public:
     RecordSet() = default;
     RecordSet(QStringList colunas, QVector<QVector<QVariant>> linhas);
 
     // "EOF" is a macro of the C library, hence the spelling.
     bool Eof() const { return m_atual >= m_linhas.size(); }
-    void MoveNext() { if (!Eof()) ++m_atual; }
+    void MoveNext()
+    {
+        if (!Eof())
+            ++m_atual;
+    }
     void MoveFirst() { m_atual = 0; }
     int RecordCount() const { return int(m_linhas.size()); }
     int Posicao() const { return m_atual; }
@@ -69,8 +75,7 @@ RecordSet AbrirRegistros(const QString& sql, const QString& banco,
                          const QVariantList& parametros = {});
 
 // Runs one INSERT, UPDATE or DELETE; returns the number of rows changed.
-int ExecutarComando(const QString& sql, const QString& banco,
-                    const QVariantList& parametros = {});
+int ExecutarComando(const QString& sql, const QString& banco, const QVariantList& parametros = {});
 
 // Runs several statements in one connection and one transaction: all or nothing.
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco);

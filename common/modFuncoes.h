@@ -26,7 +26,7 @@ int FiltrarData(QLineEdit* caixa, int codigo);
 
 // Attach the filters to a box in one line (key events and pasted text both go through).
 void AplicarFiltroTecla(QLineEdit* caixa, bool numerico);
-void AplicarFiltroTecla(QPlainTextEdit* caixa);  // text mode, Enter still breaks the line
+void AplicarFiltroTecla(QPlainTextEdit* caixa); // text mode, Enter still breaks the line
 void AplicarFiltroData(QLineEdit* caixa);
 
 // Leading entries of PreencherCombo.
@@ -35,8 +35,8 @@ inline constexpr int EntradaSelecione = 1;
 inline constexpr int EntradaTodos = 2;
 
 void PreencherCombo(RecordSet& registros, const QString& colunaCodigo, int larguraCodigo,
-                    const QString& colunaTexto, QComboBox* lista,
-                    const QString& colunaItemData, int entradaInicial);
+                    const QString& colunaTexto, QComboBox* lista, const QString& colunaItemData,
+                    int entradaInicial);
 
 // Gives the focus only when the control is visible and enabled.
 void DarFoco(QWidget* controle);

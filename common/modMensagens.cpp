@@ -8,7 +8,8 @@
 #include <QProcess>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 QPointer<QWidget>& janelaDona()
 {
@@ -23,16 +24,25 @@ QWidget* dona()
     return QApplication::activeWindow();
 }
 
-class InterfaceQt : public InterfaceUsuario {
+class InterfaceQt : public InterfaceUsuario
+{
 public:
     void Mensagem(const QString& texto, Icone icone) override
     {
         QMessageBox::Icon i = QMessageBox::Information;
         switch (icone) {
-        case Icone::Aviso: i = QMessageBox::Warning; break;
-        case Icone::Erro: i = QMessageBox::Critical; break;
-        case Icone::Informacao: i = QMessageBox::Information; break;
-        case Icone::Pergunta: i = QMessageBox::Question; break;
+        case Icone::Aviso:
+            i = QMessageBox::Warning;
+            break;
+        case Icone::Erro:
+            i = QMessageBox::Critical;
+            break;
+        case Icone::Informacao:
+            i = QMessageBox::Information;
+            break;
+        case Icone::Pergunta:
+            i = QMessageBox::Question;
+            break;
         }
         QMessageBox caixa(i, TituloMensagens, texto, QMessageBox::Ok, dona());
         caixa.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
@@ -156,8 +166,7 @@ QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
     return ui().DialogoSalvar(titulo, diretorioInicial, nomeProposto, filtro);
 }
 
-QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial,
-                     const QString& filtro)
+QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial, const QString& filtro)
 {
     CursorNormal c;
     return ui().DialogoAbrir(titulo, diretorioInicial, filtro);

@@ -10,7 +10,8 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 void iniciarSodium()
 {
@@ -65,7 +66,8 @@ QString VersaoTexto(int numVersao)
     return d.left(1) + QStringLiteral(".") + d.mid(1);
 }
 
-namespace {
+namespace
+{
 
 const char* const EsquemaSistema = R"SQL(
 PRAGMA journal_mode = DELETE;

@@ -4,7 +4,8 @@
 
 #include <QTableWidget>
 
-class GradeNorvelta : public QTableWidget {
+class GradeNorvelta : public QTableWidget
+{
     Q_OBJECT
 public:
     explicit GradeNorvelta(QWidget* parent = nullptr);

@@ -10,7 +10,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 
-class JanelaPrincipal : public QMainWindow {
+class JanelaPrincipal : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit JanelaPrincipal(QWidget* parent = nullptr);
@@ -42,4 +43,7 @@ template <class T> T* JanelaPrincipal::Filha() const
 }
 
 // Pixels for a measure in twips (15 twips per pixel).
-constexpr int Twips(int twips) { return (twips + 7) / 15; }
+constexpr int Twips(int twips)
+{
+    return (twips + 7) / 15;
+}

@@ -10,7 +10,8 @@ class QWidget;
 
 // Registers a main window under its title for as long as the object lives.
 // Several windows may register under one title; each answers on its own.
-class RegistroJanela : public QObject {
+class RegistroJanela : public QObject
+{
     Q_OBJECT
 public:
     RegistroJanela(QWidget* janela, const QString& titulo);

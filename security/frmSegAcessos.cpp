@@ -12,7 +12,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace {
+namespace
+{
 
 constexpr int ColunaId = 0;
 constexpr int ColunaModulo = 1;
@@ -91,9 +92,8 @@ bool frmSegAcessos::eventFilter(QObject* objeto, QEvent* evento)
         const QPoint pos = static_cast<QMouseEvent*>(evento)->position().toPoint();
         const QModelIndex i = ui->grdAcessos->indexAt(pos);
         // The hand tells that a click toggles the right under it.
-        ui->grdAcessos->viewport()->setCursor(i.isValid() && ColunaDeDireito(i.column())
-                                                  ? Qt::PointingHandCursor
-                                                  : Qt::ArrowCursor);
+        ui->grdAcessos->viewport()->setCursor(
+            i.isValid() && ColunaDeDireito(i.column()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     return QWidget::eventFilter(objeto, evento);
 }
@@ -143,8 +143,9 @@ void frmSegAcessos::CarregarAcessos(std::optional<int> idUsuario)
         const QString id = QStringLiteral("%1").arg(
             rs.Campo(QStringLiteral("intIdModulo")).toLongLong(), 3, 10, QChar(u'0'));
         g->setItem(linha, ColunaId, Celula(id, Qt::AlignRight | Qt::AlignVCenter));
-        g->setItem(linha, ColunaModulo, Celula(rs.Campo(QStringLiteral("strModulo")).toString(),
-                                               Qt::AlignLeft | Qt::AlignVCenter));
+        g->setItem(linha, ColunaModulo,
+                   Celula(rs.Campo(QStringLiteral("strModulo")).toString(),
+                          Qt::AlignLeft | Qt::AlignVCenter));
         g->setItem(linha, ColunaNovo,
                    Celula(SimNao(rs.Campo(QStringLiteral("blnNovo"))), Qt::AlignCenter));
         g->setItem(linha, ColunaLer,
@@ -206,10 +207,9 @@ void frmSegAcessos::cmdSalvar_Click()
             QStringLiteral("Insert into Acessos (intIDUsuario,intIDModulo,blnNovo,blnLer,"
                            "blnAlterar) values (") +
                 u + QStringLiteral(",") +
-                QString::number(g->item(linha, ColunaId)->text().toInt()) +
-                QStringLiteral(",") + valor(linha, ColunaNovo) + QStringLiteral(",") +
-                valor(linha, ColunaLer) + QStringLiteral(",") + valor(linha, ColunaAlterar) +
-                QStringLiteral(")"),
+                QString::number(g->item(linha, ColunaId)->text().toInt()) + QStringLiteral(",") +
+                valor(linha, ColunaNovo) + QStringLiteral(",") + valor(linha, ColunaLer) +
+                QStringLiteral(",") + valor(linha, ColunaAlterar) + QStringLiteral(")"),
             {}};
     }
     // All or nothing: a failure part-way keeps the user's previous rights.

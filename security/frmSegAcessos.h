@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 
-namespace Ui {
+namespace Ui
+{
 class frmSegAcessos;
 }
 
-class frmSegAcessos : public QWidget {
+class frmSegAcessos : public QWidget
+{
     Q_OBJECT
 public:
     explicit frmSegAcessos(QWidget* parent = nullptr);

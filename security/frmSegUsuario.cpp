@@ -11,7 +11,8 @@
 
 #include <QHeaderView>
 
-namespace {
+namespace
+{
 
 const QString Alterar = QStringLiteral("Alterar");
 const QString Incluir = QStringLiteral("Incluir");
@@ -86,12 +87,13 @@ void frmSegUsuario::CarregarUsuarios()
         QTableWidgetItem* codigo = GradeNorvelta::Item(Codigo(rs.Campo(QStringLiteral("intID"))));
         codigo->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         g->setItem(linha, 0, codigo);
-        QTableWidgetItem* nome = GradeNorvelta::Item(rs.Campo(QStringLiteral("strNome")).toString());
+        QTableWidgetItem* nome =
+            GradeNorvelta::Item(rs.Campo(QStringLiteral("strNome")).toString());
         nome->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         g->setItem(linha, 1, nome);
         const bool ativo = rs.Campo(QStringLiteral("blnAtivo")).toLongLong() != 0;
-        QTableWidgetItem* celulaAtivo = GradeNorvelta::Item(ativo ? QStringLiteral("S")
-                                                                  : QStringLiteral("N"));
+        QTableWidgetItem* celulaAtivo =
+            GradeNorvelta::Item(ativo ? QStringLiteral("S") : QStringLiteral("N"));
         celulaAtivo->setTextAlignment(Qt::AlignCenter);
         g->setItem(linha, 2, celulaAtivo);
     }
@@ -108,9 +110,9 @@ void frmSegUsuario::grdUsuarios_Click(int linha, int /*coluna*/)
     if (!celula)
         return;
     const QString codigo = celula->text();
-    const RecordSet rs = AbrirRegistros(
-        QStringLiteral("Select * from Usuarios where intID = ") + QString::number(codigo.toInt()),
-        BancoSistema);
+    const RecordSet rs = AbrirRegistros(QStringLiteral("Select * from Usuarios where intID = ") +
+                                            QString::number(codigo.toInt()),
+                                        BancoSistema);
 
     ui->fraDetalhe->setEnabled(true);
     ui->txtNome->setEnabled(true);
@@ -175,8 +177,7 @@ void frmSegUsuario::cmdSalvar_Click()
     if (ui->cmdSalvar->text() != Alterar) {
         ExecutarComando(
             QStringLiteral("Insert into Usuarios (strNome, strSenha, blnAtivo) values (?, ?, ?)"),
-            BancoSistema,
-            {nome, semSenha ? QVariant() : SenhaArmazenada(senha), ativo});
+            BancoSistema, {nome, semSenha ? QVariant() : SenhaArmazenada(senha), ativo});
     } else {
         const QString id = QString::number(ui->txtCodigo->text().toInt());
         QVariant armazenada;
@@ -199,7 +200,8 @@ void frmSegUsuario::cmdSalvar_Click()
         }
         if (gravarSenha)
             ExecutarComando(QStringLiteral("Update Usuarios set strNome = ?, blnAtivo = ?, "
-                                           "strSenha = ? where intID = ") + id,
+                                           "strSenha = ? where intID = ") +
+                                id,
                             BancoSistema, {nome, ativo, armazenada});
         else
             ExecutarComando(

@@ -4,11 +4,13 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmSegUsuario;
 }
 
-class frmSegUsuario : public QWidget {
+class frmSegUsuario : public QWidget
+{
     Q_OBJECT
 public:
     explicit frmSegUsuario(QWidget* parent = nullptr);

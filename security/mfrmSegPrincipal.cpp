@@ -16,7 +16,8 @@
 
 QString NomeEmpresa;
 
-namespace {
+namespace
+{
 
 const QString EntradaInvalida =
     QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");

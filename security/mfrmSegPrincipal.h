@@ -14,7 +14,8 @@ class RegistroJanela;
 // Company name shown in the status bar, read once at start.
 extern QString NomeEmpresa;
 
-class mfrmSegPrincipal : public JanelaPrincipal {
+class mfrmSegPrincipal : public JanelaPrincipal
+{
     Q_OBJECT
 public:
     explicit mfrmSegPrincipal(QWidget* parent = nullptr);

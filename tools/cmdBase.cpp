@@ -12,7 +12,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 int criarBase(const QStringList& argumentos)
 {

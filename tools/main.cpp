@@ -7,7 +7,8 @@
 #include <QMap>
 #include <exception>
 
-namespace {
+namespace
+{
 struct Entrada {
     QString uso;
     FuncaoComando funcao;

@@ -170,7 +170,8 @@ QString MsgArquivoNaoRestaurado(const QString& nome)
     return QStringLiteral("Não Foi Possível Restaurar o Arquivo ") + nome + u'!';
 }
 
-namespace {
+namespace
+{
 // The whole content of a working file; empty when missing, unreadable or empty.
 QByteArray lerArquivoInteiro(const QString& caminho)
 {

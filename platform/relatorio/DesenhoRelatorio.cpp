@@ -38,8 +38,7 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const Paginaca
     pintor.restore();
 }
 
-QImage RenderizarPagina(const Relatorio& relatorio, const Paginacao& paginacao, int pagina,
-                        int dpi)
+QImage RenderizarPagina(const Relatorio& relatorio, const Paginacao& paginacao, int pagina, int dpi)
 {
     const QSize papel = paginacao.papel;
     QImage img(qRound(papel.width() * dpi / 1440.0), qRound(papel.height() * dpi / 1440.0),
@@ -55,8 +54,7 @@ QImage RenderizarPagina(const Relatorio& relatorio, const Paginacao& paginacao, 
     return img;
 }
 
-void ImprimirRelatorio(const Relatorio& relatorio, const Paginacao& paginacao,
-                       QPrinter* impressora)
+void ImprimirRelatorio(const Relatorio& relatorio, const Paginacao& paginacao, QPrinter* impressora)
 {
     int de = 1;
     int ate = paginacao.Paginas();

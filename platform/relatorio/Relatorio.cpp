@@ -6,8 +6,7 @@
 #include <QtMath>
 #include <algorithm>
 
-ErroRelatorio::ErroRelatorio(const QString& mensagem)
-    : std::runtime_error(mensagem.toStdString())
+ErroRelatorio::ErroRelatorio(const QString& mensagem) : std::runtime_error(mensagem.toStdString())
 {
 }
 
@@ -129,7 +128,8 @@ QSize Relatorio::TamanhoPapel() const
     return QSize(qRound(mm.width() * 1440.0 / 25.4), qRound(mm.height() * 1440.0 / 25.4));
 }
 
-namespace {
+namespace
+{
 
 QList<const SecaoRelatorio*> secoes(const Relatorio& r)
 {
@@ -144,7 +144,8 @@ struct Preparado {
     QFontMetricsF metricas{QFont()};
 };
 
-class Paginador {
+class Paginador
+{
 public:
     Paginador(const Relatorio& r) : m_r(r), m_papel(r.TamanhoPapel())
     {
@@ -187,8 +188,8 @@ public:
             m_y = m_limite;
             colocarAqui(m_r.rodapePagina, -1, nullptr);
             for (ItemColocado& c : m_pg.paginas[p].itens)
-                if (c.item->tipo == ItemRelatorio::Tipo::Rotulo && c.item->codigos
-                    && c.texto.contains(u'%'))
+                if (c.item->tipo == ItemRelatorio::Tipo::Rotulo && c.item->codigos &&
+                    c.texto.contains(u'%'))
                     c.texto = codigos(c.texto, p + 1, total);
         }
         return std::move(m_pg);
@@ -226,8 +227,8 @@ private:
     {
         if (texto.isEmpty())
             return 0;
-        const QRectF r = m_prep[&i].metricas.boundingRect(
-            QRectF(0, 0, i.largura, 1e9), OpcoesTexto(i), TextoDesenho(texto));
+        const QRectF r = m_prep[&i].metricas.boundingRect(QRectF(0, 0, i.largura, 1e9),
+                                                          OpcoesTexto(i), TextoDesenho(texto));
         return qCeil(r.height());
     }
 
@@ -253,8 +254,7 @@ private:
             return;
         QVector<ItemColocado>& destino = m_pg.paginas[m_pagina].itens;
         for (const ItemRelatorio& i : s.itens)
-            destino.append({&i, &s, reg, retangulo(i, m_y + i.topo, i.altura),
-                            valor(i, dados)});
+            destino.append({&i, &s, reg, retangulo(i, m_y + i.topo, i.altura), valor(i, dados)});
         m_y += s.altura;
     }
 
@@ -264,7 +264,11 @@ private:
     {
         if (s.Vazia())
             return;
-        struct Pendente { const ItemRelatorio* i; QString texto; int altura; };
+        struct Pendente {
+            const ItemRelatorio* i;
+            QString texto;
+            int altura;
+        };
         QVector<Pendente> itens;
         itens.reserve(s.itens.size());
         QVector<QPair<int, int>> crescimentos; // bottom of the designed item, growth
@@ -298,9 +302,8 @@ private:
         }
         QVector<ItemColocado>& destino = m_pg.paginas[m_pagina].itens;
         for (const Pendente& p : itens)
-            destino.append({p.i, &s, reg, retangulo(*p.i, m_y + p.i->topo + desvio(*p.i),
-                                                    p.altura),
-                            p.texto});
+            destino.append(
+                {p.i, &s, reg, retangulo(*p.i, m_y + p.i->topo + desvio(*p.i), p.altura), p.texto});
         m_y += altura;
         m_vazia = false;
     }
@@ -353,9 +356,9 @@ private:
                 fimPedaco = l.textStart() + l.textLength();
             }
             layout.endLayout();
-            m_pg.paginas[m_pagina].itens.append(
-                {&i, &s, reg, retangulo(i, topoPedaco, y - topoPedaco),
-                 pedaco(texto, comecoPedaco, -1)});
+            m_pg.paginas[m_pagina].itens.append({&i, &s, reg,
+                                                 retangulo(i, topoPedaco, y - topoPedaco),
+                                                 pedaco(texto, comecoPedaco, -1)});
             fimTexto = y;
             deslocFim = i.topo + i.altura;
         }
@@ -426,13 +429,13 @@ void Relatorio::Validar() const
                 throw ErroRelatorio(QStringLiteral("Item além da altura da seção: ") + i.nome);
             if (i.tipo == ItemRelatorio::Tipo::Campo && s != &detalhe)
                 throw ErroRelatorio(QStringLiteral("Campo fora do detalhe: ") + i.nome);
-            if (i.tipo == ItemRelatorio::Tipo::Campo
-                && !m_dados.Colunas().contains(i.texto, Qt::CaseInsensitive))
+            if (i.tipo == ItemRelatorio::Tipo::Campo &&
+                !m_dados.Colunas().contains(i.texto, Qt::CaseInsensitive))
                 throw ErroRelatorio(QStringLiteral("Coluna inexistente nos dados: ") + i.texto);
         }
     }
-    const int util = p.height() - margemSuperior - margemInferior - cabecalhoPagina.altura
-                     - rodapePagina.altura;
+    const int util =
+        p.height() - margemSuperior - margemInferior - cabecalhoPagina.altura - rodapePagina.altura;
     if (util <= 0)
         throw ErroRelatorio(QStringLiteral("Cabeçalho e rodapé não deixam espaço na página."));
     for (const SecaoRelatorio* s : {&cabecalhoRelatorio, &detalhe, &rodapeRelatorio})

@@ -17,7 +17,8 @@
 
 // A report that cannot be laid out as designed (an item past the report's width,
 // a section taller than the page, an unknown column...).
-class ErroRelatorio : public std::runtime_error {
+class ErroRelatorio : public std::runtime_error
+{
 public:
     explicit ErroRelatorio(const QString& mensagem);
     QString mensagem() const { return QString::fromUtf8(what()); }
@@ -43,14 +44,14 @@ struct ItemRelatorio {
     bool negrito = false;
     bool italico = false;
     Qt::Alignment alinhamento = Qt::AlignLeft;
-    QString formato; // date format of a field ("dd/MM/yyyy"); empty: the value as text
+    QString formato;     // date format of a field ("dd/MM/yyyy"); empty: the value as text
     bool cresce = false; // grows downwards with its text, making its section taller
     bool codigos = true; // a label's "%p", "%P", "%d" are replaced (off for outside text)
 
-    static ItemRelatorio Rotulo(const QString& nome, const QString& texto, int esquerda,
-                                int topo, int largura, int altura);
-    static ItemRelatorio Campo(const QString& nome, const QString& coluna, int esquerda,
-                               int topo, int largura, int altura);
+    static ItemRelatorio Rotulo(const QString& nome, const QString& texto, int esquerda, int topo,
+                                int largura, int altura);
+    static ItemRelatorio Campo(const QString& nome, const QString& coluna, int esquerda, int topo,
+                               int largura, int altura);
     static ItemRelatorio Linha(const QString& nome, int esquerda, int topo, int largura,
                                int altura);
 };
@@ -93,7 +94,8 @@ struct Paginacao {
     int PaginaDoRegistro(const QString& nomeItem, int registro) const;
 };
 
-class Relatorio {
+class Relatorio
+{
 public:
     Relatorio();
 
@@ -108,11 +110,11 @@ public:
     int margemSuperior = 0;
     int margemDireita = 0;
     int margemInferior = 0;
-    int largura = 0;                  // width of the report's content
+    int largura = 0; // width of the report's content
     QPageSize papel{QPageSize::A4};
-    QPoint deslocamento;              // shifts the whole page (printer feed correction)
-    QDate dataEmissao;                // "%d"; today when null
-    QString fonteSubstituta;          // when set, every item is drawn in this family
+    QPoint deslocamento;     // shifts the whole page (printer feed correction)
+    QDate dataEmissao;       // "%d"; today when null
+    QString fonteSubstituta; // when set, every item is drawn in this family
 
     void DefinirDados(const RecordSet& dados) { m_dados = dados; }
     const RecordSet& Dados() const { return m_dados; }

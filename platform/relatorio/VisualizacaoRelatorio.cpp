@@ -21,13 +21,11 @@ VisualizacaoRelatorio::VisualizacaoRelatorio(std::shared_ptr<const Relatorio> re
 
     QPrinter* impressora = printer();
     impressora->setFullPage(true);
-    impressora->setPageLayout(
-        QPageLayout(m_relatorio->papel, QPageLayout::Portrait, QMarginsF()));
+    impressora->setPageLayout(QPageLayout(m_relatorio->papel, QPageLayout::Portrait, QMarginsF()));
     impressora->setDocName(m_relatorio->titulo);
 
-    connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
-        ImprimirRelatorio(*m_relatorio, m_paginacao, p);
-    });
+    connect(this, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* p) { ImprimirRelatorio(*m_relatorio, m_paginacao, p); });
 
     m_salvarPdf = new QAction(QStringLiteral("Salvar PDF"), this);
     m_salvarPdf->setObjectName(QStringLiteral("salvarpdf"));
@@ -52,9 +50,9 @@ void VisualizacaoRelatorio::SalvarPdf()
 {
     QString nome = m_relatorio->titulo;
     nome.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString arquivo = DialogoSalvar(QStringLiteral("Salvar PDF"), QDir::homePath(),
-                                          nome + QStringLiteral(".pdf"),
-                                          QStringLiteral("Arquivos PDF (*.pdf)"));
+    const QString arquivo =
+        DialogoSalvar(QStringLiteral("Salvar PDF"), QDir::homePath(), nome + QStringLiteral(".pdf"),
+                      QStringLiteral("Arquivos PDF (*.pdf)"));
     if (arquivo.isEmpty())
         return;
     if (QFileInfo::exists(arquivo) &&

@@ -10,7 +10,8 @@
 
 class QAction;
 
-class VisualizacaoRelatorio : public QPrintPreviewDialog {
+class VisualizacaoRelatorio : public QPrintPreviewDialog
+{
     Q_OBJECT
 public:
     // Lays the report out at once (throws ErroRelatorio, before anything is shown).

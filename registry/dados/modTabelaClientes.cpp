@@ -166,8 +166,8 @@ void GarantirIndiceConsulta()
             AbrirRegistros(QStringLiteral("PRAGMA table_info(Clientes)"), BancoClientes);
         bool existe = false;
         for (RecordSet c = colunas; !c.Eof(); c.MoveNext())
-            existe = existe || c.Campo(QStringLiteral("name")).toString() ==
-                                   QStringLiteral("strNomeOrdem");
+            existe = existe ||
+                     c.Campo(QStringLiteral("name")).toString() == QStringLiteral("strNomeOrdem");
         if (!existe)
             ExecutarComando(QStringLiteral("Alter table Clientes add column strNomeOrdem TEXT"),
                             BancoClientes);

@@ -12,7 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
+namespace
+{
 
 const QString TextoDadosInvalidos = QStringLiteral("Dados Inválido para configuração da Etiqueta!");
 
@@ -44,8 +45,8 @@ QPixmap DesenhoFolhaEtiquetas(const QSize& tamanho)
     p.drawLine(4, 4, tamanho.width(), 4);
     p.drawLine(4, 4, 4, tamanho.height());
 
-    const QRect etiquetas[] = {{100, 56, 200, 64}, {340, 56, 200, 64},
-                               {100, 160, 200, 64}, {340, 160, 200, 64}};
+    const QRect etiquetas[] = {
+        {100, 56, 200, 64}, {340, 56, 200, 64}, {100, 160, 200, 64}, {340, 160, 200, 64}};
     QFont f(QStringLiteral("Verdana"));
     f.setPointSizeF(6.75);
     p.setFont(f);
@@ -66,23 +67,23 @@ QPixmap DesenhoFolhaEtiquetas(const QSize& tamanho)
     p.setFont(rotulo);
     const QColor azul(0x20, 0x40, 0xA0);
     p.setPen(QPen(azul, 1.2));
-    seta(p, {200, 5}, {200, 55});                 // top margin
+    seta(p, {200, 5}, {200, 55}); // top margin
     p.drawText(QRect(206, 6, 110, 16), Qt::AlignLeft, QStringLiteral("Margens Superior"));
     p.setPen(QPen(azul, 1, Qt::DotLine));
     p.drawLine(300, 40, 300, 56);
     p.drawLine(340, 40, 340, 56);
     p.setPen(QPen(azul, 1.2));
-    seta(p, {301, 48}, {339, 48});                // horizontal gap
+    seta(p, {301, 48}, {339, 48}); // horizontal gap
     p.drawText(QRect(384, 26, 160, 16), Qt::AlignLeft, QStringLiteral("Distância Horizontal"));
-    seta(p, {5, 96}, {99, 96});                   // side margin
+    seta(p, {5, 96}, {99, 96}); // side margin
     p.drawText(QRect(8, 128, 90, 30), Qt::AlignLeft, QStringLiteral("Margens\nLaterais"));
-    seta(p, {101, 112}, {299, 112});              // width
+    seta(p, {101, 112}, {299, 112}); // width
     p.drawText(QRect(110, 86, 64, 16), Qt::AlignLeft, QStringLiteral("Largura"));
-    seta(p, {532, 57}, {532, 119});               // height
+    seta(p, {532, 57}, {532, 119}); // height
     p.drawText(QRect(380, 86, 48, 16), Qt::AlignLeft, QStringLiteral("Altura"));
-    seta(p, {306, 121}, {306, 159});              // vertical gap
+    seta(p, {306, 121}, {306, 159}); // vertical gap
     p.drawText(QRect(384, 130, 160, 16), Qt::AlignLeft, QStringLiteral("Distância Vertical"));
-    seta(p, {566, 57}, {566, 224});               // rows per page
+    seta(p, {566, 57}, {566, 224}); // rows per page
     p.save();
     p.translate(584, 200);
     p.rotate(-90);
@@ -110,9 +111,8 @@ void frmCliEtiquetas::ConfigurarControles()
     AplicarAparenciaRelatorio(this);
     ui->picExemplo->setPixmap(DesenhoFolhaEtiquetas(ui->picExemplo->size()));
     ui->picExemplo->lower();
-    for (QLineEdit* t : {ui->txtMgLat, ui->txtDstHorz, ui->txtMgSup, ui->txtDstVert,
-                         ui->txtLargura, ui->txtAltura, ui->txtLinhas, ui->txtAjusteHorz,
-                         ui->txtAjusteVert}) {
+    for (QLineEdit* t : {ui->txtMgLat, ui->txtDstHorz, ui->txtMgSup, ui->txtDstVert, ui->txtLargura,
+                         ui->txtAltura, ui->txtLinhas, ui->txtAjusteHorz, ui->txtAjusteVert}) {
         AplicarFiltroTecla(t, true);
         connect(t, &QLineEdit::textEdited, this, &frmCliEtiquetas::AtualizarModelo);
     }
@@ -180,9 +180,9 @@ std::optional<MedidasEtiqueta> frmCliEtiquetas::MedidasDigitadas() const
 {
     MedidasEtiqueta m;
     const std::pair<QLineEdit*, double*> campos[] = {
-        {ui->txtMgLat, &m.margLateral},   {ui->txtDstHorz, &m.distHorizontal},
-        {ui->txtMgSup, &m.margSuperior},  {ui->txtDstVert, &m.distVertical},
-        {ui->txtLargura, &m.largura},     {ui->txtAltura, &m.altura}};
+        {ui->txtMgLat, &m.margLateral},  {ui->txtDstHorz, &m.distHorizontal},
+        {ui->txtMgSup, &m.margSuperior}, {ui->txtDstVert, &m.distVertical},
+        {ui->txtLargura, &m.largura},    {ui->txtAltura, &m.altura}};
     for (const auto& [caixa, destino] : campos) {
         const auto v = LerMedida(caixa->text());
         if (!v)

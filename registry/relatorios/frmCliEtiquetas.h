@@ -7,7 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmCliEtiquetas;
 }
 

@@ -6,7 +6,8 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmCliListagem;
 }
 

@@ -13,8 +13,8 @@ QString TextoEtiqueta(const RecordSet& c)
     QString texto = t("strNome") + quebra + t("strEndereco");
     if (!c.Nulo(QStringLiteral("strBairro")))
         texto += QStringLiteral(" - ") + t("strBairro");
-    texto += quebra + t("strCep") + QStringLiteral(" / ") + t("strCidade") + QStringLiteral("-")
-             + t("strEstado");
+    texto += quebra + t("strCep") + QStringLiteral(" / ") + t("strCidade") + QStringLiteral("-") +
+             t("strEstado");
     return texto;
 }
 
@@ -56,15 +56,15 @@ QString FormatarMedida(double cm)
 
 QString ModeloFolha::Descricao() const
 {
-    return codigo + (papel == QPageSize::Letter ? QStringLiteral(" (Carta)")
-                                                : QStringLiteral(" (A4)"));
+    return codigo +
+           (papel == QPageSize::Letter ? QStringLiteral(" (Carta)") : QStringLiteral(" (A4)"));
 }
 
 const QList<ModeloFolha>& ModelosFolha()
 {
     // Width x height, top margin, side margin, horizontal gap, vertical gap, rows.
-    auto m = [](const char* codigo, QPageSize::PageSizeId papel, double w, double h,
-                double ms, double ml, double dh, double dv, int linhas) {
+    auto m = [](const char* codigo, QPageSize::PageSizeId papel, double w, double h, double ms,
+                double ml, double dh, double dv, int linhas) {
         ModeloFolha f;
         f.codigo = QLatin1String(codigo);
         f.papel = papel;
@@ -91,15 +91,16 @@ int ModeloDasMedidas(const MedidasEtiqueta& x)
     const QList<ModeloFolha>& ms = ModelosFolha();
     for (int i = 0; i < ms.size(); ++i) {
         const MedidasEtiqueta& y = ms[i].medidas;
-        if (igual(x.margLateral, y.margLateral) && igual(x.distHorizontal, y.distHorizontal)
-            && igual(x.margSuperior, y.margSuperior) && igual(x.distVertical, y.distVertical)
-            && igual(x.largura, y.largura) && igual(x.altura, y.altura) && x.linhas == y.linhas)
+        if (igual(x.margLateral, y.margLateral) && igual(x.distHorizontal, y.distHorizontal) &&
+            igual(x.margSuperior, y.margSuperior) && igual(x.distVertical, y.distVertical) &&
+            igual(x.largura, y.largura) && igual(x.altura, y.altura) && x.linhas == y.linhas)
             return i;
     }
     return -1;
 }
 
-namespace {
+namespace
+{
 const QString chaveAjusteX = QStringLiteral("Config/EtiquetaAjusteHorizontal");
 const QString chaveAjusteY = QStringLiteral("Config/EtiquetaAjusteVertical");
 
@@ -114,7 +115,8 @@ double numeroGravado(const QVariant& v)
 QPointF LerAjusteImpressora()
 {
     const auto cfg = ConfigUsuario();
-    return QPointF(numeroGravado(cfg->value(chaveAjusteX)), numeroGravado(cfg->value(chaveAjusteY)));
+    return QPointF(numeroGravado(cfg->value(chaveAjusteX)),
+                   numeroGravado(cfg->value(chaveAjusteY)));
 }
 
 void GravarAjusteImpressora(const QPointF& cm)
@@ -144,12 +146,13 @@ MedidasEtiqueta LerConfiguracaoEtiqueta()
 
 void GravarConfiguracaoEtiqueta(const MedidasEtiqueta& m)
 {
-    ExecutarComando(QStringLiteral("Update Etiqueta set Etq_MargLateral = ?, Etq_DistHorizontal = ?, "
-                                   "Etq_MargSuperior = ?, Etq_DistVertical = ?, Etq_Largura = ?, "
-                                   "Etq_Altura = ?, Etq_Linha = ?"),
-                    BancoSistema,
-                    {m.margLateral, m.distHorizontal, m.margSuperior, m.distVertical, m.largura,
-                     m.altura, m.linhas});
+    ExecutarComando(
+        QStringLiteral("Update Etiqueta set Etq_MargLateral = ?, Etq_DistHorizontal = ?, "
+                       "Etq_MargSuperior = ?, Etq_DistVertical = ?, Etq_Largura = ?, "
+                       "Etq_Altura = ?, Etq_Linha = ?"),
+        BancoSistema,
+        {m.margLateral, m.distHorizontal, m.margSuperior, m.distVertical, m.largura, m.altura,
+         m.linhas});
 }
 
 std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const RecordSet& tabela,

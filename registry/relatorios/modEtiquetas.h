@@ -12,13 +12,13 @@
 
 // The sheet measures in centimetres, as kept in the Etiqueta row.
 struct MedidasEtiqueta {
-    double margLateral = 0;     // Etq_MargLateral, txtMgLat
-    double distHorizontal = 0;  // Etq_DistHorizontal, txtDstHorz
-    double margSuperior = 0;    // Etq_MargSuperior, txtMgSup
-    double distVertical = 0;    // Etq_DistVertical, txtDstVert
-    double largura = 0;         // Etq_Largura, txtLargura
-    double altura = 0;          // Etq_Altura, txtAltura
-    int linhas = 0;             // Etq_Linha, txtLinhas
+    double margLateral = 0;    // Etq_MargLateral, txtMgLat
+    double distHorizontal = 0; // Etq_DistHorizontal, txtDstHorz
+    double margSuperior = 0;   // Etq_MargSuperior, txtMgSup
+    double distVertical = 0;   // Etq_DistVertical, txtDstVert
+    double largura = 0;        // Etq_Largura, txtLargura
+    double altura = 0;         // Etq_Altura, txtAltura
+    int linhas = 0;            // Etq_Linha, txtLinhas
 };
 
 // 1 cm in twips.

@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
+namespace
+{
 template <class T> T* filho(QWidget* raiz, const char* nome)
 {
     return raiz->findChild<T*>(QLatin1String(nome));
@@ -69,9 +70,9 @@ void AplicarAparenciaRelatorio(QWidget* janela)
     negrito.setBold(true);
     janela->setFont(base);
     for (QWidget* w : janela->findChildren<QWidget*>()) {
-        const bool destaque = qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)
-                              || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)
-                              || qobject_cast<QGroupBox*>(w);
+        const bool destaque = qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w) ||
+                              qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
+                              qobject_cast<QGroupBox*>(w);
         w->setFont(destaque ? negrito : base);
     }
     janela->setAutoFillBackground(true);

@@ -21,5 +21,5 @@ QWidget* DonoVisualizacao(QWidget* janela);
 // the report, and a failed one discards it.
 void FecharVisualizacoesAnteriores(const QString& titulo);
 
-inline const QString TextoNenhumCadastro =
-    QStringLiteral("Nenhum cadastro localizado para esses paramêtros!\r\nPor favor, refaça sua pesquisa!");
+inline const QString TextoNenhumCadastro = QStringLiteral(
+    "Nenhum cadastro localizado para esses paramêtros!\r\nPor favor, refaça sua pesquisa!");

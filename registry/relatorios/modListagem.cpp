@@ -4,19 +4,20 @@
 
 #include "modSistema.h"
 
-namespace {
+namespace
+{
 
 // Version of the registry program shown in the listing's footer.
 constexpr int VersaoClientes = 101;
 
-const QString ColunasListagem = QStringLiteral(
-    "*, case when strTipo = '1' then 'Cliente' when strTipo = '2' then 'Fornecedor' "
-    "else 'Cliente/Fornecedor' end as strTipoDesc, "
-    "case when blnEmpresa = 1 then 'Jurídica' else 'Física' end as strEmpresaDesc, "
-    "case when blnAtivo = 1 then 'Ativo' else 'Desativado' end as strAtivoDesc");
+const QString ColunasListagem =
+    QStringLiteral("*, case when strTipo = '1' then 'Cliente' when strTipo = '2' then 'Fornecedor' "
+                   "else 'Cliente/Fornecedor' end as strTipoDesc, "
+                   "case when blnEmpresa = 1 then 'Jurídica' else 'Física' end as strEmpresaDesc, "
+                   "case when blnAtivo = 1 then 'Ativo' else 'Desativado' end as strAtivoDesc");
 
-ItemRelatorio rotulo(const QString& nome, const QString& texto, int esquerda, int topo,
-                     int largura, Qt::Alignment alinhamento = Qt::AlignRight)
+ItemRelatorio rotulo(const QString& nome, const QString& texto, int esquerda, int topo, int largura,
+                     Qt::Alignment alinhamento = Qt::AlignRight)
 {
     ItemRelatorio i = ItemRelatorio::Rotulo(nome, texto, esquerda, topo, largura, 225);
     i.negrito = true;
@@ -60,14 +61,14 @@ std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados, const
     SecaoRelatorio& cab = r->cabecalhoPagina;
     cab.nome = QStringLiteral("cabecalho");
     cab.altura = 465;
-    ItemRelatorio titulo = ItemRelatorio::Rotulo(QStringLiteral("lblTitulo"),
-                                                 QStringLiteral("Listagem de Clientes/Fornecedores"),
-                                                 227, 90, 5045, 300);
+    ItemRelatorio titulo = ItemRelatorio::Rotulo(
+        QStringLiteral("lblTitulo"), QStringLiteral("Listagem de Clientes/Fornecedores"), 227, 90,
+        5045, 300);
     titulo.tamanho = 12;
     titulo.negrito = titulo.italico = true;
     titulo.alinhamento = Qt::AlignHCenter;
-    ItemRelatorio lblEmpresa = ItemRelatorio::Rotulo(QStringLiteral("lblEmpresa"), empresa, 5329,
-                                                     140, 6180, 260);
+    ItemRelatorio lblEmpresa =
+        ItemRelatorio::Rotulo(QStringLiteral("lblEmpresa"), empresa, 5329, 140, 6180, 260);
     lblEmpresa.tamanho = 9.75;
     lblEmpresa.negrito = lblEmpresa.italico = true;
     lblEmpresa.alinhamento = Qt::AlignRight;
@@ -78,7 +79,8 @@ std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados, const
     SecaoRelatorio& d = r->detalhe;
     d.nome = QStringLiteral("detalhe");
     d.altura = 2835;
-    ItemRelatorio dataNasc = campo(QStringLiteral("datNascimento"), 10033, 283, 1462, Qt::AlignHCenter);
+    ItemRelatorio dataNasc =
+        campo(QStringLiteral("datNascimento"), 10033, 283, 1462, Qt::AlignHCenter);
     dataNasc.formato = QStringLiteral("dd/MM/yyyy");
     ItemRelatorio extras = campo(QStringLiteral("strExtras"), 1191, 2493, 10318);
     extras.cresce = true;
@@ -88,8 +90,8 @@ std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados, const
             << campo(QStringLiteral("strTipoDesc"), 4252, 57, 2551)
             << campo(QStringLiteral("strEmpresaDesc"), 6860, 57, 1644)
             << campo(QStringLiteral("strAtivoDesc"), 8561, 57, 1247)
-            << rotulo(QStringLiteral("lblNascimento"), QStringLiteral("Dt.Nascimento"), 9865, 57, 1642,
-                      Qt::AlignHCenter)
+            << rotulo(QStringLiteral("lblNascimento"), QStringLiteral("Dt.Nascimento"), 9865, 57,
+                      1642, Qt::AlignHCenter)
             << dataNasc
             << rotulo(QStringLiteral("lblNome"), QStringLiteral("Nome:"), 113, 340, 1021)
             << campo(QStringLiteral("strNome"), 1191, 340, 9014)
@@ -121,11 +123,11 @@ std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados, const
             << campo(QStringLiteral("strBanco"), 1191, 2210, 1984)
             << rotulo(QStringLiteral("lblAgencia"), QStringLiteral("Agência:"), 3289, 2210, 840)
             << campo(QStringLiteral("strAgencia"), 4195, 2210, 3288)
-            << rotulo(QStringLiteral("lblConta"), QStringLiteral("Conta Corrente:"), 7654, 2210, 1636)
+            << rotulo(QStringLiteral("lblConta"), QStringLiteral("Conta Corrente:"), 7654, 2210,
+                      1636)
             << campo(QStringLiteral("strConta"), 9355, 2210, 2154)
             << rotulo(QStringLiteral("lblExtras"), QStringLiteral("Extras:"), 340, 2493, 794)
-            << extras
-            << ItemRelatorio::Linha(QStringLiteral("linDetalhe"), 170, 2777, 11300, 15);
+            << extras << ItemRelatorio::Linha(QStringLiteral("linDetalhe"), 170, 2777, 11300, 15);
 
     SecaoRelatorio& rod = r->rodapePagina;
     rod.nome = QStringLiteral("rodape");
@@ -139,7 +141,8 @@ std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados, const
     };
     rod.itens << itemRodape(QStringLiteral("lblIdentificacao"), IdentificacaoListagem(), 1191, 7710,
                             Qt::AlignLeft)
-              << itemRodape(QStringLiteral("lblData"), QStringLiteral("%d"), 8956, 1440, Qt::AlignHCenter)
+              << itemRodape(QStringLiteral("lblData"), QStringLiteral("%d"), 8956, 1440,
+                            Qt::AlignHCenter)
               << itemRodape(QStringLiteral("lblPaginas"), QStringLiteral("%p / %P"), 10543, 900,
                             Qt::AlignRight);
     r->DefinirDados(dados);

@@ -15,7 +15,6 @@ SelecaoClientes SelecaoListagem(const FiltroClientes& filtro,
 QString IdentificacaoListagem();
 
 // dtRptListagem over the listing query's rows, with the company name in its header.
-std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados,
-                                                   const QString& empresa);
+std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados, const QString& empresa);
 inline constexpr int LarguraRelatorioListagem = 11580;
 inline const QString TituloVisualizacaoListagem = QStringLiteral("Visualização da Listagem");

@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-class TesteAplicacao : public QObject {
+class TesteAplicacao : public QObject
+{
     Q_OBJECT
 private slots:
     void excecaoNoEventoViraMensagem();

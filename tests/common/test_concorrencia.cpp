@@ -9,7 +9,8 @@
 #include <QProcess>
 #include <QtTest>
 
-namespace {
+namespace
+{
 constexpr int Processos = 8;
 constexpr int InsercoesPorProcesso = 300;
 
@@ -33,7 +34,8 @@ int escritor(const QString& programa, const QString& banco, int numero)
 }
 } // namespace
 
-class TesteConcorrencia : public QObject {
+class TesteConcorrencia : public QObject
+{
     Q_OBJECT
 private slots:
     void oitoEscritoresSimultaneos();
@@ -60,10 +62,9 @@ void TesteConcorrencia::oitoEscritoresSimultaneos()
                                   BancoClientes);
     QCOMPARE(rs.Campo("n").toInt(), Processos * InsercoesPorProcesso);
     QCOMPARE(rs.Campo("d").toInt(), Processos * InsercoesPorProcesso);
-    QCOMPARE(AbrirRegistros(QStringLiteral("PRAGMA integrity_check"), BancoClientes)
-                 .Campo(0)
-                 .toString(),
-             QStringLiteral("ok"));
+    QCOMPARE(
+        AbrirRegistros(QStringLiteral("PRAGMA integrity_check"), BancoClientes).Campo(0).toString(),
+        QStringLiteral("ok"));
 }
 
 int main(int argc, char** argv)

@@ -13,7 +13,8 @@
 
 #include <sqlite3.h>
 
-class TesteDados : public QObject {
+class TesteDados : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -60,8 +61,8 @@ void TesteDados::nomeSemExtensaoGanhaMdb()
     InstalacaoTeste inst;
     QCOMPARE(CaminhoBanco(QStringLiteral("dbClientes")), inst.banco() + "/dbClientes.mdb");
     QCOMPARE(CaminhoBanco(QStringLiteral("config.nv")), inst.banco() + "/config.nv");
-    RecordSet rs = AbrirRegistros(QStringLiteral("Select count(*) as n from Clientes"),
-                                  BancoClientes);
+    RecordSet rs =
+        AbrirRegistros(QStringLiteral("Select count(*) as n from Clientes"), BancoClientes);
     QCOMPARE(rs.Campo("n").toInt(), 0);
 }
 
@@ -82,27 +83,26 @@ void TesteDados::senhaErradaFalha()
     // A plain file is no protected file either: without the key it does not open.
     ini.setValue("Instalacao/SenhaBanco", "qorbit7731vemplaxtun");
     ini.sync();
-    QCOMPARE(AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema)
-                 .RecordCount(),
-             1);
+    QCOMPARE(
+        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema).RecordCount(),
+        1);
 }
 
 void TesteDados::arquivoAusenteFalhaSemCriar()
 {
     InstalacaoTeste inst(false);
-    QVERIFY_THROWS_EXCEPTION(ErroBanco,
-                             AbrirRegistros(QStringLiteral("Select 1"), BancoSistema));
+    QVERIFY_THROWS_EXCEPTION(ErroBanco, AbrirRegistros(QStringLiteral("Select 1"), BancoSistema));
     QVERIFY(!QFile::exists(inst.banco() + "/config.nv"));
-    QVERIFY_THROWS_EXCEPTION(ErroBanco,
-                             ExecutarComando(QStringLiteral("Delete from Clientes"), BancoClientes));
+    QVERIFY_THROWS_EXCEPTION(
+        ErroBanco, ExecutarComando(QStringLiteral("Delete from Clientes"), BancoClientes));
     QVERIFY(!QFile::exists(inst.banco() + "/dbClientes.mdb"));
 }
 
 void TesteDados::resultadoVazioTemEofLogo()
 {
     InstalacaoTeste inst;
-    RecordSet rs = AbrirRegistros(QStringLiteral("Select * from Usuarios where intID = 99"),
-                                  BancoSistema);
+    RecordSet rs =
+        AbrirRegistros(QStringLiteral("Select * from Usuarios where intID = 99"), BancoSistema);
     QVERIFY(rs.Eof());
     QCOMPARE(rs.RecordCount(), 0);
     QVERIFY(rs.TemColuna("strNome"));
@@ -112,8 +112,8 @@ void TesteDados::resultadoVazioTemEofLogo()
 void TesteDados::nulosChegamComoNulos()
 {
     InstalacaoTeste inst;
-    RecordSet rs = AbrirRegistros(QStringLiteral("Select * from Usuarios where intID = 1"),
-                                  BancoSistema);
+    RecordSet rs =
+        AbrirRegistros(QStringLiteral("Select * from Usuarios where intID = 1"), BancoSistema);
     QVERIFY(!rs.Eof());
     QVERIFY(rs.Nulo("strSenha"));
     QVERIFY(rs.Campo("STRSENHA").isNull()); // names without regard to case
@@ -169,7 +169,8 @@ void TesteDados::likeIgnoraCaixaEAcentos_data()
     QTest::addColumn<QString>("padrao");
     QTest::addColumn<QStringList>("esperados");
     QTest::newRow("sem acento acha acento") << "joao%" << QStringList{"João Silva", "JOÃO PAULO"};
-    QTest::newRow("maiusculas acham minusculas") << "JOÃO%" << QStringList{"João Silva", "JOÃO PAULO"};
+    QTest::newRow("maiusculas acham minusculas")
+        << "JOÃO%" << QStringList{"João Silva", "JOÃO PAULO"};
     QTest::newRow("contem") << "%ção%" << QStringList{"Açougue Conceição"};
     QTest::newRow("cedilha sem cedilha") << "%CONCEICAO%" << QStringList{"Açougue Conceição"};
     QTest::newRow("sublinhado") << "_lvaro" << QStringList{"Álvaro"};
@@ -198,8 +199,8 @@ void TesteDados::likeIgnoraCaixaEAcentos()
 void TesteDados::ordemPtBr()
 {
     InstalacaoTeste inst;
-    const QStringList nomes{"Amanda", "ana", "Álvaro", "Alberto", "Ana", "Zé", "Érico", "eduardo",
-                            "Ângela"};
+    const QStringList nomes{"Amanda", "ana",   "Álvaro",  "Alberto", "Ana",
+                            "Zé",     "Érico", "eduardo", "Ângela"};
     for (const QString& n : nomes)
         ExecutarComando(QStringLiteral("Insert into Usuarios (strNome, blnAtivo) values (?, 1)"),
                         BancoSistema, {n});
@@ -209,8 +210,8 @@ void TesteDados::ordemPtBr()
     QStringList ordem;
     for (; !rs.Eof(); rs.MoveNext())
         ordem << rs.Campo("strNome").toString();
-    const QStringList esperada{"Alberto", "Álvaro", "Amanda", "Ana", "ana", "Ângela", "eduardo",
-                               "Érico", "Zé"};
+    const QStringList esperada{"Alberto", "Álvaro",  "Amanda", "Ana", "ana",
+                               "Ângela",  "eduardo", "Érico",  "Zé"};
     QCOMPARE(ordem, esperada);
 }
 
@@ -221,10 +222,11 @@ void TesteDados::igualdadeDeCodigoSemCaixa()
                             BancoSistema)
                  .RecordCount(),
              1);
-    ExecutarComando(QStringLiteral("Insert into Clientes (blnAtivo, blnEmpresa, strCodigo, strNome, "
-                                   "strTipo, strCnpjCpf, strEndereco, strCidade, strEstado) "
-                                   "values (1, 0, 'AbC1', 'X', '1', '', 'R', 'C', 'SP')"),
-                    BancoClientes);
+    ExecutarComando(
+        QStringLiteral("Insert into Clientes (blnAtivo, blnEmpresa, strCodigo, strNome, "
+                       "strTipo, strCnpjCpf, strEndereco, strCidade, strEstado) "
+                       "values (1, 0, 'AbC1', 'X', '1', '', 'R', 'C', 'SP')"),
+        BancoClientes);
     QCOMPARE(AbrirRegistros(QStringLiteral("Select * from Clientes where strCodigo = ?"),
                             BancoClientes, {QStringLiteral("abc1")})
                  .RecordCount(),
@@ -236,17 +238,17 @@ void TesteDados::comandoComErroDesfazTudo()
     InstalacaoTeste inst;
     // strNome is required: the failing update must leave no row changed.
     QVERIFY_THROWS_EXCEPTION(
-        ErroBanco, ExecutarComando(QStringLiteral("Update Usuarios set strNome = null"),
-                                   BancoSistema));
+        ErroBanco,
+        ExecutarComando(QStringLiteral("Update Usuarios set strNome = null"), BancoSistema));
     QCOMPARE(AbrirRegistros(QStringLiteral("Select strNome from Usuarios"), BancoSistema)
                  .Campo("strNome")
                  .toString(),
              QStringLiteral("Administrador"));
-    QVERIFY_THROWS_EXCEPTION(ErroBanco, ExecutarComando(QStringLiteral("Select nada de nada"),
-                                                        BancoSistema));
+    QVERIFY_THROWS_EXCEPTION(ErroBanco,
+                             ExecutarComando(QStringLiteral("Select nada de nada"), BancoSistema));
     QVERIFY_THROWS_EXCEPTION(
-        ErroBanco, ExecutarComando(QStringLiteral("Delete from Usuarios; Delete from Modulos"),
-                                   BancoSistema));
+        ErroBanco,
+        ExecutarComando(QStringLiteral("Delete from Usuarios; Delete from Modulos"), BancoSistema));
     QCOMPARE(AbrirRegistros(QStringLiteral("Select * from Usuarios"), BancoSistema).RecordCount(),
              1);
 }
@@ -295,9 +297,9 @@ void TesteDados::shellComumAbreComSenha()
     // And a file replaced by another one (new salt) still opens: the key follows the file.
     QFile::remove(inst.banco() + "/config.nv");
     CriarBancoSistema(inst.banco() + "/config.nv");
-    QCOMPARE(AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema)
-                 .RecordCount(),
-             1);
+    QCOMPARE(
+        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema).RecordCount(),
+        1);
 }
 
 void TesteDados::lerDiretorioBanco()

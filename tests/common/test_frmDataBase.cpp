@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
+namespace
+{
 const QString MsgVazio = QStringLiteral("Por favor, informe o diretório da Base de Dados!");
 const QString MsgFalha =
     QStringLiteral("Falha na Conexão!\r\nImpossível conectar com a Base de Dados!");
@@ -23,7 +24,8 @@ QString settingBanco()
 }
 } // namespace
 
-class TesteFrmDataBase : public QObject {
+class TesteFrmDataBase : public QObject
+{
     Q_OBJECT
 private slots:
     void abertura();
@@ -57,9 +59,15 @@ void TesteFrmDataBase::testar_data()
     QTest::addColumn<QString>("esperado");
     QTest::newRow("vazio") << "" << MsgVazio << "";
     QTest::newRow("so brancos") << "   " << MsgVazio << "";
-    QTest::newRow("diretorio certo") << "<banco>" << "" << "<banco>";
-    QTest::newRow("com brancos") << "  <banco>  " << "" << "<banco>";
-    QTest::newRow("local") << "  local " << "" << "<programa>";
+    QTest::newRow("diretorio certo") << "<banco>"
+                                     << ""
+                                     << "<banco>";
+    QTest::newRow("com brancos") << "  <banco>  "
+                                 << ""
+                                 << "<banco>";
+    QTest::newRow("local") << "  local "
+                           << ""
+                           << "<programa>";
     QTest::newRow("Local e um nome") << "Local" << MsgFalha << "";
     QTest::newRow("sem config.nv") << "<vazio>" << MsgFalha << "";
 }

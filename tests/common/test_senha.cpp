@@ -6,7 +6,8 @@
 
 #include <QtTest>
 
-class TesteSenha : public QObject {
+class TesteSenha : public QObject
+{
     Q_OBJECT
 private slots:
     void conferir_data();

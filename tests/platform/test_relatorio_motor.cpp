@@ -1,16 +1,17 @@
 // The banded report engine: placement, page codes, growing fields, keeping blocks
 // together, rejection of impossible designs, PDF output.
 
+#include "SuporteTestes.h"
 #include "relatorio/DesenhoRelatorio.h"
 #include "relatorio/Relatorio.h"
-#include "SuporteTestes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 RecordSet dados(const QStringList& colunas, const QVector<QVector<QVariant>>& linhas)
 {
@@ -33,8 +34,8 @@ Relatorio relatorioBase(int registros, const QString& nota = QString())
     r.cabecalhoPagina.itens << ItemRelatorio::Rotulo(QStringLiteral("titulo"), QStringLiteral("T"),
                                                      100, 50, 3000, 250);
     r.detalhe.altura = 1000;
-    r.detalhe.itens << ItemRelatorio::Campo(QStringLiteral("nome"), QStringLiteral("strNome"),
-                                            200, 100, 4000, 225);
+    r.detalhe.itens << ItemRelatorio::Campo(QStringLiteral("nome"), QStringLiteral("strNome"), 200,
+                                            100, 4000, 225);
     ItemRelatorio nota_ = ItemRelatorio::Campo(QStringLiteral("nota"), QStringLiteral("strNota"),
                                                200, 400, 4000, 225);
     nota_.cresce = true;
@@ -47,14 +48,16 @@ Relatorio relatorioBase(int registros, const QString& nota = QString())
                                                   5000, 50, 1500, 225);
     QVector<QVector<QVariant>> linhas;
     for (int i = 0; i < registros; ++i)
-        linhas.append({QStringLiteral("Nome %1").arg(i), nota.isEmpty() ? QVariant() : QVariant(nota)});
+        linhas.append(
+            {QStringLiteral("Nome %1").arg(i), nota.isEmpty() ? QVariant() : QVariant(nota)});
     r.DefinirDados(dados({QStringLiteral("strNome"), QStringLiteral("strNota")}, linhas));
     return r;
 }
 
 } // namespace
 
-class TesteRelatorioMotor : public QObject {
+class TesteRelatorioMotor : public QObject
+{
     Q_OBJECT
 private slots:
     void posicoesComMargensEDeslocamento()
@@ -165,7 +168,8 @@ private slots:
     {
         QTest::addColumn<QVariant>("valor");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("iso") << QVariant(QStringLiteral("1980-03-07")) << QStringLiteral("07/03/1980");
+        QTest::newRow("iso") << QVariant(QStringLiteral("1980-03-07"))
+                             << QStringLiteral("07/03/1980");
         QTest::newRow("nulo") << QVariant() << QString();
         QTest::newRow("texto") << QVariant(QStringLiteral("abc")) << QStringLiteral("abc");
     }
@@ -175,7 +179,8 @@ private slots:
         QFETCH(QString, esperado);
         Relatorio r = relatorioBase(0);
         r.detalhe.Item(QStringLiteral("nome")).formato = QStringLiteral("dd/MM/yyyy");
-        r.DefinirDados(dados({QStringLiteral("strNome"), QStringLiteral("strNota")}, {{valor, QVariant()}}));
+        r.DefinirDados(
+            dados({QStringLiteral("strNome"), QStringLiteral("strNota")}, {{valor, QVariant()}}));
         QCOMPARE(r.Paginar().Itens(QStringLiteral("nome"))[0].texto, esperado);
     }
 
@@ -193,11 +198,21 @@ private slots:
         QFETCH(int, caso);
         Relatorio r = relatorioBase(1);
         switch (caso) {
-        case 0: r.detalhe.Item(QStringLiteral("nome")).largura = 9900; break;
-        case 1: r.largura = 11000; break;
-        case 2: r.detalhe.Item(QStringLiteral("nome")).texto = QStringLiteral("strOutro"); break;
-        case 3: r.detalhe.altura = 15000; break;
-        case 4: r.detalhe.Item(QStringLiteral("nome")).altura = 2000; break;
+        case 0:
+            r.detalhe.Item(QStringLiteral("nome")).largura = 9900;
+            break;
+        case 1:
+            r.largura = 11000;
+            break;
+        case 2:
+            r.detalhe.Item(QStringLiteral("nome")).texto = QStringLiteral("strOutro");
+            break;
+        case 3:
+            r.detalhe.altura = 15000;
+            break;
+        case 4:
+            r.detalhe.Item(QStringLiteral("nome")).altura = 2000;
+            break;
         }
         QVERIFY_THROWS_EXCEPTION(ErroRelatorio, r.Paginar());
     }
@@ -212,16 +227,17 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray conteudo = f.readAll();
         QVERIFY(conteudo.startsWith("%PDF"));
-        QCOMPARE(conteudo.count("/Type /Page\n") + conteudo.count("/Type /Page\r")
-                     + conteudo.count("/Type /Page "),
+        QCOMPARE(conteudo.count("/Type /Page\n") + conteudo.count("/Type /Page\r") +
+                     conteudo.count("/Type /Page "),
                  3);
         // A design that cannot be laid out leaves no file behind.
         const QString ruim = dir.filePath(QStringLiteral("ruim.pdf"));
         r.largura = 20000;
         QVERIFY_THROWS_EXCEPTION(ErroRelatorio, EscreverPdf(r, ruim));
         QVERIFY(!QFile::exists(ruim));
-        QVERIFY_THROWS_EXCEPTION(ErroRelatorio,
-                                 EscreverPdf(relatorioBase(1), dir.filePath(QStringLiteral("nao/existe.pdf"))));
+        QVERIFY_THROWS_EXCEPTION(
+            ErroRelatorio,
+            EscreverPdf(relatorioBase(1), dir.filePath(QStringLiteral("nao/existe.pdf"))));
     }
 
     void imagemDaPagina()

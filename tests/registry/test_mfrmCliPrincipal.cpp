@@ -1,10 +1,10 @@
 // The registry's main window: start-up check, rights and menus, title, "&Novos", "&Fechar".
 #include "ApoioClientes.h"
+#include "RegistroJanelas.h"
 #include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
-#include "RegistroJanelas.h"
 #include "modLancamento.h"
 #include "relatorios/frmCliEtiquetas.h"
 #include "relatorios/frmCliListagem.h"

@@ -17,7 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 const QString Invalido = QStringLiteral("Dados Inválido para configuração da Etiqueta!");
 
@@ -26,7 +27,10 @@ void digitar(QWidget* janela, const char* campo, const QString& texto)
     Controle<QLineEdit>(janela, QLatin1String(campo))->setText(texto);
 }
 
-int twips(double cm) { return qRound(cm * 567.0); }
+int twips(double cm)
+{
+    return qRound(cm * 567.0);
+}
 
 QVariantList etiquetaGravada()
 {
@@ -40,7 +44,8 @@ QVariantList etiquetaGravada()
 
 } // namespace
 
-class TesteRelEtiquetas : public QObject {
+class TesteRelEtiquetas : public QObject
+{
     Q_OBJECT
 private slots:
     void init()
@@ -72,9 +77,11 @@ private slots:
         QCOMPARE(Controle<QLineEdit>(&janela, "txtAltura")->text(), QStringLiteral("2,54"));
         QCOMPARE(Controle<QLineEdit>(&janela, "txtLinhas")->text(), QStringLiteral("10"));
         QVERIFY(Controle<QLineEdit>(&janela, "txtLinhas")->isHidden());
-        QCOMPARE(Controle<QComboBox>(&janela, "cmbModelo")->currentText(), QStringLiteral("6181 (Carta)"));
+        QCOMPARE(Controle<QComboBox>(&janela, "cmbModelo")->currentText(),
+                 QStringLiteral("6181 (Carta)"));
         QCOMPARE(Controle<QComboBox>(&janela, "cmbTipo")->currentText(), QStringLiteral("Todos"));
-        QCOMPARE(Controle<QComboBox>(&janela, "cmbTipoEmp")->currentText(), QStringLiteral("Física/Jurídica"));
+        QCOMPARE(Controle<QComboBox>(&janela, "cmbTipoEmp")->currentText(),
+                 QStringLiteral("Física/Jurídica"));
         QCOMPARE(Controle<QComboBox>(&janela, "cmbAtivo")->currentText(), QStringLiteral("Ativos"));
         QCOMPARE(Controle<QComboBox>(&janela, "cmbEstado")->currentIndex(), -1);
         QCOMPARE(Controle<QComboBox>(&janela, "cmbEstado")->count(), 28);
@@ -135,16 +142,18 @@ private slots:
         // 0,47 / 10,16 / 0,32 cm puts the right label at 10,95 cm; 2,54 cm rows are 1440 twips.
         InserirCliente({QStringLiteral("Ana")});
         MedidasEtiqueta m{0.47, 0.32, 1.27, 0, 10.16, 2.54, 10};
-        const auto r = MontarRelatorioEtiquetas(TabelaEtiquetas(AbrirRegistros(
-                                                    QStringLiteral("select * from Clientes"), BancoClientes)),
-                                                m);
+        const auto r =
+            MontarRelatorioEtiquetas(TabelaEtiquetas(AbrirRegistros(
+                                         QStringLiteral("select * from Clientes"), BancoClientes)),
+                                     m);
         QCOMPARE(r->detalhe.Item(QStringLiteral("txtEtiqueta002")).esquerda, twips(10.95));
         QCOMPARE(r->detalhe.altura, 1440);
         QCOMPARE(r->cabecalhoPagina.altura, twips(1.27));
         // The two columns end at 21,11 cm: wider than A4, so the sheet goes on Letter.
         QCOMPARE(r->TamanhoPapel(), QSize(12240, 15840));
         QVERIFY(r->largura >= 11895);
-        QCOMPARE(r->Paginar().Itens(QStringLiteral("txtEtiqueta002"))[0].retangulo.left(), twips(10.95));
+        QCOMPARE(r->Paginar().Itens(QStringLiteral("txtEtiqueta002"))[0].retangulo.left(),
+                 twips(10.95));
     }
 
     void folhasComunsNaPaginaCerta_data()
@@ -203,15 +212,24 @@ private slots:
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("vazia") << "txtAltura" << "";
-        QTest::newRow("não número") << "txtMgSup" << "1,,2";
-        QTest::newRow("além da largura") << "txtLargura" << "11,00";
-        QTest::newRow("distância negativa") << "txtDstVert" << "-0,5";
-        QTest::newRow("distância horizontal negativa") << "txtDstHorz" << "-0,5";
-        QTest::newRow("margem negativa") << "txtMgLat" << "-1";
-        QTest::newRow("altura zero") << "txtAltura" << "0";
-        QTest::newRow("linha maior que a página") << "txtAltura" << "30";
-        QTest::newRow("ajuste não número") << "txtAjusteHorz" << "x";
+        QTest::newRow("vazia") << "txtAltura"
+                               << "";
+        QTest::newRow("não número") << "txtMgSup"
+                                    << "1,,2";
+        QTest::newRow("além da largura") << "txtLargura"
+                                         << "11,00";
+        QTest::newRow("distância negativa") << "txtDstVert"
+                                            << "-0,5";
+        QTest::newRow("distância horizontal negativa") << "txtDstHorz"
+                                                       << "-0,5";
+        QTest::newRow("margem negativa") << "txtMgLat"
+                                         << "-1";
+        QTest::newRow("altura zero") << "txtAltura"
+                                     << "0";
+        QTest::newRow("linha maior que a página") << "txtAltura"
+                                                  << "30";
+        QTest::newRow("ajuste não número") << "txtAjusteHorz"
+                                           << "x";
     }
     void medidaInvalidaNaoGeraNemGrava()
     {
@@ -271,16 +289,20 @@ private slots:
             QVERIFY(!janela);
         }
         QCOMPARE(etiquetaGravada()[5].toDouble(), 2.5);
-        QCOMPARE(AbrirRegistros(QStringLiteral("select cast(Etq_Altura as text) as t from Etiqueta"),
-                                BancoSistema).Campo(QStringLiteral("t")).toString(),
-                 QStringLiteral("2.5"));
+        QCOMPARE(
+            AbrirRegistros(QStringLiteral("select cast(Etq_Altura as text) as t from Etiqueta"),
+                           BancoSistema)
+                .Campo(QStringLiteral("t"))
+                .toString(),
+            QStringLiteral("2.5"));
         frmCliEtiquetas outra;
         QCOMPARE(Controle<QLineEdit>(&outra, "txtAltura")->text(), QStringLiteral("2,50"));
     }
 
     void nenhumClienteAvisaENadaMuda()
     {
-        InserirCliente({QStringLiteral("Ana"), QVariant(), QVariant(), QStringLiteral("1"), false, false});
+        InserirCliente(
+            {QStringLiteral("Ana"), QVariant(), QVariant(), QStringLiteral("1"), false, false});
         const QVariantList antes = etiquetaGravada();
         QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
         digitar(janela, "txtAltura", QStringLiteral("3"));
@@ -300,15 +322,16 @@ private slots:
         QTest::addColumn<QString>("esperado");
         QTest::newRow("com bairro") << QVariant(QStringLiteral("Centro"))
                                     << "Ana\r\nRua Ana, 10 - Centro\r\n13000-000 / Campinas-SP";
-        QTest::newRow("sem bairro") << QVariant()
-                                    << "Ana\r\nRua Ana, 10\r\n13000-000 / Campinas-SP";
+        QTest::newRow("sem bairro")
+            << QVariant() << "Ana\r\nRua Ana, 10\r\n13000-000 / Campinas-SP";
     }
     void textoDaEtiqueta()
     {
         QFETCH(QVariant, bairro);
         QFETCH(QString, esperado);
         InserirCliente({QStringLiteral("Ana"), bairro});
-        const RecordSet rs = AbrirRegistros(QStringLiteral("select * from Clientes"), BancoClientes);
+        const RecordSet rs =
+            AbrirRegistros(QStringLiteral("select * from Clientes"), BancoClientes);
         QCOMPARE(TextoEtiqueta(rs), esperado);
     }
 
@@ -316,9 +339,11 @@ private slots:
     {
         const QDate hoje = QDate::currentDate();
         const QDate outroMes = hoje.addMonths(hoje.month() == 12 ? -1 : 1);
-        InserirCliente({QStringLiteral("Ana"), QVariant(), QDate(1980, hoje.month(), 1).toString(Qt::ISODate)});
+        InserirCliente({QStringLiteral("Ana"), QVariant(),
+                        QDate(1980, hoje.month(), 1).toString(Qt::ISODate)});
         InserirCliente({QStringLiteral("Bia"), QVariant(), QVariant()});
-        InserirCliente({QStringLiteral("Caio"), QVariant(), QDate(1990, outroMes.month(), 1).toString(Qt::ISODate)});
+        InserirCliente({QStringLiteral("Caio"), QVariant(),
+                        QDate(1990, outroMes.month(), 1).toString(Qt::ISODate)});
         QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
         Controle<QCheckBox>(janela, "chkNiver")->setChecked(true);
         janela->Pesquisar();

@@ -13,23 +13,24 @@
 #include <QDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 constexpr int Dpi = 100;
 
 RecordSet clientesFixos()
 {
-    const QStringList colunas{QStringLiteral("strCodigo"), QStringLiteral("strNome"),
-                              QStringLiteral("strTipoDesc"), QStringLiteral("strEmpresaDesc"),
+    const QStringList colunas{QStringLiteral("strCodigo"),    QStringLiteral("strNome"),
+                              QStringLiteral("strTipoDesc"),  QStringLiteral("strEmpresaDesc"),
                               QStringLiteral("strAtivoDesc"), QStringLiteral("datNascimento"),
-                              QStringLiteral("strCnpjCpf"), QStringLiteral("strIeRg"),
-                              QStringLiteral("strDocs"), QStringLiteral("strEndereco"),
-                              QStringLiteral("strBairro"), QStringLiteral("strCidade"),
-                              QStringLiteral("strEstado"), QStringLiteral("strCep"),
+                              QStringLiteral("strCnpjCpf"),   QStringLiteral("strIeRg"),
+                              QStringLiteral("strDocs"),      QStringLiteral("strEndereco"),
+                              QStringLiteral("strBairro"),    QStringLiteral("strCidade"),
+                              QStringLiteral("strEstado"),    QStringLiteral("strCep"),
                               QStringLiteral("strTelefones"), QStringLiteral("strContato"),
-                              QStringLiteral("strEmail"), QStringLiteral("strSite"),
-                              QStringLiteral("strBanco"), QStringLiteral("strAgencia"),
-                              QStringLiteral("strConta"), QStringLiteral("strExtras")};
+                              QStringLiteral("strEmail"),     QStringLiteral("strSite"),
+                              QStringLiteral("strBanco"),     QStringLiteral("strAgencia"),
+                              QStringLiteral("strConta"),     QStringLiteral("strExtras")};
     QVector<QVector<QVariant>> linhas;
     for (int i = 0; i < 7; ++i) {
         QVector<QVariant> l;
@@ -45,9 +46,10 @@ RecordSet clientesFixos()
           << QStringLiteral("São José dos Campos") << QStringLiteral("SP")
           << QStringLiteral("12200-00%1").arg(i) << QStringLiteral("(12) 3333-000%1").arg(i)
           << QStringLiteral("João") << QStringLiteral("contato%1@exemplo.com.br").arg(i)
-          << QStringLiteral("www.exemplo.com.br") << QStringLiteral("001") << QStringLiteral("1234-5")
-          << QStringLiteral("98765-%1").arg(i)
-          << (i == 1 ? QVariant(QStringLiteral("Entrega só pela manhã.\r\nPortão lateral.\r\nLigar antes."))
+          << QStringLiteral("www.exemplo.com.br") << QStringLiteral("001")
+          << QStringLiteral("1234-5") << QStringLiteral("98765-%1").arg(i)
+          << (i == 1 ? QVariant(QStringLiteral(
+                           "Entrega só pela manhã.\r\nPortão lateral.\r\nLigar antes."))
                      : QVariant());
         linhas << l;
     }
@@ -57,14 +59,15 @@ RecordSet clientesFixos()
 RecordSet enderecosFixos()
 {
     QVector<QVector<QVariant>> linhas;
-    const QStringList cols{QStringLiteral("strNome"), QStringLiteral("strEndereco"),
+    const QStringList cols{QStringLiteral("strNome"),   QStringLiteral("strEndereco"),
                            QStringLiteral("strBairro"), QStringLiteral("strCep"),
                            QStringLiteral("strCidade"), QStringLiteral("strEstado")};
     for (int i = 0; i < 5; ++i)
         linhas << QVector<QVariant>{QStringLiteral("Destinatário %1").arg(i),
                                     QStringLiteral("Rua Tiradentes, %1").arg(10 * i + 1),
                                     i % 2 ? QVariant() : QVariant(QStringLiteral("Jardim")),
-                                    QStringLiteral("13000-00%1").arg(i), QStringLiteral("Campinas"),
+                                    QStringLiteral("13000-00%1").arg(i),
+                                    QStringLiteral("Campinas"),
                                     QStringLiteral("SP")};
     return RecordSet(cols, linhas);
 }
@@ -100,13 +103,16 @@ void comparar(const QImage& obtida, const QString& nome)
     if (d > 40) {
         obtida.save(QDir::temp().filePath(nome));
         QFAIL(qPrintable(QStringLiteral("%1 difere da referência em %2 pixels (obtida em %3)")
-                             .arg(nome).arg(d).arg(QDir::temp().filePath(nome))));
+                             .arg(nome)
+                             .arg(d)
+                             .arg(QDir::temp().filePath(nome))));
     }
 }
 
 } // namespace
 
-class TesteRelImagens : public QObject {
+class TesteRelImagens : public QObject
+{
     Q_OBJECT
 private slots:
     void paginaDeEtiquetas()

@@ -15,7 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
-class TesteRelListagem : public QObject {
+class TesteRelListagem : public QObject
+{
     Q_OBJECT
 private slots:
     void init()
@@ -42,7 +43,8 @@ private slots:
         QCOMPARE(janela.windowTitle(), QStringLiteral("Listagem"));
         QCOMPARE(Controle<QComboBox>(&janela, "cmbTipo")->currentText(), QStringLiteral("Todos"));
         QCOMPARE(Controle<QComboBox>(&janela, "cmbAtivo")->currentText(), QStringLiteral("Ativos"));
-        QCOMPARE(Controle<QLineEdit>(&janela, "txtNome")->toolTip(), QStringLiteral("  Parte ou total do nome "));
+        QCOMPARE(Controle<QLineEdit>(&janela, "txtNome")->toolTip(),
+                 QStringLiteral("  Parte ou total do nome "));
         QCOMPARE(Controle<QPushButton>(&janela, "cmdPesquisar")->toolTip(),
                  QStringLiteral(" Gerar visualização da listagem "));
         QCOMPARE(janela.focusWidget(), Controle<QLineEdit>(&janela, "txtCodigo"));
@@ -54,10 +56,14 @@ private slots:
         QTest::addColumn<bool>("empresa");
         QTest::addColumn<QString>("tipoDesc");
         QTest::addColumn<QString>("empresaDesc");
-        QTest::newRow("cliente") << "1" << false << "Cliente" << "Física";
-        QTest::newRow("fornecedor") << "2" << true << "Fornecedor" << "Jurídica";
-        QTest::newRow("ambos") << "3" << true << "Cliente/Fornecedor" << "Jurídica";
-        QTest::newRow("outro valor") << "9" << false << "Cliente/Fornecedor" << "Física";
+        QTest::newRow("cliente") << "1" << false << "Cliente"
+                                 << "Física";
+        QTest::newRow("fornecedor") << "2" << true << "Fornecedor"
+                                    << "Jurídica";
+        QTest::newRow("ambos") << "3" << true << "Cliente/Fornecedor"
+                               << "Jurídica";
+        QTest::newRow("outro valor") << "9" << false << "Cliente/Fornecedor"
+                                     << "Física";
     }
     void descricoesCalculadas()
     {
@@ -104,8 +110,10 @@ private slots:
         QCOMPARE(nomes[0].retangulo.topLeft(), QPoint(x0 + 1191, y0 + 340));
         QCOMPARE(nomes[0].retangulo.width(), 9014);
         QCOMPARE(nomes[1].retangulo.top(), y0 + 2835 + 340);
-        QCOMPARE(pg.Itens(QStringLiteral("strCep"))[0].retangulo.topLeft(), QPoint(x0 + 9923, y0 + 1133));
-        QCOMPARE(pg.Itens(QStringLiteral("linDetalhe"))[0].retangulo, QRect(x0 + 170, y0 + 2777, 11300, 15));
+        QCOMPARE(pg.Itens(QStringLiteral("strCep"))[0].retangulo.topLeft(),
+                 QPoint(x0 + 9923, y0 + 1133));
+        QCOMPARE(pg.Itens(QStringLiteral("linDetalhe"))[0].retangulo,
+                 QRect(x0 + 170, y0 + 2777, 11300, 15));
         const auto empresa = pg.Itens(QStringLiteral("lblEmpresa"));
         QCOMPARE(empresa[0].texto, NomeEmpresa);
         QCOMPARE(empresa[0].retangulo.topLeft(), QPoint(x0 + 5329, r.margemSuperior + 140));
@@ -113,13 +121,15 @@ private slots:
                  QStringLiteral("Listagem de Clientes/Fornecedores"));
         QCOMPARE(pg.Itens(QStringLiteral("lblIdentificacao"))[0].texto,
                  QStringLiteral("Norvelta - versão 1.01"));
-        QCOMPARE(pg.Itens(QStringLiteral("lblData"))[0].texto, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(pg.Itens(QStringLiteral("lblData"))[0].texto,
+                 QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
         ProcessarExclusoes();
     }
 
     void extrasLongosAlongamOBloco()
     {
-        InserirCliente({QStringLiteral("Ana"), QVariant(), QVariant(), QStringLiteral("1"), false, true,
+        InserirCliente({QStringLiteral("Ana"), QVariant(), QVariant(), QStringLiteral("1"), false,
+                        true,
                         QStringLiteral("linha um\r\nlinha dois\r\nlinha três\r\nlinha quatro")});
         InserirCliente({QStringLiteral("Bia")});
         const Paginacao pg = listar();
@@ -167,8 +177,10 @@ private slots:
     void desativosListaSoDesativados()
     {
         InserirCliente({QStringLiteral("Ana")});
-        InserirCliente({QStringLiteral("Beto"), QVariant(), QVariant(), QStringLiteral("1"), false, false});
-        InserirCliente({QStringLiteral("Caio"), QVariant(), QVariant(), QStringLiteral("2"), true, false});
+        InserirCliente(
+            {QStringLiteral("Beto"), QVariant(), QVariant(), QStringLiteral("1"), false, false});
+        InserirCliente(
+            {QStringLiteral("Caio"), QVariant(), QVariant(), QStringLiteral("2"), true, false});
         const Paginacao pg = listar(QStringLiteral("Desativos"));
         const auto nomes = pg.Itens(QStringLiteral("strNome"));
         QCOMPARE(nomes.size(), 2);

@@ -15,7 +15,8 @@
 #include <QtTest>
 #include <memory>
 
-namespace {
+namespace
+{
 
 int NovoUsuario(const QString& nome, bool ativo = true)
 {
@@ -68,7 +69,8 @@ bool PainelOfereceCadastro(int usuario)
 
 } // namespace
 
-class TesteFrmSegAcessos : public QObject {
+class TesteFrmSegAcessos : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -194,8 +196,8 @@ void TesteFrmSegAcessos::semDireitosMostraModulosComAcesso()
     const int id = NovoUsuario(QStringLiteral("Caio"));
     abrir();
     escolher(id);
-    QCOMPARE(linhas(), (QStringList{QStringLiteral("002|Clientes|NNN"),
-                                    QStringLiteral("005|Estoque|NNN")}));
+    QCOMPARE(linhas(),
+             (QStringList{QStringLiteral("002|Clientes|NNN"), QStringLiteral("005|Estoque|NNN")}));
     QVERIFY(quadro()->isEnabled());
     QVERIFY(!lista()->isEnabled());
 }
@@ -216,7 +218,7 @@ void TesteFrmSegAcessos::linhaMantidaParaModuloSemAcesso()
 
 void TesteFrmSegAcessos::regrasDoClique_data()
 {
-    QTest::addColumn<QString>("antes");  // Novo, Ler, Alterar
+    QTest::addColumn<QString>("antes"); // Novo, Ler, Alterar
     QTest::addColumn<int>("coluna");
     QTest::addColumn<QString>("depois");
 
@@ -286,9 +288,9 @@ void TesteFrmSegAcessos::salvarGravaERemoveModuloSemDireito()
     QVERIFY(PainelOfereceCadastro(id));
     abrir();
     escolher(id);
-    clicar(0, 3);       // Clientes: Ler off, nothing left
-    clicar(1, 4);       // Estoque: Alterar on, Ler with it
-    clicar(1, 2);       // Estoque: Novo on
+    clicar(0, 3); // Clientes: Ler off, nothing left
+    clicar(1, 4); // Estoque: Alterar on, Ler with it
+    clicar(1, 2); // Estoque: Novo on
     QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
     QVERIFY2(m_ui->eventos.isEmpty(), qPrintable(m_ui->mensagens().join(u'/')));
     QCOMPARE(Direitos(id), QStringList{QStringLiteral("5:SSS")});

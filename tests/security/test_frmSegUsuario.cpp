@@ -16,7 +16,8 @@
 #include <QtTest>
 #include <memory>
 
-namespace {
+namespace
+{
 
 int NovoUsuario(const QString& nome, const QVariant& senha, bool ativo = true)
 {
@@ -30,10 +31,10 @@ int NovoUsuario(const QString& nome, const QVariant& senha, bool ativo = true)
 
 QVariant Coluna(int id, const QString& coluna)
 {
-    const RecordSet rs = AbrirRegistros(QStringLiteral("Select ") + coluna +
-                                            QStringLiteral(" from Usuarios where intID = ") +
-                                            QString::number(id),
-                                        BancoSistema);
+    const RecordSet rs =
+        AbrirRegistros(QStringLiteral("Select ") + coluna +
+                           QStringLiteral(" from Usuarios where intID = ") + QString::number(id),
+                       BancoSistema);
     return rs.Campo(coluna);
 }
 
@@ -46,7 +47,8 @@ int ContarUsuarios()
 
 } // namespace
 
-class TesteFrmSegUsuario : public QObject {
+class TesteFrmSegUsuario : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -242,25 +244,25 @@ void TesteFrmSegUsuario::cancelarVoltaAoRepouso()
 void TesteFrmSegUsuario::salvarSenha_data()
 {
     QTest::addColumn<bool>("novo");
-    QTest::addColumn<QString>("senhaAntiga");  // empty: no password
+    QTest::addColumn<QString>("senhaAntiga"); // empty: no password
     QTest::addColumn<QString>("digitada");
     QTest::addColumn<bool>("semSenha");
-    QTest::addColumn<QString>("aceita");       // empty: the user ends without password
+    QTest::addColumn<QString>("aceita"); // empty: the user ends without password
 
-    QTest::newRow("novo sem senha") << true << QString() << QStringLiteral("   ") << false
-                                    << QString();
-    QTest::newRow("novo com senha") << true << QString() << QStringLiteral(" Abc1 ") << false
-                                    << QStringLiteral("aBC1");
-    QTest::newRow("caixa vazia mantém") << false << QStringLiteral("antiga") << QString()
-                                        << false << QStringLiteral("ANTIGA");
-    QTest::newRow("nova substitui") << false << QStringLiteral("antiga")
-                                    << QStringLiteral("nova") << false << QStringLiteral("Nova");
-    QTest::newRow("sem senha remove") << false << QStringLiteral("antiga") << QString() << true
-                                      << QString();
-    QTest::newRow("sem senha vence a digitada") << false << QStringLiteral("antiga")
-                                                << QStringLiteral("x") << true << QString();
-    QTest::newRow("sem senha num novo") << true << QString() << QStringLiteral("x") << true
-                                        << QString();
+    QTest::newRow("novo sem senha")
+        << true << QString() << QStringLiteral("   ") << false << QString();
+    QTest::newRow("novo com senha")
+        << true << QString() << QStringLiteral(" Abc1 ") << false << QStringLiteral("aBC1");
+    QTest::newRow("caixa vazia mantém")
+        << false << QStringLiteral("antiga") << QString() << false << QStringLiteral("ANTIGA");
+    QTest::newRow("nova substitui") << false << QStringLiteral("antiga") << QStringLiteral("nova")
+                                    << false << QStringLiteral("Nova");
+    QTest::newRow("sem senha remove")
+        << false << QStringLiteral("antiga") << QString() << true << QString();
+    QTest::newRow("sem senha vence a digitada")
+        << false << QStringLiteral("antiga") << QStringLiteral("x") << true << QString();
+    QTest::newRow("sem senha num novo")
+        << true << QString() << QStringLiteral("x") << true << QString();
 }
 
 void TesteFrmSegUsuario::salvarSenha()
@@ -380,8 +382,7 @@ void TesteFrmSegUsuario::ordenarPeloCabecalho()
                     BancoSistema);
     abrir();
     QTableWidget* g = grade();
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
-                      g->visualItemRect(g->item(3, 1)).center());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(3, 1)).center());
     QCOMPARE(g->currentColumn(), 1);
     QHeaderView* cab = g->horizontalHeader();
     QTest::mousePress(cab->viewport(), Qt::LeftButton, {},

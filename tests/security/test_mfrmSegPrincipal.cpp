@@ -21,7 +21,8 @@
 #include <QtTest>
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QString Recusa = QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
 
@@ -42,7 +43,8 @@ int ModoGravado()
 
 } // namespace
 
-class TesteMfrmSegPrincipal : public QObject {
+class TesteMfrmSegPrincipal : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -122,7 +124,7 @@ void TesteMfrmSegPrincipal::inicioDoAdministrador()
 
 void TesteMfrmSegPrincipal::entradaRecusada_data()
 {
-    QTest::addColumn<int>("idCredencial");  // 0: no credential at all
+    QTest::addColumn<int>("idCredencial"); // 0: no credential at all
     QTest::addColumn<int>("idArgumento");
     QTest::addColumn<int>("programa");
 
@@ -179,9 +181,8 @@ void TesteMfrmSegPrincipal::monoDuasVezesGravaDuasVezes()
     QVERIFY(m_ui->eventos.isEmpty());
     QVERIFY(acao("mono")->isChecked());
     QVERIFY(!acao("multi")->isChecked());
-    const RecordSet rs =
-        AbrirRegistros(QStringLiteral("Select count(*) as n, max(n) as v from Escritas"),
-                       BancoSistema);
+    const RecordSet rs = AbrirRegistros(
+        QStringLiteral("Select count(*) as n, max(n) as v from Escritas"), BancoSistema);
     QCOMPARE(rs.Campo(QStringLiteral("n")).toInt(), 2);
     QCOMPARE(rs.Campo(QStringLiteral("v")).toInt(), 0);
 }

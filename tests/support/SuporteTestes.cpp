@@ -63,23 +63,32 @@ bool InterfaceRoteirizada::PerguntarNaoPadrao(const QString& texto)
 QString InterfaceRoteirizada::DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                                             const QString& nomeProposto, const QString& filtro)
 {
-    eventos << EventoInterface{EventoInterface::DialogoSalvar, titulo, Icone::Informacao,
-                               {diretorioInicial, nomeProposto, filtro}, {}};
+    eventos << EventoInterface{EventoInterface::DialogoSalvar,
+                               titulo,
+                               Icone::Informacao,
+                               {diretorioInicial, nomeProposto, filtro},
+                               {}};
     return arquivos.isEmpty() ? QString() : arquivos.dequeue();
 }
 
 QString InterfaceRoteirizada::DialogoAbrir(const QString& titulo, const QString& diretorioInicial,
                                            const QString& filtro)
 {
-    eventos << EventoInterface{EventoInterface::DialogoAbrir, titulo, Icone::Informacao,
-                               {diretorioInicial, QString(), filtro}, {}};
+    eventos << EventoInterface{EventoInterface::DialogoAbrir,
+                               titulo,
+                               Icone::Informacao,
+                               {diretorioInicial, QString(), filtro},
+                               {}};
     return arquivos.isEmpty() ? QString() : arquivos.dequeue();
 }
 
 bool InterfaceRoteirizada::AbrirEndereco(const QUrl& endereco)
 {
-    eventos << EventoInterface{EventoInterface::Endereco, endereco.toString(QUrl::FullyEncoded),
-                               Icone::Informacao, {}, {}};
+    eventos << EventoInterface{EventoInterface::Endereco,
+                               endereco.toString(QUrl::FullyEncoded),
+                               Icone::Informacao,
+                               {},
+                               {}};
     return true;
 }
 

@@ -15,7 +15,7 @@
 // One thing the suite showed, asked, opened or started.
 struct EventoInterface {
     enum Tipo { Mensagem, Pergunta, DialogoSalvar, DialogoAbrir, Endereco, Programa } tipo;
-    QString texto;          // message/question text, dialog title, address, program path
+    QString texto; // message/question text, dialog title, address, program path
     Icone icone = Icone::Informacao;
     QStringList argumentos; // program arguments; for dialogs: initial dir, name, filter
     QProcessEnvironment ambiente;
@@ -23,19 +23,20 @@ struct EventoInterface {
 };
 
 // "Next answer" handler: tests queue answers, run the action, then read `eventos`.
-class InterfaceRoteirizada : public InterfaceUsuario {
+class InterfaceRoteirizada : public InterfaceUsuario
+{
 public:
-    InterfaceRoteirizada();   // installs itself
+    InterfaceRoteirizada();           // installs itself
     ~InterfaceRoteirizada() override; // restores the real handler
 
     QList<EventoInterface> eventos;
-    QQueue<bool> respostas;          // answers to questions; default No when empty
-    QQueue<QString> arquivos;        // answers to file dialogs; default cancel
+    QQueue<bool> respostas;   // answers to questions; default No when empty
+    QQueue<QString> arquivos; // answers to file dialogs; default cancel
     bool programaIniciaComSucesso = true;
     // Called on each message (for example to close a window in the middle of a test).
     std::function<void(const EventoInterface&)> aoMostrar;
 
-    QStringList mensagens() const;   // texts of the messages, in order
+    QStringList mensagens() const; // texts of the messages, in order
     QList<EventoInterface> programas() const;
     void limpar() { eventos.clear(); }
 
@@ -54,12 +55,13 @@ public:
 // A temporary installation: a program directory with norvelta.ini, a per-user
 // settings store of its own, and a fresh database directory made by the same code
 // as "norvelta-admin criar-base". DiretorioBanco points at it.
-class InstalacaoTeste {
+class InstalacaoTeste
+{
 public:
     explicit InstalacaoTeste(bool criarBanco = true);
     ~InstalacaoTeste();
-    QString programa() const;   // program directory (norvelta.ini)
-    QString banco() const;      // database directory
+    QString programa() const; // program directory (norvelta.ini)
+    QString banco() const;    // database directory
     QString raiz() const { return m_dir.path(); }
     bool valida() const { return m_dir.isValid(); }
 

@@ -12,7 +12,8 @@
 #include <QProcess>
 #include <QtTest>
 
-namespace {
+namespace
+{
 struct Resultado {
     int codigo;
     QString saida;
@@ -48,7 +49,8 @@ QStringList coluna(RecordSet rs, int c = 0)
 }
 } // namespace
 
-class TesteCriarBase : public QObject {
+class TesteCriarBase : public QObject
+{
     Q_OBJECT
 private slots:
     void diretorioVazio();
