@@ -1,5 +1,5 @@
 // Catalogue parser over arbitrary server answers.
-#include "internet/modAtualizacao.h"
+#include "atualizacao/modAtualizacao.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // Update-script splitter over arbitrary server answers.
-#include "internet/modAtualizacao.h"
+#include "atualizacao/modAtualizacao.h"
 
 #include <cstdlib>
 

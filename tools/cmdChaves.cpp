@@ -2,7 +2,7 @@
 // panel checks before it installs a program file or runs an update script.
 #include "ComandosAdmin.h"
 
-#include "internet/modAtualizacao.h"
+#include "atualizacao/modAtualizacao.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "InstalarModulo.h"
 
 #include "BaixarArquivo.h"
-#include "modAtualizacao.h"
+#include "atualizacao/modAtualizacao.h"
 
 #include "modConfig.h"
 #include "modDados.h"

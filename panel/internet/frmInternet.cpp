@@ -3,7 +3,7 @@
 
 #include "BaixarArquivo.h"
 #include "InstalarModulo.h"
-#include "modAtualizacao.h"
+#include "atualizacao/modAtualizacao.h"
 
 #include "RegistroJanelas.h"
 #include "modConfig.h"
@@ -30,29 +30,6 @@ std::function<void()>& encerramento()
     static std::function<void()> f = [] { QCoreApplication::exit(0); };
     return f;
 }
-
-// The hourglass while on, given back at the latest when the object goes.
-class Ampulheta
-{
-public:
-    Ampulheta() { ligar(); }
-    ~Ampulheta() { devolver(); }
-    void ligar()
-    {
-        if (!m_ativa)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_ativa = true;
-    }
-    void devolver()
-    {
-        if (m_ativa)
-            QGuiApplication::restoreOverrideCursor();
-        m_ativa = false;
-    }
-
-private:
-    bool m_ativa = false;
-};
 
 // Verdana 8.25 pt on every control; Designer keeps whole points only.
 void AjustarFontes(QWidget* raiz)
@@ -119,16 +96,16 @@ void frmInternet::status(const QString& texto)
 void frmInternet::AtualInternet()
 {
     const QString base = ConfigInstalacao(QStringLiteral("EnderecoAtualizacao"));
-    Ampulheta ampulheta;
+    Ocupado ampulheta;
     QByteArray catalogo;
     for (;;) {
-        ampulheta.ligar();
+        ampulheta.Ligar();
         ui->lstvwInternet->clear();
         status(QStringLiteral("Conectando com a Internet..."));
         catalogo = BaixarArquivo(base + QStringLiteral("norvelta.file"));
         if (!catalogo.isEmpty() && !catalogo.startsWith('<'))
             break;
-        ampulheta.devolver();
+        ampulheta.Desligar();
         if (!Perguntar(QStringLiteral("Não localizou conexão com a Internet.\r\n"
                                       "Confirma Conexão com a Internet?"))) {
             status(QString());
@@ -160,7 +137,7 @@ void frmInternet::AtualInternet()
         linha->setCheckState(0, item.obrigatorio ? Qt::Checked : Qt::Unchecked);
         ui->lstvwInternet->addTopLevelItem(linha);
     }
-    ampulheta.devolver();
+    ampulheta.Desligar();
     const bool haItens = ui->lstvwInternet->topLevelItemCount() > 0;
     status(haItens ? QStringLiteral("Módulos Disponíveis para Baixa da Internet...")
                    : QStringLiteral("Nenhum Módulo para a ser Atualizado ou Incluído..."));

@@ -2,7 +2,7 @@
 // A maker's update directory for the tests: a local HTTP server, a key pair whose
 // public half the test installation trusts, and helpers that publish signed files.
 
-#include "internet/modAtualizacao.h"
+#include "atualizacao/modAtualizacao.h"
 
 #include "ServidorHttpTeste.h"
 #include "SuporteTestes.h"

@@ -1,5 +1,5 @@
 // norvelta-admin gerar-chaves and assinar, as a maker publishes an update.
-#include "internet/modAtualizacao.h"
+#include "atualizacao/modAtualizacao.h"
 
 #include "SuporteTestes.h"
 

@@ -1,5 +1,5 @@
 // Catalogue, update scripts, file names from addresses and signatures, without a window.
-#include "internet/modAtualizacao.h"
+#include "atualizacao/modAtualizacao.h"
 
 #include "SuporteTestes.h"
 

@@ -1,6 +1,6 @@
 // InstalarModulo: program files, new databases, update scripts and their signatures.
 #include "internet/InstalarModulo.h"
-#include "internet/modAtualizacao.h"
+#include "atualizacao/modAtualizacao.h"
 
 #include "PublicacaoTeste.h"
 

@@ -5,6 +5,7 @@
 #include "modSistema.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QSettings>
 
@@ -145,4 +146,16 @@ QString InstalacaoTeste::programa() const
 QString InstalacaoTeste::banco() const
 {
     return m_dir.path() + QStringLiteral("/banco");
+}
+
+void InterfaceRoteirizada::LigarOcupado()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void InterfaceRoteirizada::DesligarOcupado()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::restoreOverrideCursor();
 }

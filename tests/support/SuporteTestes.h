@@ -50,6 +50,9 @@ public:
     bool AbrirEndereco(const QUrl& endereco) override;
     bool IniciarPrograma(const QString& caminho, const QStringList& argumentos,
                          const QProcessEnvironment& ambiente) override;
+    // The real pointer, so tests can see that a busy pointer is given back.
+    void LigarOcupado() override;
+    void DesligarOcupado() override;
 };
 
 // A temporary installation: a program directory with norvelta.ini, a per-user

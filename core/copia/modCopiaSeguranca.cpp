@@ -6,11 +6,9 @@
 #include "modMensagens.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLockFile>
 #include <QSaveFile>
 
@@ -24,27 +22,6 @@ const QString PastaCopia = QStringLiteral("Backup");
 const QString TemporarioCopia = QStringLiteral("~temp.bck");
 const QString PastaRestauracao = QStringLiteral("Restore");
 const QString TemporarioRestauracao = QStringLiteral("~temp.rst");
-
-class Ampulheta
-{
-public:
-    Ampulheta()
-    {
-        m_gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-        if (m_gui)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~Ampulheta() { Desligar(); }
-    void Desligar()
-    {
-        if (m_gui)
-            QGuiApplication::restoreOverrideCursor();
-        m_gui = false;
-    }
-
-private:
-    bool m_gui = false;
-};
 
 // A path chosen in a dialog always names a folder; a bare name does not.
 bool TemDiretorio(const QString& caminho)
@@ -269,7 +246,7 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& 
     if (QFileInfo::exists(caminho) && !Perguntar(MsgSobreporCopia))
         return ResultadoCopia::Desistencia;
 
-    Ampulheta ampulheta;
+    Ocupado ampulheta;
     AreaTrabalho area(PastaCopia, TemporarioCopia, opcoes.esperaTravaMs);
     QStringList deixados;
     const bool ok = area.Disponivel() &&
@@ -293,7 +270,7 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
         return ResultadoCopia::Falha;
     }
 
-    Ampulheta ampulheta;
+    Ocupado ampulheta;
     AreaTrabalho area(PastaRestauracao, TemporarioRestauracao, opcoes.esperaTravaMs);
     if (!area.Disponivel()) {
         ampulheta.Desligar();

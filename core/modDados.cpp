@@ -1,14 +1,15 @@
 #include "modDados.h"
 
 #include "modConfig.h"
-#include "modTexto.h"
+#include "modMensagens.h"
 
-#include <QCursor>
+#include "modTexto.h"
+#include <QCoreApplication>
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
 
@@ -337,22 +338,18 @@ class Ampulheta
 public:
     Ampulheta()
     {
-        m_gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-        if (m_gui)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
     ~Ampulheta()
     {
-        if (m_gui)
-            QGuiApplication::restoreOverrideCursor();
+        m_ocupado.Desligar();
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
 
 private:
-    bool m_gui = false;
+    Ocupado m_ocupado;
 };
 
 QVariant valorColuna(sqlite3_stmt* st, int i)

@@ -3,6 +3,7 @@
 #include "modConfig.h"
 #include "modDados.h"
 #include "modMensagens.h"
+#include "modMensagensQt.h"
 
 #include <exception>
 
@@ -10,6 +11,7 @@ AplicacaoNorvelta::AplicacaoNorvelta(int& argc, char** argv) : QApplication(argc
 {
     setApplicationName(QStringLiteral("Norvelta"));
     setOrganizationName(QStringLiteral("Norvelta"));
+    InstalarInterfaceQt();
 }
 
 void MostrarErroInesperado(const std::exception& erro)

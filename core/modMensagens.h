@@ -1,13 +1,12 @@
 #pragma once
-// The one seam through which every message box, question, file dialog, web address
-// and program start passes. The real handler uses Qt; tests install a scripted one.
+// The one seam through which every message box, question, file dialog, web address,
+// program start and busy pointer passes. The core only speaks to this interface: the
+// Qt dialogs that implement it live in the gui library, tests install a scripted one.
 
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
-class QWidget;
 
 enum class Icone { Aviso, Erro, Informacao, Pergunta };
 
@@ -33,7 +32,10 @@ public:
     // Starts a program detached with its argument list; `ambiente` is added to the
     // inherited environment. False when the program could not be started.
     virtual bool IniciarPrograma(const QString& caminho, const QStringList& argumentos,
-                                 const QProcessEnvironment& ambiente) = 0;
+                                 const QProcessEnvironment& ambiente);
+    // Busy pointer on (nested calls stack) and off again.
+    virtual void LigarOcupado() {}
+    virtual void DesligarOcupado() {}
 };
 
 // Routines used by every window; they forward to the installed handler.
@@ -42,16 +44,32 @@ bool Perguntar(const QString& texto);
 bool PerguntarNaoPadrao(const QString& texto);
 QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                       const QString& nomeProposto, const QString& filtro);
-QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial, const QString& filtro);
+QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial,
+                     const QString& filtro);
 bool AbrirEndereco(const QUrl& endereco);
 bool IniciarPrograma(const QString& caminho, const QStringList& argumentos,
                      const QProcessEnvironment& ambiente = QProcessEnvironment());
 
-// Installs a handler (not owned); nullptr brings back the real Qt handler.
+// Installs a handler (not owned); nullptr brings back the default one.
 void DefinirInterfaceUsuario(InterfaceUsuario* interface);
+// The handler used when none is installed (the gui library sets the Qt one). Without
+// any, messages go to standard error and every question is answered No.
+void DefinirInterfacePadrao(InterfaceUsuario* interface);
 
-// Owner window for the real dialogs (the active window when none is set).
-void DefinirJanelaDona(QWidget* janela);
+// The busy pointer while the object lives; Desligar gives it back earlier.
+class Ocupado
+{
+public:
+    Ocupado();
+    ~Ocupado();
+    Ocupado(const Ocupado&) = delete;
+    Ocupado& operator=(const Ocupado&) = delete;
+    void Desligar();
+    void Ligar();
+
+private:
+    bool m_ligado = false;
+};
 
 // The title of every message of the suite.
 inline const QString TituloMensagens = QStringLiteral("Norvelta");

@@ -1,0 +1,123 @@
+#include "modMensagensQt.h"
+
+#include "modMensagens.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace
+{
+
+// Message boxes must show the normal pointer even while a database call runs.
+struct CursorNormal {
+    int restaurados = 0;
+    CursorNormal()
+    {
+        while (QApplication::overrideCursor()) {
+            QApplication::restoreOverrideCursor();
+            ++restaurados;
+        }
+    }
+    ~CursorNormal()
+    {
+        for (int i = 0; i < restaurados; ++i)
+            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+};
+
+class InterfaceQt : public InterfaceUsuario
+{
+public:
+    void Mensagem(const QString& texto, Icone icone) override
+    {
+        CursorNormal c;
+        QMessageBox::Icon i = QMessageBox::Information;
+        switch (icone) {
+        case Icone::Aviso:
+            i = QMessageBox::Warning;
+            break;
+        case Icone::Erro:
+            i = QMessageBox::Critical;
+            break;
+        case Icone::Informacao:
+            i = QMessageBox::Information;
+            break;
+        case Icone::Pergunta:
+            i = QMessageBox::Question;
+            break;
+        }
+        QMessageBox caixa(i, TituloMensagens, texto, QMessageBox::Ok, QApplication::activeWindow());
+        caixa.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+        caixa.exec();
+    }
+    bool Perguntar(const QString& texto) override { return perguntar(texto, QMessageBox::Yes); }
+    bool PerguntarNaoPadrao(const QString& texto) override
+    {
+        return perguntar(texto, QMessageBox::No);
+    }
+    QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
+                          const QString& nomeProposto, const QString& filtro) override
+    {
+        CursorNormal c;
+        QString inicial = diretorioInicial;
+        if (!nomeProposto.isEmpty())
+            inicial += QStringLiteral("/") + nomeProposto;
+        // The callers ask their own question before replacing a file.
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), titulo, inicial,
+                                            filtroQt(filtro), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    }
+    QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial,
+                         const QString& filtro) override
+    {
+        CursorNormal c;
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), titulo,
+                                            diretorioInicial, filtroQt(filtro));
+    }
+    bool AbrirEndereco(const QUrl& endereco) override
+    {
+        return QDesktopServices::openUrl(endereco);
+    }
+    void LigarOcupado() override { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    void DesligarOcupado() override { QApplication::restoreOverrideCursor(); }
+
+private:
+    static bool perguntar(const QString& texto, QMessageBox::StandardButton padrao)
+    {
+        CursorNormal c;
+        QMessageBox caixa(QMessageBox::Question, TituloMensagens, texto,
+                          QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        caixa.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
+        caixa.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
+        caixa.setDefaultButton(padrao);
+        return caixa.exec() == QMessageBox::Yes;
+    }
+    // "Texto|*.ext" (description and pattern) becomes Qt's "Texto (*.ext)".
+    static QString filtroQt(const QString& filtro)
+    {
+        const qsizetype barra = filtro.indexOf(u'|');
+        if (barra < 0)
+            return filtro;
+        return filtro.left(barra) + QStringLiteral(" (") + filtro.mid(barra + 1) +
+               QStringLiteral(")");
+    }
+};
+
+} // namespace
+
+void InstalarInterfaceQt()
+{
+    static InterfaceQt interfaceQt;
+    DefinirInterfacePadrao(&interfaceQt);
+}
+
+// Every program or test with a QApplication gets the real dialogs by default.
+static void instalarAoIniciar()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        InstalarInterfaceQt();
+}
+Q_COREAPP_STARTUP_FUNCTION(instalarAoIniciar)
