@@ -44,8 +44,7 @@ bool Perguntar(const QString& texto);
 bool PerguntarNaoPadrao(const QString& texto);
 QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                       const QString& nomeProposto, const QString& filtro);
-QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial,
-                     const QString& filtro);
+QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial, const QString& filtro);
 bool AbrirEndereco(const QUrl& endereco);
 bool IniciarPrograma(const QString& caminho, const QStringList& argumentos,
                      const QProcessEnvironment& ambiente = QProcessEnvironment());

@@ -74,8 +74,8 @@ public:
                          const QString& filtro) override
     {
         CursorNormal c;
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), titulo,
-                                            diretorioInicial, filtroQt(filtro));
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), titulo, diretorioInicial,
+                                            filtroQt(filtro));
     }
     bool AbrirEndereco(const QUrl& endereco) override
     {

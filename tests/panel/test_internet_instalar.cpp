@@ -1,6 +1,6 @@
 // InstalarModulo: program files, new databases, update scripts and their signatures.
-#include "internet/InstalarModulo.h"
 #include "atualizacao/modAtualizacao.h"
+#include "internet/InstalarModulo.h"
 
 #include "PublicacaoTeste.h"
 

@@ -5,8 +5,8 @@
 #include "modSistema.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSettings>
 
 InterfaceRoteirizada::InterfaceRoteirizada()
