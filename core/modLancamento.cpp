@@ -1,6 +1,7 @@
 #include "modLancamento.h"
 
 #include "modConfig.h"
+#include "modCripto.h"
 #include "modMensagens.h"
 #include "modSistema.h"
 
@@ -44,13 +45,6 @@ const QString TextoEntradaInvalida =
 const QString PrefixoCredencial = QStringLiteral("NV1");
 constexpr qint64 ToleranciaRelogioSegundos = 5 * 60;
 constexpr std::size_t BytesNonce = 16;
-
-void IniciarSodium()
-{
-    static const bool pronto = sodium_init() >= 0;
-    if (!pronto)
-        throw ErroConfiguracao(QStringLiteral("Falha ao iniciar a biblioteca de criptografia."));
-}
 
 // The HMAC key, derived from the installation secret under a label of its own, so
 // that it is never the database password itself.
@@ -180,7 +174,7 @@ bool VerificarCredencial(const QString& credencial, int idUsuario, qint64 agoraS
     QByteArray chave;
     try {
         chave = ChaveCredencial();
-    } catch (const std::exception&) {
+    } catch (const ErroNorvelta&) {
         // Without the installation secret nothing can be verified.
         return false;
     }

@@ -3,6 +3,7 @@
 #include "modLancamento.h"
 
 #include "modConfig.h"
+#include "modCripto.h"
 
 #include <QStringDecoder>
 #include <cctype>
@@ -34,12 +35,6 @@ bool SoPontos(const QString& texto)
         if (c != QLatin1Char('.'))
             return false;
     return true;
-}
-
-bool sodiumPronto()
-{
-    static const bool pronto = sodium_init() >= 0;
-    return pronto;
 }
 
 } // namespace
@@ -227,8 +222,8 @@ QByteArray ChavePublicaAtualizacao()
 bool AssinaturaValida(const QByteArray& conteudo, const QByteArray& assinatura,
                       const QByteArray& chavePublica)
 {
-    if (!sodiumPronto() || assinatura.size() != TamanhoAssinatura ||
-        chavePublica.size() != TamanhoChavePublica)
+    IniciarSodium();
+    if (assinatura.size() != TamanhoAssinatura || chavePublica.size() != TamanhoChavePublica)
         return false;
     return crypto_sign_verify_detached(
                reinterpret_cast<const unsigned char*>(assinatura.constData()),
@@ -239,8 +234,7 @@ bool AssinaturaValida(const QByteArray& conteudo, const QByteArray& assinatura,
 
 ParChaves GerarParChaves()
 {
-    if (!sodiumPronto())
-        return {};
+    IniciarSodium();
     ParChaves par;
     par.publica.resize(crypto_sign_PUBLICKEYBYTES);
     par.secreta.resize(crypto_sign_SECRETKEYBYTES);
@@ -251,7 +245,8 @@ ParChaves GerarParChaves()
 
 QByteArray Assinar(const QByteArray& conteudo, const QByteArray& chaveSecreta)
 {
-    if (!sodiumPronto() || chaveSecreta.size() != TamanhoChaveSecreta)
+    IniciarSodium();
+    if (chaveSecreta.size() != TamanhoChaveSecreta)
         return QByteArray();
     QByteArray assinatura(crypto_sign_BYTES, Qt::Uninitialized);
     crypto_sign_detached(reinterpret_cast<unsigned char*>(assinatura.data()), nullptr,
