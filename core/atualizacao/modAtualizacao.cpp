@@ -4,6 +4,7 @@
 
 #include "modConfig.h"
 #include "modCripto.h"
+#include "modTexto.h"
 
 #include <QStringDecoder>
 #include <cctype>
@@ -14,12 +15,6 @@ namespace
 {
 
 const QString FimLinha = QStringLiteral("\r\n");
-
-// Code page 1252 differs from Latin-1 only in 0x80..0x9F.
-const char16_t Cp1252Alto[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool TemCaractereControle(const QString& texto)
 {
@@ -45,13 +40,7 @@ QString TextoBaixado(const QByteArray& bytes)
     QString texto = utf8.decode(bytes);
     if (!utf8.hasError())
         return texto;
-    texto.clear();
-    texto.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        texto.append(u >= 0x80 && u < 0xA0 ? QChar(Cp1252Alto[u - 0x80]) : QChar(u));
-    }
-    return texto;
+    return DecodificarWindows1252(bytes);
 }
 
 int ValorInteiro(const QString& texto)
