@@ -13,11 +13,6 @@ QString& diretorioDefinido()
 }
 } // namespace
 
-ErroConfiguracao::ErroConfiguracao(const QString& mensagem)
-    : std::runtime_error(mensagem.toStdString())
-{
-}
-
 QString DiretorioPrograma()
 {
     if (!diretorioDefinido().isEmpty())

@@ -1,18 +1,11 @@
 #pragma once
 // Installation settings (norvelta.ini beside the programs) and the per-user store.
 
+#include "modErros.h"
+
 #include <QSettings>
 #include <QString>
 #include <memory>
-#include <stdexcept>
-
-// Raised when norvelta.ini is missing, unreadable or lacks a required key.
-class ErroConfiguracao : public std::runtime_error
-{
-public:
-    explicit ErroConfiguracao(const QString& mensagem);
-    QString mensagem() const { return QString::fromUtf8(what()); }
-};
 
 // Directory of the running program (where norvelta.ini and logotipo.gif live).
 QString DiretorioPrograma();

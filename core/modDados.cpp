@@ -25,8 +25,6 @@
 
 QString DiretorioBanco;
 
-ErroBanco::ErroBanco(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
-
 RecordSet::RecordSet(QStringList colunas, QVector<QVector<QVariant>> linhas)
     : m_colunas(std::move(colunas)), m_linhas(std::move(linhas))
 {

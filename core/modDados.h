@@ -1,21 +1,14 @@
 #pragma once
 // Data access: the database directory and one short connection per call.
 
+#include "modErros.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <memory>
-#include <stdexcept>
-
-// A failing database call; carries the engine's message.
-class ErroBanco : public std::runtime_error
-{
-public:
-    explicit ErroBanco(const QString& mensagem);
-    QString mensagem() const { return QString::fromUtf8(what()); }
-};
 
 // Disconnected, read-only copy of a whole query result, positioned on the first row.
 class RecordSet

@@ -1,8 +1,10 @@
 #include "modLancamento.h"
 
 #include "modConfig.h"
+#include "modCripto.h"
 #include "modMensagens.h"
 #include "modSistema.h"
+#include "modTexto.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,23 +22,6 @@ static int usuarioVerificado = 0;
 namespace
 {
 
-// Characters 128 to 159 of Windows-1252; 160 to 255 equal Latin-1.
-QChar CaractereWindows1252(unsigned char codigo)
-{
-    static constexpr char16_t faixa80[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    if (codigo >= 0x80 && codigo < 0xA0)
-        return QChar(faixa80[codigo - 0x80]);
-    return QChar(char16_t(codigo));
-}
-
-QString Tag(unsigned char a, unsigned char b, unsigned char c)
-{
-    return QString(CaractereWindows1252(a)) + CaractereWindows1252(b) + CaractereWindows1252(c);
-}
-
 const QString TextoEntradaInvalida =
     QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
 
@@ -44,13 +29,6 @@ const QString TextoEntradaInvalida =
 const QString PrefixoCredencial = QStringLiteral("NV1");
 constexpr qint64 ToleranciaRelogioSegundos = 5 * 60;
 constexpr std::size_t BytesNonce = 16;
-
-void IniciarSodium()
-{
-    static const bool pronto = sodium_init() >= 0;
-    if (!pronto)
-        throw ErroConfiguracao(QStringLiteral("Falha ao iniciar a biblioteca de criptografia."));
-}
 
 // The HMAC key, derived from the installation secret under a label of its own, so
 // that it is never the database password itself.
@@ -105,11 +83,11 @@ QString TagPrograma(Programa alvo)
 {
     switch (alvo) {
     case Programa::Painel:
-        return Tag(0x83, 0xB1, 0xD8); // ƒ±Ø
+        return DecodificarWindows1252("\x83\xB1\xD8"); // ƒ±Ø
     case Programa::Clientes:
-        return Tag(0x99, 0xAE, 0xE7); // ™®ç
+        return DecodificarWindows1252("\x99\xAE\xE7"); // ™®ç
     case Programa::Seguranca:
-        return Tag(0x87, 0xA7, 0xF8); // ‡§ø
+        return DecodificarWindows1252("\x87\xA7\xF8"); // ‡§ø
     case Programa::Norvelta:
         break;
     }
@@ -180,7 +158,7 @@ bool VerificarCredencial(const QString& credencial, int idUsuario, qint64 agoraS
     QByteArray chave;
     try {
         chave = ChaveCredencial();
-    } catch (const std::exception&) {
+    } catch (const ErroNorvelta&) {
         // Without the installation secret nothing can be verified.
         return false;
     }

@@ -1,6 +1,7 @@
 #include "modSistema.h"
 
 #include "modConfig.h"
+#include "modCripto.h"
 #include "modDados.h"
 
 #include <QDir>
@@ -10,23 +11,11 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
-namespace
-{
-
-void iniciarSodium()
-{
-    static const bool pronto = sodium_init() >= 0;
-    if (!pronto)
-        throw ErroBanco(QStringLiteral("Falha ao iniciar a biblioteca de criptografia."));
-}
-
-} // namespace
-
 QVariant SenhaArmazenada(const QString& senhaDigitada)
 {
     if (senhaDigitada.trimmed().isEmpty())
         return QVariant();
-    iniciarSodium();
+    IniciarSodium();
     const QByteArray texto = senhaDigitada.toUpper().toUtf8();
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, texto.constData(), quint64(texto.size()),
@@ -49,7 +38,7 @@ bool ConferirSenha(const QString& senhaDigitada, const QVariant& armazenada)
         return senhaDigitada.isEmpty();
     const QString valor = armazenada.toString();
     if (SenhaEmHash(armazenada)) {
-        iniciarSodium();
+        IniciarSodium();
         const QByteArray texto = senhaDigitada.toUpper().toUtf8();
         const QByteArray hash = valor.toLatin1();
         return crypto_pwhash_str_verify(hash.constData(), texto.constData(),

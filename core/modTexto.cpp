@@ -1,6 +1,10 @@
 #include "modTexto.h"
 
+#include "modErros.h"
+
 #include <QChar>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <cstring>
 
 namespace
@@ -60,6 +64,14 @@ char32_t lerCodigo(const unsigned char*& p, const unsigned char* fim)
     for (int i = 0; i < extra; ++i)
         c = (c << 6) | (*p++ & 0x3F);
     return c;
+}
+
+// Qt reaches the code page through ICU, so the name is checked where it is used.
+constexpr const char* Windows1252 = "windows-1252";
+
+[[noreturn]] void semWindows1252()
+{
+    throw ErroNorvelta(QStringLiteral("A conversão de texto Windows-1252 não está disponível."));
 }
 
 bool casar(const char32_t* p, const char32_t* pf, const char32_t* t, const char32_t* tf,
@@ -175,4 +187,28 @@ int CompararPtBr(const char* a, int na, const char* b, int nb)
     if (c != 0)
         return c < 0 ? -1 : 1;
     return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+QString DecodificarWindows1252(QByteArrayView bytes)
+{
+    QStringDecoder decodificador(Windows1252, QStringConverter::Flag::Stateless);
+    if (!decodificador.isValid())
+        semWindows1252();
+    return decodificador.decode(bytes);
+}
+
+std::optional<QByteArray> CodificarWindows1252(QStringView texto)
+{
+    // The undefined bytes decode to these controls, but a character written out must be one
+    // the code page defines; ICU alone would hand some of them back as their bytes.
+    for (const QChar c : texto)
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0)
+            return std::nullopt;
+    QStringEncoder codificador(Windows1252, QStringConverter::Flag::Stateless);
+    if (!codificador.isValid())
+        semWindows1252();
+    QByteArray bytes = codificador.encode(texto);
+    if (codificador.hasError())
+        return std::nullopt;
+    return bytes;
 }

@@ -72,7 +72,7 @@ void frmDataBase::cmdConexao_Click()
         config->sync();
         if (config->status() != QSettings::NoError)
             throw ErroBanco(QStringLiteral("Falha ao gravar a configuração."));
-    } catch (const std::exception&) {
+    } catch (const ErroNorvelta&) {
         Mensagem(QStringLiteral("Falha na Conexão!\r\nImpossível conectar com a Base de Dados!"),
                  Icone::Erro);
         LerDiretorioBanco();

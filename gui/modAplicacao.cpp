@@ -1,11 +1,8 @@
 #include "modAplicacao.h"
 
-#include "modConfig.h"
-#include "modDados.h"
+#include "modErros.h"
 #include "modMensagens.h"
 #include "modMensagensQt.h"
-
-#include <exception>
 
 AplicacaoNorvelta::AplicacaoNorvelta(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -14,9 +11,9 @@ AplicacaoNorvelta::AplicacaoNorvelta(int& argc, char** argv) : QApplication(argc
     InstalarInterfaceQt();
 }
 
-void MostrarErroInesperado(const std::exception& erro)
+void MostrarErroInesperado()
 {
-    Mensagem(QString::fromUtf8(erro.what()), Icone::Erro);
+    Mensagem(TextoErroAtual(), Icone::Erro);
 }
 
 bool AplicacaoNorvelta::notify(QObject* receptor, QEvent* evento)
@@ -24,14 +21,10 @@ bool AplicacaoNorvelta::notify(QObject* receptor, QEvent* evento)
     // An exception must not cross Qt's event loop: show it and go on.
     try {
         return QApplication::notify(receptor, evento);
-    } catch (const std::exception& e) {
-        while (overrideCursor())
-            restoreOverrideCursor();
-        MostrarErroInesperado(e);
     } catch (...) {
         while (overrideCursor())
             restoreOverrideCursor();
-        Mensagem(QStringLiteral("Erro inesperado."), Icone::Erro);
+        MostrarErroInesperado();
     }
     return false;
 }

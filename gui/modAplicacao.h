@@ -11,5 +11,6 @@ public:
     bool notify(QObject* receptor, QEvent* evento) override;
 };
 
-// Shows an exception caught at a program's top level.
-void MostrarErroInesperado(const std::exception& erro);
+// Shows the exception being handled at a program's top level (inside a catch block):
+// an ErroNorvelta with its own message, anything else as an unexpected error.
+void MostrarErroInesperado();

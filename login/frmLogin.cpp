@@ -101,7 +101,7 @@ bool frmLogin::lerConfiguracao(bool& multiUsuario)
         } catch (const ErroConfiguracao&) {
             // No other database directory can help a missing norvelta.ini: say so instead.
             throw;
-        } catch (const std::exception&) {
+        } catch (const ErroNorvelta&) {
             while (QApplication::overrideCursor())
                 QApplication::restoreOverrideCursor();
             QCoreApplication::processEvents();

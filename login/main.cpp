@@ -10,8 +10,8 @@ int main(int argc, char** argv)
             return 0;
         janela.show();
         return app.exec();
-    } catch (const std::exception& erro) {
-        MostrarErroInesperado(erro);
+    } catch (...) {
+        MostrarErroInesperado();
         return 1;
     }
 }

@@ -10,8 +10,8 @@ int main(int argc, char** argv)
         if (!IniciarPainel(app.arguments().mid(1)))
             return 1;
         return app.exec();
-    } catch (const std::exception& erro) {
-        MostrarErroInesperado(erro);
+    } catch (...) {
+        MostrarErroInesperado();
         return 1;
     }
 }

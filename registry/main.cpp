@@ -10,9 +10,9 @@ int main(int argc, char** argv)
     try {
         if (!janela.Iniciar(aplicacao.arguments().mid(1)))
             return 1;
-    } catch (const std::exception& erro) {
+    } catch (...) {
         // Without its database the program has nothing to show.
-        MostrarErroInesperado(erro);
+        MostrarErroInesperado();
         return 1;
     }
     janela.show();

@@ -2,10 +2,10 @@
 
 #include "modConfig.h"
 #include "modDados.h"
+#include "modErros.h"
 
 #include <QCoreApplication>
 #include <QMap>
-#include <exception>
 
 namespace
 {
@@ -54,9 +54,9 @@ int main(int argc, char** argv)
         Saida().flush();
         Erro().flush();
         return rc;
-    } catch (const std::exception& e) {
+    } catch (...) {
         Saida().flush();
-        Erro() << QString::fromUtf8(e.what()) << "\n";
+        Erro() << TextoErroAtual() << "\n";
         Erro().flush();
         return 1;
     }

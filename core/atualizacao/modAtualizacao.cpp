@@ -3,6 +3,8 @@
 #include "modLancamento.h"
 
 #include "modConfig.h"
+#include "modCripto.h"
+#include "modTexto.h"
 
 #include <QStringDecoder>
 #include <cctype>
@@ -13,12 +15,6 @@ namespace
 {
 
 const QString FimLinha = QStringLiteral("\r\n");
-
-// Code page 1252 differs from Latin-1 only in 0x80..0x9F.
-const char16_t Cp1252Alto[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool TemCaractereControle(const QString& texto)
 {
@@ -36,12 +32,6 @@ bool SoPontos(const QString& texto)
     return true;
 }
 
-bool sodiumPronto()
-{
-    static const bool pronto = sodium_init() >= 0;
-    return pronto;
-}
-
 } // namespace
 
 QString TextoBaixado(const QByteArray& bytes)
@@ -50,13 +40,7 @@ QString TextoBaixado(const QByteArray& bytes)
     QString texto = utf8.decode(bytes);
     if (!utf8.hasError())
         return texto;
-    texto.clear();
-    texto.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        texto.append(u >= 0x80 && u < 0xA0 ? QChar(Cp1252Alto[u - 0x80]) : QChar(u));
-    }
-    return texto;
+    return DecodificarWindows1252(bytes);
 }
 
 int ValorInteiro(const QString& texto)
@@ -227,8 +211,8 @@ QByteArray ChavePublicaAtualizacao()
 bool AssinaturaValida(const QByteArray& conteudo, const QByteArray& assinatura,
                       const QByteArray& chavePublica)
 {
-    if (!sodiumPronto() || assinatura.size() != TamanhoAssinatura ||
-        chavePublica.size() != TamanhoChavePublica)
+    IniciarSodium();
+    if (assinatura.size() != TamanhoAssinatura || chavePublica.size() != TamanhoChavePublica)
         return false;
     return crypto_sign_verify_detached(
                reinterpret_cast<const unsigned char*>(assinatura.constData()),
@@ -239,8 +223,7 @@ bool AssinaturaValida(const QByteArray& conteudo, const QByteArray& assinatura,
 
 ParChaves GerarParChaves()
 {
-    if (!sodiumPronto())
-        return {};
+    IniciarSodium();
     ParChaves par;
     par.publica.resize(crypto_sign_PUBLICKEYBYTES);
     par.secreta.resize(crypto_sign_SECRETKEYBYTES);
@@ -251,7 +234,8 @@ ParChaves GerarParChaves()
 
 QByteArray Assinar(const QByteArray& conteudo, const QByteArray& chaveSecreta)
 {
-    if (!sodiumPronto() || chaveSecreta.size() != TamanhoChaveSecreta)
+    IniciarSodium();
+    if (chaveSecreta.size() != TamanhoChaveSecreta)
         return QByteArray();
     QByteArray assinatura(crypto_sign_BYTES, Qt::Uninitialized);
     crypto_sign_detached(reinterpret_cast<unsigned char*>(assinatura.data()), nullptr,

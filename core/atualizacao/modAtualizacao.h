@@ -82,6 +82,7 @@ inline constexpr int TamanhoChaveSecreta = 64;
 // unset or malformed, in which case nothing verifies.
 QByteArray ChavePublicaAtualizacao();
 // True only for a 64-byte signature of `conteudo` made with the secret half of `chave`.
+// This and the two below throw ErroNorvelta when the crypto library cannot start.
 bool AssinaturaValida(const QByteArray& conteudo, const QByteArray& assinatura,
                       const QByteArray& chavePublica);
 

@@ -7,12 +7,6 @@
 namespace
 {
 
-// Code points of the bytes 0x80 to 0x9F; 0 where Windows-1252 defines no character.
-constexpr char16_t FaixaWindows1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 // Deflate cannot expand a byte of stream into more than 1032 bytes, so a claimed
 // length far beyond that is never reserved.
 constexpr qint64 RazaoMaximaDeflate = 1040;
@@ -120,42 +114,6 @@ std::optional<QByteArray> DescompactarDados(const QByteArray& compactado)
     if (!ok)
         return std::nullopt;
     return saida;
-}
-
-std::optional<QByteArray> CodificarWindows1252(const QString& nome)
-{
-    QByteArray bytes;
-    bytes.reserve(nome.size());
-    for (const QChar c : nome) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes.append(char(u));
-            continue;
-        }
-        int b = -1;
-        for (int i = 0; i < 32; ++i)
-            if (FaixaWindows1252[i] != 0 && FaixaWindows1252[i] == u)
-                b = 0x80 + i;
-        if (b < 0)
-            return std::nullopt;
-        bytes.append(char(b));
-    }
-    return bytes;
-}
-
-QString DecodificarWindows1252(const QByteArray& bytes)
-{
-    QString texto;
-    texto.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const unsigned char b = static_cast<unsigned char>(ch);
-        char16_t u = b;
-        // The undefined bytes keep their own code point, as Windows maps them.
-        if (b >= 0x80 && b < 0xA0 && FaixaWindows1252[b - 0x80] != 0)
-            u = FaixaWindows1252[b - 0x80];
-        texto.append(QChar(u));
-    }
-    return texto;
 }
 
 bool NomeArquivoSimples(const QString& nome)

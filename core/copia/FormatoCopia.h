@@ -2,6 +2,8 @@
 // The backup file format, without windows: the compressed body with its 17-byte size
 // trailer, and the archive body of records (200-byte name, nine-digit length, data).
 
+#include "modTexto.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -32,17 +34,12 @@ qint64 TamanhoNoTrailer(const QByteArray& compactado);
 bool DescompactarDadosPara(const QByteArray& compactado,
                            const std::function<bool(const char*, qint64)>& saida);
 
-// File names in the name field: Windows-1252, one byte per character.
-// Empty when a character has no Windows-1252 byte.
-std::optional<QByteArray> CodificarWindows1252(const QString& nome);
-QString DecodificarWindows1252(const QByteArray& bytes);
-
 // True for a name that a restore may write: not empty, no backslash, slash or colon,
 // not only dots, no control character.
 bool NomeArquivoSimples(const QString& nome);
 
-// The 209-byte header of a record; empty when the name does not fit the field, has a
-// character outside Windows-1252, or the length does not fit nine digits.
+// The 209-byte header of a record, the name in Windows-1252; empty when the name does not fit the
+// field, has a character outside Windows-1252, or the length does not fit nine digits.
 std::optional<QByteArray> CabecalhoRegistro(const QString& nome, qint64 tamanho);
 
 // Reads an archive body record by record, never past its end.

@@ -43,7 +43,7 @@ sqlite3* abrir(const QString& caminho, TipoArquivo tipo, int esperaMs)
         QByteArray senha;
         try {
             senha = SenhaBanco().toUtf8();
-        } catch (const std::exception&) {
+        } catch (const ErroConfiguracao&) {
             sqlite3_close(db);
             return nullptr;
         }

@@ -6,10 +6,6 @@
 #include <QtMath>
 #include <algorithm>
 
-ErroRelatorio::ErroRelatorio(const QString& mensagem) : std::runtime_error(mensagem.toStdString())
-{
-}
-
 ItemRelatorio ItemRelatorio::Rotulo(const QString& nome, const QString& texto, int esquerda,
                                     int topo, int largura, int altura)
 {

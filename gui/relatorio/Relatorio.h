@@ -5,6 +5,7 @@
 // where each item lands can be checked without painting.
 
 #include "modDados.h"
+#include "modErros.h"
 
 #include <QDate>
 #include <QList>
@@ -13,16 +14,6 @@
 #include <QRect>
 #include <QString>
 #include <QVector>
-#include <stdexcept>
-
-// A report that cannot be laid out as designed (an item past the report's width,
-// a section taller than the page, an unknown column...).
-class ErroRelatorio : public std::runtime_error
-{
-public:
-    explicit ErroRelatorio(const QString& mensagem);
-    QString mensagem() const { return QString::fromUtf8(what()); }
-};
 
 // One item of a section.
 struct ItemRelatorio {

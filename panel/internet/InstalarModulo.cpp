@@ -94,7 +94,7 @@ bool InstalarModulo(const QString& modulo, const QString& enderecoPrograma,
     for (const QString& comando : comandos) {
         try {
             ExecutarComando(comando, nomeBanco);
-        } catch (const std::exception&) {
+        } catch (const ErroBanco&) {
             // A statement the database rejects (a column that exists already) is skipped.
         }
     }

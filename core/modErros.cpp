@@ -1,0 +1,20 @@
+#include "modErros.h"
+
+#include <exception>
+
+ErroNorvelta::ErroNorvelta(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
+
+QString TextoErroAtual()
+{
+    if (!std::current_exception())
+        return QStringLiteral("Erro inesperado.");
+    try {
+        throw;
+    } catch (const ErroNorvelta& e) {
+        return e.mensagem();
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erro inesperado:\r\n") + QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Erro inesperado.");
+    }
+}
