@@ -1,6 +1,5 @@
 #include "modFuncoes.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -14,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QTextEdit>
 #include <QWidget>
 
 #include <functional>
@@ -336,45 +334,4 @@ void PreencherCombo(RecordSet& registros, const QString& colunaCodigo, int largu
         lista->addItem(textoCodigo + QStringLiteral(" - ") + texto);
     }
     lista->setCurrentIndex(-1);
-}
-
-namespace
-{
-
-// Seen before the controls' own filters, since it watches the application.
-class EnterMoveFoco : public QObject
-{
-public:
-    explicit EnterMoveFoco(QWidget* janela) : QObject(janela), m_janela(janela) {}
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        if (evento->type() != QEvent::KeyPress || !objeto->isWidgetType())
-            return false;
-        auto* tecla = static_cast<QKeyEvent*>(evento);
-        if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
-            return false;
-        auto* controle = static_cast<QWidget*>(objeto);
-        if (controle != m_janela && !m_janela->isAncestorOf(controle))
-            return false;
-        // Multi-line boxes break the line; buttons keep their own Enter.
-        if (qobject_cast<QPlainTextEdit*>(controle) || qobject_cast<QTextEdit*>(controle) ||
-            qobject_cast<QAbstractButton*>(controle))
-            return false;
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(controle, &tab);
-        return true;
-    }
-
-private:
-    QWidget* m_janela;
-};
-
-} // namespace
-
-void EnterComoTab(QWidget* janela)
-{
-    if (janela && qApp)
-        qApp->installEventFilter(new EnterMoveFoco(janela));
 }

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         for (auto it = comandos().cbegin(); it != comandos().cend(); ++it)
             Erro() << "  " << it.value().uso << "\n";
         Erro().flush();
-        return args.isEmpty() ? 2 : 2;
+        return 2; // wrong usage, as for the commands themselves
     }
     const QString nome = args.takeFirst();
     try {

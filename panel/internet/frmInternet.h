@@ -56,7 +56,6 @@ private:
     void lstvwInternet_ItemCheck(QTreeWidgetItem* item, int coluna);
     void verificarAnuncio();
     void status(const QString& texto);
-    void listarCatalogo(const QByteArray& catalogo);
 
     std::unique_ptr<Ui::frmInternet> ui;
     bool m_ocupado = false;
