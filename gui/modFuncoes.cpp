@@ -74,7 +74,7 @@ namespace
 
 // The code a key press stands for, as the filters speak it; -1 for keys that are
 // not characters (arrows, Home, Delete, Tab, function keys), which pass untouched.
-int CodigoTecla(const QKeyEvent* evento)
+int codigoTecla(const QKeyEvent* evento)
 {
     if (evento->matches(QKeySequence::Copy))
         return TeclaCopiar;
@@ -107,7 +107,7 @@ int CodigoTecla(const QKeyEvent* evento)
 // True when `acao` is the standard menu's paste entry; its own paste is then cut
 // off. The entry is known by the paste slot it is wired to (the box's, or that of
 // the text control inside a multi-line box), or by its name in newer Qt versions.
-bool DesligarColarPadrao(QAction* acao, QWidget* caixa)
+bool desligarColarPadrao(QAction* acao, QWidget* caixa)
 {
     QObjectList candidatos{caixa};
     candidatos << caixa->findChildren<QObject*>();
@@ -140,7 +140,7 @@ public:
     }
 
     // Each character of a pasted or composed text goes through the rule, as if typed.
-    void ColarTexto(QString texto)
+    void colarTexto(QString texto)
     {
         if (texto.isEmpty())
             return;
@@ -170,22 +170,22 @@ public:
     }
 
     // The standard menu with its paste entry routed through the rule.
-    void MostrarMenu(QMenu* menu, QWidget* caixa, const QPoint& global)
+    void mostrarMenu(QMenu* menu, QWidget* caixa, const QPoint& global)
     {
         for (QAction* acao : menu->actions()) {
-            if (DesligarColarPadrao(acao, caixa))
+            if (desligarColarPadrao(acao, caixa))
                 QObject::connect(acao, &QAction::triggered, this,
-                                 [this] { ColarDaAreaTransferencia(); });
+                                 [this] { colarDaAreaTransferencia(); });
         }
         QPointer<QMenu> guarda(menu);
         menu->exec(global);
         delete guarda.data();
     }
 
-    void ColarDaAreaTransferencia()
+    void colarDaAreaTransferencia()
     {
         if (QClipboard* area = QGuiApplication::clipboard())
-            ColarTexto(area->text());
+            colarTexto(area->text());
     }
 
 protected:
@@ -199,7 +199,7 @@ protected:
             if (ime->commitString().isEmpty())
                 return false;
             // Composed characters (dead keys) pass the same rule.
-            ColarTexto(ime->commitString());
+            colarTexto(ime->commitString());
             return true;
         }
         case QEvent::ContextMenu:
@@ -212,7 +212,7 @@ protected:
 private:
     bool tecla(QKeyEvent* evento)
     {
-        const int codigo = CodigoTecla(evento);
+        const int codigo = codigoTecla(evento);
         if (codigo < 0)
             return false;
         if (codigo == TeclaEnter && m_enterQuebraLinha)
@@ -221,7 +221,7 @@ private:
         if (r == 0)
             return true;
         if (r == TeclaColar) {
-            ColarDaAreaTransferencia();
+            colarDaAreaTransferencia();
             return true;
         }
         return false;
@@ -240,7 +240,7 @@ private:
         }
         if (!menu)
             return false;
-        MostrarMenu(menu, caixa, evento->globalPos());
+        mostrarMenu(menu, caixa, evento->globalPos());
         return true;
     }
 
@@ -250,7 +250,7 @@ private:
     bool m_porCaractere;
 };
 
-FiltroCaixa::Inserir InserirEmLinha(QLineEdit* caixa)
+FiltroCaixa::Inserir inserirEmLinha(QLineEdit* caixa)
 {
     QPointer<QLineEdit> alvo(caixa);
     return [alvo](const QString& texto) {
@@ -259,12 +259,12 @@ FiltroCaixa::Inserir InserirEmLinha(QLineEdit* caixa)
     };
 }
 
-void AnexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere)
+void anexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere)
 {
     if (!caixa)
         return;
     auto* filtro =
-        new FiltroCaixa(caixa, std::move(regra), InserirEmLinha(caixa), false, porCaractere);
+        new FiltroCaixa(caixa, std::move(regra), inserirEmLinha(caixa), false, porCaractere);
     // Dropped text would bypass the filter.
     caixa->setAcceptDrops(false);
     caixa->installEventFilter(filtro);
@@ -274,7 +274,7 @@ void AnexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere)
 
 void AplicarFiltroTecla(QLineEdit* caixa, bool numerico)
 {
-    AnexarFiltro(
+    anexarFiltro(
         caixa, [numerico](int codigo) { return FiltrarTecla(codigo, numerico); }, false);
 }
 
@@ -302,7 +302,7 @@ void AplicarFiltroTecla(QPlainTextEdit* caixa)
 void AplicarFiltroData(QLineEdit* caixa)
 {
     QPointer<QLineEdit> alvo(caixa);
-    AnexarFiltro(
+    anexarFiltro(
         caixa, [alvo](int codigo) { return alvo ? FiltrarData(alvo, codigo) : 0; }, true);
 }
 

@@ -27,7 +27,7 @@ const QString PastaRestauracao = QStringLiteral("Restore");
 const QString TemporarioRestauracao = QStringLiteral("~temp.rst");
 
 // A path chosen in a dialog always names a folder; a bare name does not.
-bool TemDiretorio(const QString& caminho)
+bool temDiretorio(const QString& caminho)
 {
     return caminho.contains(u'/') || caminho.contains(u'\\');
 }
@@ -66,7 +66,7 @@ void removerArea(const AreaTrabalho& area)
 }
 
 // The data reach the disk before the rename makes them the file.
-bool GravarSubstituindo(QSaveFile& arquivo, const QByteArray& dados)
+bool gravarSubstituindo(QSaveFile& arquivo, const QByteArray& dados)
 {
     if (arquivo.write(dados) != dados.size() || !arquivo.flush() ||
         ::fsync(arquivo.handle()) != 0) {
@@ -76,7 +76,7 @@ bool GravarSubstituindo(QSaveFile& arquivo, const QByteArray& dados)
     return true;
 }
 
-void SincronizarDiretorio(const QString& diretorio)
+void sincronizarDiretorio(const QString& diretorio)
 {
     const int fd = ::open(QFile::encodeName(diretorio).constData(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
@@ -87,17 +87,17 @@ void SincronizarDiretorio(const QString& diretorio)
 
 // The rename itself reaches the disk too, so a power cut after the success
 // message cannot bring the old backup back.
-bool SubstituirArquivo(const QString& caminho, const QByteArray& dados)
+bool substituirArquivo(const QString& caminho, const QByteArray& dados)
 {
     QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || !GravarSubstituindo(arquivo, dados) ||
+    if (!arquivo.open(QIODevice::WriteOnly) || !gravarSubstituindo(arquivo, dados) ||
         !arquivo.commit())
         return false;
-    SincronizarDiretorio(QFileInfo(caminho).absolutePath());
+    sincronizarDiretorio(QFileInfo(caminho).absolutePath());
     return true;
 }
 
-QStringList ArquivosDoDiretorio(const QString& diretorio)
+QStringList arquivosDoDiretorio(const QString& diretorio)
 {
     return QDir(diretorio).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -105,7 +105,7 @@ QStringList ArquivosDoDiretorio(const QString& diretorio)
 // Backups from case-blind file systems name "DBCLIENTES.MDB" the file that is here
 // "dbClientes.mdb": such a record replaces that one rather than writing a twin, as
 // long as the pairing is unambiguous (one file here, one record in the backup).
-QString DestinoRestauracao(const QString& diretorio, const QString& nome,
+QString destinoRestauracao(const QString& diretorio, const QString& nome,
                            const QStringList& existentes, const QStringList& noCorpo)
 {
     auto iguais = [](const QStringList& lista, const QString& n) {
@@ -124,7 +124,7 @@ QString DestinoRestauracao(const QString& diretorio, const QString& nome,
 }
 
 // The names of all records, read ahead so that a name is paired knowing the others.
-QStringList NomesNoCorpo(QFile& corpo)
+QStringList nomesNoCorpo(QFile& corpo)
 {
     QStringList nomes;
     LeitorCorpo leitor(corpo);
@@ -141,13 +141,13 @@ QStringList NomesNoCorpo(QFile& corpo)
 std::optional<QString> restaurarRegistros(QFile& corpo, int esperaTravaMs)
 {
     const QString diretorio = DiretorioBanco;
-    const QStringList existentes = ArquivosDoDiretorio(diretorio);
-    const QStringList noCorpo = NomesNoCorpo(corpo);
+    const QStringList existentes = arquivosDoDiretorio(diretorio);
+    const QStringList noCorpo = nomesNoCorpo(corpo);
     bool escreveu = false;
     // The renames reach the disk, those before a failing record too.
     const auto sincronizar = qScopeGuard([&] {
         if (escreveu)
-            SincronizarDiretorio(diretorio);
+            sincronizarDiretorio(diretorio);
     });
     LeitorCorpo leitor(corpo);
     for (;;) {
@@ -165,7 +165,7 @@ std::optional<QString> restaurarRegistros(QFile& corpo, int esperaTravaMs)
             continue;
         }
         const auto copiar = [&leitor](QIODevice& d) { return leitor.CopiarDados(d); };
-        if (!GravarArquivoBanco(DestinoRestauracao(diretorio, leitor.Nome(), existentes, noCorpo),
+        if (!GravarArquivoBanco(destinoRestauracao(diretorio, leitor.Nome(), existentes, noCorpo),
                                 copiar, esperaTravaMs))
             return leitor.Nome();
         escreveu = true;
@@ -215,7 +215,7 @@ bool CompactarArquivo(const QString& origem, const QString& destino, int nivel)
     dados = QByteArray();
     if (!compactado)
         return false;
-    return SubstituirArquivo(destino, *compactado);
+    return substituirArquivo(destino, *compactado);
 }
 
 bool DescompactarArquivo(const QString& origem, const QString& destino)
@@ -239,7 +239,7 @@ bool MontarCorpo(const QString& diretorio, const QString& destino, int esperaTra
     if (!corpo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     qint64 total = 0;
-    for (const QString& nome : ArquivosDoDiretorio(diretorio)) {
+    for (const QString& nome : arquivosDoDiretorio(diretorio)) {
         if (nome.right(4).compare(QStringLiteral(".mdb"), Qt::CaseInsensitive) != 0)
             continue;
         const QString caminho = diretorio + u'/' + nome;
@@ -287,7 +287,7 @@ bool GravarArquivoBanco(const QString& caminho,
 
 ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& opcoes)
 {
-    if (caminho.isEmpty() || !TemDiretorio(caminho))
+    if (caminho.isEmpty() || !temDiretorio(caminho))
         return ResultadoCopia::Desistencia;
     if (QFileInfo::exists(caminho) && !Perguntar(MsgSobreporCopia))
         return ResultadoCopia::Desistencia;
@@ -313,7 +313,7 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& 
 
 ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCopia& opcoes)
 {
-    if (caminho.isEmpty() || !TemDiretorio(caminho))
+    if (caminho.isEmpty() || !temDiretorio(caminho))
         return ResultadoCopia::Desistencia;
     if (!QFileInfo::exists(caminho)) {
         Mensagem(MsgCopiaNaoLocalizada, Icone::Erro);
