@@ -26,7 +26,6 @@ public:
     }
     void MoveFirst() { m_atual = 0; }
     int RecordCount() const { return int(m_linhas.size()); }
-    int Posicao() const { return m_atual; }
     const QStringList& Colunas() const { return m_colunas; }
     bool TemColuna(const QString& nome) const { return indice(nome) >= 0; }
 

@@ -9,7 +9,7 @@ namespace
 {
 
 // Numbers as the users write them: "12", "007", "-3", "1,75" or "1.75".
-bool Numero(const QString& texto, double& valor)
+bool numero(const QString& texto, double& valor)
 {
     const QString t = texto.trimmed();
     if (t.isEmpty())
@@ -34,8 +34,8 @@ public:
         const QString b = outro.text();
         double va = 0;
         double vb = 0;
-        const bool na = Numero(a, va);
-        const bool nb = Numero(b, vb);
+        const bool na = numero(a, va);
+        const bool nb = numero(b, vb);
         if (na && nb)
             return va < vb;
         if (na != nb)

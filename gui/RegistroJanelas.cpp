@@ -33,7 +33,7 @@ constexpr int EsperaRespostaMs = 1500;
 constexpr qsizetype MaximoLinha = 64;
 
 // The user's private runtime directory (mode 0700), looked up once per process.
-QString DiretorioSoquetes()
+QString diretorioSoquetes()
 {
     static const QString dir = [] {
         const QString execucao = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -44,7 +44,7 @@ QString DiretorioSoquetes()
     return dir;
 }
 
-QString PrefixoSoquete(const QString& titulo)
+QString prefixoSoquete(const QString& titulo)
 {
     const QByteArray hash =
         QCryptographicHash::hash(titulo.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
@@ -52,7 +52,7 @@ QString PrefixoSoquete(const QString& titulo)
 }
 
 // Process id of the peer of a connected socket when it runs as this user; 0 otherwise.
-pid_t PidDoPar(qintptr descritor)
+pid_t pidDoPar(qintptr descritor)
 {
     struct ucred credencial {
     };
@@ -63,7 +63,7 @@ pid_t PidDoPar(qintptr descritor)
     return credencial.uid == ::getuid() ? credencial.pid : 0;
 }
 
-bool ProcessoVivo(pid_t pid)
+bool processoVivo(pid_t pid)
 {
     if (pid <= 0)
         return false;
@@ -82,7 +82,7 @@ bool ProcessoVivo(pid_t pid)
 }
 
 // "...-<pid>-<sequence>"
-pid_t PidDoNome(const QString& nome)
+pid_t pidDoNome(const QString& nome)
 {
     const QStringList partes = nome.split(u'-');
     if (partes.size() < 2)
@@ -93,18 +93,18 @@ pid_t PidDoNome(const QString& nome)
 }
 
 // Windows registered by this process: answered directly, never through a socket.
-QList<RegistroJanela*>& RegistrosLocais()
+QList<RegistroJanela*>& registrosLocais()
 {
     static QList<RegistroJanela*> lista;
     return lista;
 }
 
-QWidget* JanelaDe(RegistroJanela* r)
+QWidget* janelaDe(RegistroJanela* r)
 {
     return qobject_cast<QWidget*>(r->parent());
 }
 
-void TrazerParaFrente(QWidget* janela)
+void trazerParaFrente(QWidget* janela)
 {
     if (!janela)
         return;
@@ -115,7 +115,7 @@ void TrazerParaFrente(QWidget* janela)
 }
 
 // Closes the window; its program ends when the window accepted the close.
-void FecharJanela(QPointer<QWidget> janela)
+void fecharJanela(QPointer<QWidget> janela)
 {
     QTimer::singleShot(0, qApp, [janela] {
         if (janela && janela->close())
@@ -131,26 +131,26 @@ struct Par {
 // Sends one command to every other process's window with the title; stale socket
 // files of ended programs are removed on the way. Without `exigirResposta` a program
 // that accepts the connection but does not answer (hung) counts as well.
-QList<Par> Consultar(const QString& titulo, const QByteArray& comando, bool exigirResposta)
+QList<Par> consultar(const QString& titulo, const QByteArray& comando, bool exigirResposta)
 {
     QList<Par> respostas;
-    const QString prefixo = PrefixoSoquete(titulo);
-    const QDir dir(DiretorioSoquetes());
+    const QString prefixo = prefixoSoquete(titulo);
+    const QDir dir(diretorioSoquetes());
     const QStringList nomes =
         dir.entryList({prefixo + QStringLiteral("*")}, QDir::System | QDir::Files | QDir::Hidden);
     for (const QString& nome : nomes) {
-        const pid_t pidNome = PidDoNome(nome);
+        const pid_t pidNome = pidDoNome(nome);
         if (pidNome <= 0 || pidNome == ::getpid())
             continue;
         const QString caminho = dir.filePath(nome);
         QLocalSocket soquete;
         soquete.connectToServer(caminho);
         if (!soquete.waitForConnected(EsperaConexaoMs)) {
-            if (!ProcessoVivo(pidNome))
+            if (!processoVivo(pidNome))
                 QFile::remove(caminho);
             continue;
         }
-        const pid_t pid = PidDoPar(soquete.socketDescriptor());
+        const pid_t pid = pidDoPar(soquete.socketDescriptor());
         if (pid <= 0 || pid != pidNome) {
             soquete.abort();
             continue;
@@ -178,12 +178,12 @@ QList<Par> Consultar(const QString& titulo, const QByteArray& comando, bool exig
 RegistroJanela::RegistroJanela(QWidget* janela, const QString& titulo)
     : QObject(janela), m_janela(janela), m_titulo(titulo)
 {
-    RegistrosLocais() << this;
+    registrosLocais() << this;
     m_servidor = new QLocalServer(this);
     m_servidor->setSocketOptions(QLocalServer::UserAccessOption);
     static int sequencia = 0;
-    const QString caminho = QDir(DiretorioSoquetes())
-                                .filePath(PrefixoSoquete(titulo) +
+    const QString caminho = QDir(diretorioSoquetes())
+                                .filePath(prefixoSoquete(titulo) +
                                           QStringLiteral("%1-%2").arg(::getpid()).arg(++sequencia));
     if (!m_servidor->listen(caminho)) {
         // Left by an ended program that had this process id.
@@ -195,7 +195,7 @@ RegistroJanela::RegistroJanela(QWidget* janela, const QString& titulo)
 
 RegistroJanela::~RegistroJanela()
 {
-    RegistrosLocais().removeAll(this);
+    registrosLocais().removeAll(this);
     if (m_servidor)
         m_servidor->close();
 }
@@ -204,7 +204,7 @@ void RegistroJanela::atender()
 {
     while (QLocalSocket* soquete = m_servidor->nextPendingConnection()) {
         connect(soquete, &QLocalSocket::disconnected, soquete, &QObject::deleteLater);
-        if (PidDoPar(soquete->socketDescriptor()) <= 0) {
+        if (pidDoPar(soquete->socketDescriptor()) <= 0) {
             soquete->abort();
             soquete->deleteLater();
             continue;
@@ -227,9 +227,9 @@ void RegistroJanela::atender()
             soquete->flush();
             soquete->disconnectFromServer();
             if (comando == "frente")
-                TrazerParaFrente(m_janela);
+                trazerParaFrente(m_janela);
             else if (comando == "fechar")
-                FecharJanela(m_janela);
+                fecharJanela(m_janela);
         };
         connect(soquete, &QLocalSocket::readyRead, this, tratar);
         // The command may have arrived with the connection.
@@ -240,30 +240,30 @@ void RegistroJanela::atender()
 bool TrazerJanelaParaFrente(const QString& titulo)
 {
     bool achou = false;
-    for (RegistroJanela* r : RegistrosLocais())
+    for (RegistroJanela* r : registrosLocais())
         if (r->titulo() == titulo) {
-            TrazerParaFrente(JanelaDe(r));
+            trazerParaFrente(janelaDe(r));
             achou = true;
         }
-    return !Consultar(titulo, "frente", true).isEmpty() || achou;
+    return !consultar(titulo, "frente", true).isEmpty() || achou;
 }
 
 bool JanelaAberta(const QString& titulo)
 {
-    for (RegistroJanela* r : RegistrosLocais())
+    for (RegistroJanela* r : registrosLocais())
         if (r->titulo() == titulo)
             return true;
-    return !Consultar(titulo, "estado", false).isEmpty();
+    return !consultar(titulo, "estado", false).isEmpty();
 }
 
 bool FecharProgramaDaJanela(const QString& titulo, int esperaMs)
 {
     // Windows of this very program are left alone: it cannot wait for its own end.
-    const QList<Par> pares = Consultar(titulo, "fechar", false);
+    const QList<Par> pares = consultar(titulo, "fechar", false);
     QDeadlineTimer prazo(qMax(0, esperaMs));
     auto algumVivo = [&pares] {
         for (const Par& p : pares)
-            if (ProcessoVivo(p.pid))
+            if (processoVivo(p.pid))
                 return true;
         return false;
     };
@@ -272,11 +272,11 @@ bool FecharProgramaDaJanela(const QString& titulo, int esperaMs)
         QThread::msleep(20);
     }
     for (const Par& p : pares) {
-        if (!ProcessoVivo(p.pid))
+        if (!processoVivo(p.pid))
             continue;
         ::kill(p.pid, SIGKILL);
         QDeadlineTimer fim(2000);
-        while (ProcessoVivo(p.pid) && !fim.hasExpired()) {
+        while (processoVivo(p.pid) && !fim.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
             QThread::msleep(10);
         }

@@ -1,6 +1,5 @@
 #include "modFuncoes.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -14,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QTextEdit>
 #include <QWidget>
 
 #include <functional>
@@ -76,7 +74,7 @@ namespace
 
 // The code a key press stands for, as the filters speak it; -1 for keys that are
 // not characters (arrows, Home, Delete, Tab, function keys), which pass untouched.
-int CodigoTecla(const QKeyEvent* evento)
+int codigoTecla(const QKeyEvent* evento)
 {
     if (evento->matches(QKeySequence::Copy))
         return TeclaCopiar;
@@ -109,7 +107,7 @@ int CodigoTecla(const QKeyEvent* evento)
 // True when `acao` is the standard menu's paste entry; its own paste is then cut
 // off. The entry is known by the paste slot it is wired to (the box's, or that of
 // the text control inside a multi-line box), or by its name in newer Qt versions.
-bool DesligarColarPadrao(QAction* acao, QWidget* caixa)
+bool desligarColarPadrao(QAction* acao, QWidget* caixa)
 {
     QObjectList candidatos{caixa};
     candidatos << caixa->findChildren<QObject*>();
@@ -142,7 +140,7 @@ public:
     }
 
     // Each character of a pasted or composed text goes through the rule, as if typed.
-    void ColarTexto(QString texto)
+    void colarTexto(QString texto)
     {
         if (texto.isEmpty())
             return;
@@ -172,22 +170,22 @@ public:
     }
 
     // The standard menu with its paste entry routed through the rule.
-    void MostrarMenu(QMenu* menu, QWidget* caixa, const QPoint& global)
+    void mostrarMenu(QMenu* menu, QWidget* caixa, const QPoint& global)
     {
         for (QAction* acao : menu->actions()) {
-            if (DesligarColarPadrao(acao, caixa))
+            if (desligarColarPadrao(acao, caixa))
                 QObject::connect(acao, &QAction::triggered, this,
-                                 [this] { ColarDaAreaTransferencia(); });
+                                 [this] { colarDaAreaTransferencia(); });
         }
         QPointer<QMenu> guarda(menu);
         menu->exec(global);
         delete guarda.data();
     }
 
-    void ColarDaAreaTransferencia()
+    void colarDaAreaTransferencia()
     {
         if (QClipboard* area = QGuiApplication::clipboard())
-            ColarTexto(area->text());
+            colarTexto(area->text());
     }
 
 protected:
@@ -201,7 +199,7 @@ protected:
             if (ime->commitString().isEmpty())
                 return false;
             // Composed characters (dead keys) pass the same rule.
-            ColarTexto(ime->commitString());
+            colarTexto(ime->commitString());
             return true;
         }
         case QEvent::ContextMenu:
@@ -214,7 +212,7 @@ protected:
 private:
     bool tecla(QKeyEvent* evento)
     {
-        const int codigo = CodigoTecla(evento);
+        const int codigo = codigoTecla(evento);
         if (codigo < 0)
             return false;
         if (codigo == TeclaEnter && m_enterQuebraLinha)
@@ -223,7 +221,7 @@ private:
         if (r == 0)
             return true;
         if (r == TeclaColar) {
-            ColarDaAreaTransferencia();
+            colarDaAreaTransferencia();
             return true;
         }
         return false;
@@ -242,7 +240,7 @@ private:
         }
         if (!menu)
             return false;
-        MostrarMenu(menu, caixa, evento->globalPos());
+        mostrarMenu(menu, caixa, evento->globalPos());
         return true;
     }
 
@@ -252,7 +250,7 @@ private:
     bool m_porCaractere;
 };
 
-FiltroCaixa::Inserir InserirEmLinha(QLineEdit* caixa)
+FiltroCaixa::Inserir inserirEmLinha(QLineEdit* caixa)
 {
     QPointer<QLineEdit> alvo(caixa);
     return [alvo](const QString& texto) {
@@ -261,12 +259,12 @@ FiltroCaixa::Inserir InserirEmLinha(QLineEdit* caixa)
     };
 }
 
-void AnexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere)
+void anexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere)
 {
     if (!caixa)
         return;
     auto* filtro =
-        new FiltroCaixa(caixa, std::move(regra), InserirEmLinha(caixa), false, porCaractere);
+        new FiltroCaixa(caixa, std::move(regra), inserirEmLinha(caixa), false, porCaractere);
     // Dropped text would bypass the filter.
     caixa->setAcceptDrops(false);
     caixa->installEventFilter(filtro);
@@ -276,7 +274,7 @@ void AnexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere)
 
 void AplicarFiltroTecla(QLineEdit* caixa, bool numerico)
 {
-    AnexarFiltro(
+    anexarFiltro(
         caixa, [numerico](int codigo) { return FiltrarTecla(codigo, numerico); }, false);
 }
 
@@ -304,7 +302,7 @@ void AplicarFiltroTecla(QPlainTextEdit* caixa)
 void AplicarFiltroData(QLineEdit* caixa)
 {
     QPointer<QLineEdit> alvo(caixa);
-    AnexarFiltro(
+    anexarFiltro(
         caixa, [alvo](int codigo) { return alvo ? FiltrarData(alvo, codigo) : 0; }, true);
 }
 
@@ -336,45 +334,4 @@ void PreencherCombo(RecordSet& registros, const QString& colunaCodigo, int largu
         lista->addItem(textoCodigo + QStringLiteral(" - ") + texto);
     }
     lista->setCurrentIndex(-1);
-}
-
-namespace
-{
-
-// Seen before the controls' own filters, since it watches the application.
-class EnterMoveFoco : public QObject
-{
-public:
-    explicit EnterMoveFoco(QWidget* janela) : QObject(janela), m_janela(janela) {}
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        if (evento->type() != QEvent::KeyPress || !objeto->isWidgetType())
-            return false;
-        auto* tecla = static_cast<QKeyEvent*>(evento);
-        if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
-            return false;
-        auto* controle = static_cast<QWidget*>(objeto);
-        if (controle != m_janela && !m_janela->isAncestorOf(controle))
-            return false;
-        // Multi-line boxes break the line; buttons keep their own Enter.
-        if (qobject_cast<QPlainTextEdit*>(controle) || qobject_cast<QTextEdit*>(controle) ||
-            qobject_cast<QAbstractButton*>(controle))
-            return false;
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(controle, &tab);
-        return true;
-    }
-
-private:
-    QWidget* m_janela;
-};
-
-} // namespace
-
-void EnterComoTab(QWidget* janela)
-{
-    if (janela && qApp)
-        qApp->installEventFilter(new EnterMoveFoco(janela));
 }

@@ -7,7 +7,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QTextEdit;
 class QPlainTextEdit;
 class QWidget;
 
@@ -40,10 +39,6 @@ void PreencherCombo(RecordSet& registros, const QString& colunaCodigo, int largu
 
 // Gives the focus only when the control is visible and enabled.
 void DarFoco(QWidget* controle);
-
-// Enter moves the focus to the next control of the window, as Tab does, and is
-// discarded. Multi-line boxes and buttons keep their Enter. Seen before any box filter.
-void EnterComoTab(QWidget* janela);
 
 // Decimal separator of the system locale ("," under Brazilian settings).
 QChar SeparadorDecimal();

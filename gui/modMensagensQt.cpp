@@ -7,33 +7,32 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace
 {
 
-// Message boxes must show the normal pointer even while a database call runs.
-struct CursorNormal {
+// Message boxes must show the normal pointer even while a database call runs; the
+// hourglass comes back when the box closes.
+[[nodiscard]] auto cursorNormal()
+{
     int restaurados = 0;
-    CursorNormal()
-    {
-        while (QApplication::overrideCursor()) {
-            QApplication::restoreOverrideCursor();
-            ++restaurados;
-        }
+    while (QApplication::overrideCursor()) {
+        QApplication::restoreOverrideCursor();
+        ++restaurados;
     }
-    ~CursorNormal()
-    {
+    return qScopeGuard([restaurados] {
         for (int i = 0; i < restaurados; ++i)
             QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-};
+    });
+}
 
 class InterfaceQt : public InterfaceUsuario
 {
 public:
     void Mensagem(const QString& texto, Icone icone) override
     {
-        CursorNormal c;
+        const auto cursor = cursorNormal();
         QMessageBox::Icon i = QMessageBox::Information;
         switch (icone) {
         case Icone::Aviso:
@@ -61,7 +60,7 @@ public:
     QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                           const QString& nomeProposto, const QString& filtro) override
     {
-        CursorNormal c;
+        const auto cursor = cursorNormal();
         QString inicial = diretorioInicial;
         if (!nomeProposto.isEmpty())
             inicial += QStringLiteral("/") + nomeProposto;
@@ -73,7 +72,7 @@ public:
     QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial,
                          const QString& filtro) override
     {
-        CursorNormal c;
+        const auto cursor = cursorNormal();
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), titulo, diretorioInicial,
                                             filtroQt(filtro));
     }
@@ -87,7 +86,7 @@ public:
 private:
     static bool perguntar(const QString& texto, QMessageBox::StandardButton padrao)
     {
-        CursorNormal c;
+        const auto cursor = cursorNormal();
         QMessageBox caixa(QMessageBox::Question, TituloMensagens, texto,
                           QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
         caixa.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));

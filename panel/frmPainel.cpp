@@ -4,6 +4,7 @@
 #include "IconePainel.h"
 #include "JanelaPrincipal.h"
 #include "RegistroJanelas.h"
+#include "copia/modCopiaSeguranca.h"
 #include "frmSobre.h"
 #include "modDados.h"
 #include "modLancamento.h"
@@ -111,8 +112,8 @@ void frmPainel::ligarCliques()
     };
     ligar(ui->imgClienteFornecedor, [] { AbrirClientes(); });
     ligar(ui->imgSeguranca, [] { AbrirSeguranca(); });
-    ligar(ui->imgBackup, [] { CopiaSeguranca(); });
-    ligar(ui->imgRestore, [] { RestauracaoCopiaSeguranca(); });
+    ligar(ui->imgBackup, [] { FazerCopiaSeguranca(); });
+    ligar(ui->imgRestore, [] { RestaurarCopiaSeguranca(); });
     ligar(ui->imgSobre, [this] {
         frmSobre sobre(this);
         sobre.exec();

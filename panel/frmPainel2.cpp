@@ -4,6 +4,7 @@
 #include "IconePainel.h"
 #include "JanelaPrincipal.h"
 #include "RegistroJanelas.h"
+#include "copia/modCopiaSeguranca.h"
 #include "frmSobre.h"
 #include "modDados.h"
 #include "modLancamento.h"
@@ -75,8 +76,8 @@ void frmPainel2::aplicarDireitos()
 void frmPainel2::ligarMenus()
 {
     connect(ui->clientes, &QAction::triggered, this, [] { AbrirClientes(); });
-    connect(ui->copia, &QAction::triggered, this, [] { CopiaSeguranca(); });
-    connect(ui->restauracao, &QAction::triggered, this, [] { RestauracaoCopiaSeguranca(); });
+    connect(ui->copia, &QAction::triggered, this, [] { FazerCopiaSeguranca(); });
+    connect(ui->restauracao, &QAction::triggered, this, [] { RestaurarCopiaSeguranca(); });
     connect(ui->seguranca, &QAction::triggered, this, [] { AbrirSeguranca(); });
     connect(ui->grafico, &QAction::triggered, this, [this] { trocarPainel(); });
     connect(ui->sobre, &QAction::triggered, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "frmPainel.h"
 #include "frmPainel2.h"
+#include "internet/frmInternet.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modLancamento.h"
@@ -121,7 +122,7 @@ void FecharJanelaPainel(QWidget* janela)
 void AbrirClientes()
 {
     if (DownloadClientes) {
-        AbrirAtualizacao();
+        frmInternet::Abrir(JanelaPainel());
         return;
     }
     iniciarOuAvisar(Programa::Clientes);
@@ -130,7 +131,7 @@ void AbrirClientes()
 void AbrirSeguranca()
 {
     if (DownloadSeguranca) {
-        AbrirAtualizacao();
+        frmInternet::Abrir(JanelaPainel());
         return;
     }
     iniciarOuAvisar(Programa::Seguranca);

@@ -34,13 +34,6 @@ void AbrirSeguranca();
 extern bool DownloadClientes;
 extern bool DownloadSeguranca;
 
-// The update window, modal.
-void AbrirAtualizacao();
-
-// Backup and restore of the database files.
-void CopiaSeguranca();
-void RestauracaoCopiaSeguranca();
-
 // Leaves the panel: starts the login program with "-system" and ends the panel.
 void SairPainel();
 

@@ -24,19 +24,19 @@ constexpr int ColunaAlterar = 4;
 const QString Sim = QStringLiteral("S");
 const QString Nao = QStringLiteral("N");
 
-bool ColunaDeDireito(int coluna)
+bool colunaDeDireito(int coluna)
 {
     return coluna >= ColunaNovo && coluna <= ColunaAlterar;
 }
 
-QTableWidgetItem* Celula(const QString& texto, Qt::Alignment alinhamento)
+QTableWidgetItem* novaCelula(const QString& texto, Qt::Alignment alinhamento)
 {
     QTableWidgetItem* item = GradeNorvelta::Item(texto);
     item->setTextAlignment(alinhamento);
     return item;
 }
 
-QString SimNao(const QVariant& valor)
+QString simNao(const QVariant& valor)
 {
     return (!valor.isNull() && valor.toLongLong() != 0) ? Sim : Nao;
 }
@@ -93,7 +93,7 @@ bool frmSegAcessos::eventFilter(QObject* objeto, QEvent* evento)
         const QModelIndex i = ui->grdAcessos->indexAt(pos);
         // The hand tells that a click toggles the right under it.
         ui->grdAcessos->viewport()->setCursor(
-            i.isValid() && ColunaDeDireito(i.column()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            i.isValid() && colunaDeDireito(i.column()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     return QWidget::eventFilter(objeto, evento);
 }
@@ -142,16 +142,16 @@ void frmSegAcessos::CarregarAcessos(std::optional<int> idUsuario)
         g->insertRow(linha);
         const QString id = QStringLiteral("%1").arg(
             rs.Campo(QStringLiteral("intIdModulo")).toLongLong(), 3, 10, QChar(u'0'));
-        g->setItem(linha, ColunaId, Celula(id, Qt::AlignRight | Qt::AlignVCenter));
+        g->setItem(linha, ColunaId, novaCelula(id, Qt::AlignRight | Qt::AlignVCenter));
         g->setItem(linha, ColunaModulo,
-                   Celula(rs.Campo(QStringLiteral("strModulo")).toString(),
-                          Qt::AlignLeft | Qt::AlignVCenter));
+                   novaCelula(rs.Campo(QStringLiteral("strModulo")).toString(),
+                              Qt::AlignLeft | Qt::AlignVCenter));
         g->setItem(linha, ColunaNovo,
-                   Celula(SimNao(rs.Campo(QStringLiteral("blnNovo"))), Qt::AlignCenter));
+                   novaCelula(simNao(rs.Campo(QStringLiteral("blnNovo"))), Qt::AlignCenter));
         g->setItem(linha, ColunaLer,
-                   Celula(SimNao(rs.Campo(QStringLiteral("blnLer"))), Qt::AlignCenter));
+                   novaCelula(simNao(rs.Campo(QStringLiteral("blnLer"))), Qt::AlignCenter));
         g->setItem(linha, ColunaAlterar,
-                   Celula(SimNao(rs.Campo(QStringLiteral("blnAlterar"))), Qt::AlignCenter));
+                   novaCelula(simNao(rs.Campo(QStringLiteral("blnAlterar"))), Qt::AlignCenter));
     }
     if (g->rowCount() > 0)
         g->setCurrentCell(0, ColunaId);
@@ -169,7 +169,7 @@ void frmSegAcessos::cmbUsuario_Click(int indice)
 void frmSegAcessos::grdAcessos_Click(int linha, int coluna)
 {
     GradeNorvelta* g = ui->grdAcessos;
-    if (linha < 0 || !ColunaDeDireito(coluna) || !g->item(linha, coluna))
+    if (linha < 0 || !colunaDeDireito(coluna) || !g->item(linha, coluna))
         return;
     QTableWidgetItem* celula = g->item(linha, coluna);
     if (celula->text() != Sim) {

@@ -19,7 +19,7 @@ const QString Incluir = QStringLiteral("Incluir");
 const QString Salvar = QStringLiteral("Salvar");
 const QString CodigoAdministrador = QStringLiteral("001");
 
-QString Codigo(const QVariant& id)
+QString codigoTexto(const QVariant& id)
 {
     return QStringLiteral("%1").arg(id.toLongLong(), 3, 10, QChar(u'0'));
 }
@@ -84,7 +84,8 @@ void frmSegUsuario::CarregarUsuarios()
     for (; !rs.Eof(); rs.MoveNext()) {
         const int linha = g->rowCount();
         g->insertRow(linha);
-        QTableWidgetItem* codigo = GradeNorvelta::Item(Codigo(rs.Campo(QStringLiteral("intID"))));
+        QTableWidgetItem* codigo =
+            GradeNorvelta::Item(codigoTexto(rs.Campo(QStringLiteral("intID"))));
         codigo->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         g->setItem(linha, 0, codigo);
         QTableWidgetItem* nome =

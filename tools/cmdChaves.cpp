@@ -23,7 +23,7 @@ bool gravar(const QString& caminho, const QByteArray& conteudo, QFileDevice::Per
     return f.write(conteudo) == conteudo.size() && f.commit();
 }
 
-int GerarChaves(const QStringList& args)
+int gerarChaves(const QStringList& args)
 {
     if (args.size() > 1) {
         Erro() << "Uso: norvelta-admin gerar-chaves [ARQUIVO_CHAVE]\n";
@@ -51,7 +51,7 @@ int GerarChaves(const QStringList& args)
     return 0;
 }
 
-int AssinarArquivo(const QStringList& args)
+int assinarArquivo(const QStringList& args)
 {
     if (args.size() != 2) {
         Erro() << "Uso: norvelta-admin assinar ARQUIVO_CHAVE ARQUIVO\n";
@@ -94,9 +94,9 @@ int AssinarArquivo(const QStringList& args)
 }
 
 const RegistroComando registroGerar(QStringLiteral("gerar-chaves"),
-                                    QStringLiteral("gerar-chaves [ARQUIVO_CHAVE]"), GerarChaves);
+                                    QStringLiteral("gerar-chaves [ARQUIVO_CHAVE]"), gerarChaves);
 const RegistroComando registroAssinar(QStringLiteral("assinar"),
                                       QStringLiteral("assinar ARQUIVO_CHAVE ARQUIVO"),
-                                      AssinarArquivo);
+                                      assinarArquivo);
 
 } // namespace

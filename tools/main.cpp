@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QMap>
+#include <QScopeGuard>
 
 namespace
 {
@@ -40,24 +41,24 @@ QTextStream& Erro()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // What a command wrote reaches the terminal however it ends, its output first.
+    const auto esvaziar = qScopeGuard([] {
+        Saida().flush();
+        Erro().flush();
+    });
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || !comandos().contains(args.first())) {
         Erro() << "Uso: norvelta-admin COMANDO [argumentos]\n";
         for (auto it = comandos().cbegin(); it != comandos().cend(); ++it)
             Erro() << "  " << it.value().uso << "\n";
-        Erro().flush();
-        return args.isEmpty() ? 2 : 2;
+        return 2; // wrong usage, as for the commands themselves
     }
     const QString nome = args.takeFirst();
     try {
-        const int rc = comandos().value(nome).funcao(args);
-        Saida().flush();
-        Erro().flush();
-        return rc;
+        return comandos().value(nome).funcao(args);
     } catch (...) {
         Saida().flush();
         Erro() << TextoErroAtual() << "\n";
-        Erro().flush();
         return 1;
     }
 }

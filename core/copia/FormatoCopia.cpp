@@ -154,8 +154,7 @@ LeitorCorpo::Passo LeitorCorpo::Proximo()
     const QByteArray cabecalho = m_corpo.read(TamanhoCabecalhoRegistro);
     if (cabecalho.size() != TamanhoCabecalhoRegistro)
         return Passo::Defeito;
-    m_nomeBruto = cabecalho.left(TamanhoNomeRegistro);
-    QString nome = DecodificarWindows1252(m_nomeBruto);
+    QString nome = DecodificarWindows1252(cabecalho.left(TamanhoNomeRegistro));
     qsizetype ini = 0, fim = nome.size();
     while (ini < fim && nome[ini] == u' ')
         ++ini;

@@ -58,9 +58,8 @@ public:
     // or skipped.
     Passo Proximo();
 
-    // Of the current record: the name trimmed of spaces, its raw bytes, the length.
+    // Of the current record: the name trimmed of spaces, and the length.
     const QString& Nome() const { return m_nome; }
-    const QByteArray& NomeBruto() const { return m_nomeBruto; }
     qint64 Tamanho() const { return m_tamanho; }
 
     // The data of the current record; false on a read error.
@@ -71,7 +70,6 @@ public:
 
 private:
     QIODevice& m_corpo;
-    QByteArray m_nomeBruto;
     QString m_nome;
     qint64 m_tamanho = 0;
     bool m_dadosPendentes = false;

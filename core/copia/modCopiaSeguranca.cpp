@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QScopeGuard>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,49 +27,46 @@ const QString PastaRestauracao = QStringLiteral("Restore");
 const QString TemporarioRestauracao = QStringLiteral("~temp.rst");
 
 // A path chosen in a dialog always names a folder; a bare name does not.
-bool TemDiretorio(const QString& caminho)
+bool temDiretorio(const QString& caminho)
 {
     return caminho.contains(u'/') || caminho.contains(u'\\');
 }
 
-// The working folder in the program's directory and its temporary file; both go
-// when the run ends, each left alone when it cannot be removed. Two runs of one
-// installation (the panel and a nightly "norvelta-admin copia") would write the same
-// temporary file, so a run holds a lock file beside the folder while it works.
-class AreaTrabalho
-{
-public:
-    AreaTrabalho(const QString& pasta, const QString& arquivo, int esperaMs)
-        : m_pasta(DiretorioPrograma() + u'/' + pasta), m_arquivo(m_pasta + u'/' + arquivo),
-          m_trava(m_pasta + QStringLiteral(".lck"))
+// The working folder in the program's directory and its temporary file. Two runs of
+// one installation (the panel and a nightly "norvelta-admin copia") would write the
+// same temporary file, so a run holds a lock file beside the folder while it works.
+struct AreaTrabalho {
+    AreaTrabalho(const QString& nomePasta, const QString& nomeArquivo)
+        : pasta(DiretorioPrograma() + u'/' + nomePasta), arquivo(pasta + u'/' + nomeArquivo),
+          trava(pasta + QStringLiteral(".lck"))
     {
-        m_trava.setStaleLockTime(0);
-        // Where no lock file can be made, no working folder can either: the run
-        // then fails on its temporary file as it would without the lock.
-        m_disponivel = m_trava.tryLock(esperaMs) || m_trava.error() != QLockFile::LockFailedError;
-        if (m_disponivel)
-            QDir().mkdir(m_pasta);
+        trava.setStaleLockTime(0);
     }
-    ~AreaTrabalho()
-    {
-        if (!m_disponivel)
-            return;
-        QFile::remove(m_arquivo);
-        QDir().rmdir(m_pasta);
-    }
-    // False when another run keeps the working folder past the wait.
-    bool Disponivel() const { return m_disponivel; }
-    const QString& Arquivo() const { return m_arquivo; }
-
-private:
-    QString m_pasta;
-    QString m_arquivo;
-    QLockFile m_trava;
-    bool m_disponivel = false;
+    const QString pasta;
+    const QString arquivo;
+    QLockFile trava;
 };
 
+// Creates the folder under the lock; false when another run keeps it past the wait.
+bool reservarArea(AreaTrabalho& area, int esperaMs)
+{
+    // Where no lock file can be made, no working folder can either: the run then
+    // fails on its temporary file as it would without the lock.
+    if (!area.trava.tryLock(esperaMs) && area.trava.error() == QLockFile::LockFailedError)
+        return false;
+    QDir().mkdir(area.pasta);
+    return true;
+}
+
+// Each of the two is left alone when it cannot be removed.
+void removerArea(const AreaTrabalho& area)
+{
+    QFile::remove(area.arquivo);
+    QDir().rmdir(area.pasta);
+}
+
 // The data reach the disk before the rename makes them the file.
-bool GravarSubstituindo(QSaveFile& arquivo, const QByteArray& dados)
+bool gravarSubstituindo(QSaveFile& arquivo, const QByteArray& dados)
 {
     if (arquivo.write(dados) != dados.size() || !arquivo.flush() ||
         ::fsync(arquivo.handle()) != 0) {
@@ -76,7 +76,7 @@ bool GravarSubstituindo(QSaveFile& arquivo, const QByteArray& dados)
     return true;
 }
 
-void SincronizarDiretorio(const QString& diretorio)
+void sincronizarDiretorio(const QString& diretorio)
 {
     const int fd = ::open(QFile::encodeName(diretorio).constData(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
@@ -87,17 +87,17 @@ void SincronizarDiretorio(const QString& diretorio)
 
 // The rename itself reaches the disk too, so a power cut after the success
 // message cannot bring the old backup back.
-bool SubstituirArquivo(const QString& caminho, const QByteArray& dados)
+bool substituirArquivo(const QString& caminho, const QByteArray& dados)
 {
     QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || !GravarSubstituindo(arquivo, dados) ||
+    if (!arquivo.open(QIODevice::WriteOnly) || !gravarSubstituindo(arquivo, dados) ||
         !arquivo.commit())
         return false;
-    SincronizarDiretorio(QFileInfo(caminho).absolutePath());
+    sincronizarDiretorio(QFileInfo(caminho).absolutePath());
     return true;
 }
 
-QStringList ArquivosDoDiretorio(const QString& diretorio)
+QStringList arquivosDoDiretorio(const QString& diretorio)
 {
     return QDir(diretorio).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -105,7 +105,7 @@ QStringList ArquivosDoDiretorio(const QString& diretorio)
 // Backups from case-blind file systems name "DBCLIENTES.MDB" the file that is here
 // "dbClientes.mdb": such a record replaces that one rather than writing a twin, as
 // long as the pairing is unambiguous (one file here, one record in the backup).
-QString DestinoRestauracao(const QString& diretorio, const QString& nome,
+QString destinoRestauracao(const QString& diretorio, const QString& nome,
                            const QStringList& existentes, const QStringList& noCorpo)
 {
     auto iguais = [](const QStringList& lista, const QString& n) {
@@ -124,7 +124,7 @@ QString DestinoRestauracao(const QString& diretorio, const QString& nome,
 }
 
 // The names of all records, read ahead so that a name is paired knowing the others.
-QStringList NomesNoCorpo(QFile& corpo)
+QStringList nomesNoCorpo(QFile& corpo)
 {
     QStringList nomes;
     LeitorCorpo leitor(corpo);
@@ -132,6 +132,52 @@ QStringList NomesNoCorpo(QFile& corpo)
         nomes << leitor.Nome();
     corpo.seek(0);
     return nomes;
+}
+
+// Writes every record of the body into DiretorioBanco, in order. A record whose name
+// is not a plain file name is not written; its data are skipped. The name of the
+// record that stops the restore (unreadable, or its file cannot be replaced); the
+// files written before it stay replaced.
+std::optional<QString> restaurarRegistros(QFile& corpo, int esperaTravaMs)
+{
+    const QString diretorio = DiretorioBanco;
+    const QStringList existentes = arquivosDoDiretorio(diretorio);
+    const QStringList noCorpo = nomesNoCorpo(corpo);
+    bool escreveu = false;
+    // The renames reach the disk, those before a failing record too.
+    const auto sincronizar = qScopeGuard([&] {
+        if (escreveu)
+            sincronizarDiretorio(diretorio);
+    });
+    LeitorCorpo leitor(corpo);
+    for (;;) {
+        switch (leitor.Proximo()) {
+        case LeitorCorpo::Passo::Fim:
+            return std::nullopt;
+        case LeitorCorpo::Passo::Defeito:
+            return leitor.Nome();
+        case LeitorCorpo::Passo::Registro:
+            break;
+        }
+        if (!NomeArquivoSimples(leitor.Nome())) {
+            if (!leitor.PularDados())
+                return leitor.Nome();
+            continue;
+        }
+        const auto copiar = [&leitor](QIODevice& d) { return leitor.CopiarDados(d); };
+        if (!GravarArquivoBanco(destinoRestauracao(diretorio, leitor.Nome(), existentes, noCorpo),
+                                copiar, esperaTravaMs))
+            return leitor.Nome();
+        escreveu = true;
+    }
+}
+
+// An error message is shown with the normal pointer.
+ResultadoCopia falhar(Ocupado& ampulheta, const QString& mensagem)
+{
+    ampulheta.Desligar();
+    Mensagem(mensagem, Icone::Erro);
+    return ResultadoCopia::Falha;
 }
 
 } // namespace
@@ -169,7 +215,7 @@ bool CompactarArquivo(const QString& origem, const QString& destino, int nivel)
     dados = QByteArray();
     if (!compactado)
         return false;
-    return SubstituirArquivo(destino, *compactado);
+    return substituirArquivo(destino, *compactado);
 }
 
 bool DescompactarArquivo(const QString& origem, const QString& destino)
@@ -193,7 +239,7 @@ bool MontarCorpo(const QString& diretorio, const QString& destino, int esperaTra
     if (!corpo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     qint64 total = 0;
-    for (const QString& nome : ArquivosDoDiretorio(diretorio)) {
+    for (const QString& nome : arquivosDoDiretorio(diretorio)) {
         if (nome.right(4).compare(QStringLiteral(".mdb"), Qt::CaseInsensitive) != 0)
             continue;
         const QString caminho = diretorio + u'/' + nome;
@@ -241,17 +287,21 @@ bool GravarArquivoBanco(const QString& caminho,
 
 ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& opcoes)
 {
-    if (caminho.isEmpty() || !TemDiretorio(caminho))
+    if (caminho.isEmpty() || !temDiretorio(caminho))
         return ResultadoCopia::Desistencia;
     if (QFileInfo::exists(caminho) && !Perguntar(MsgSobreporCopia))
         return ResultadoCopia::Desistencia;
 
     Ocupado ampulheta;
-    AreaTrabalho area(PastaCopia, TemporarioCopia, opcoes.esperaTravaMs);
+    AreaTrabalho area(PastaCopia, TemporarioCopia);
+    if (!reservarArea(area, opcoes.esperaTravaMs)) {
+        Mensagem(MsgUnidadeIndisponivel, Icone::Erro);
+        return ResultadoCopia::Falha;
+    }
+    const auto limpeza = qScopeGuard([&area] { removerArea(area); });
     QStringList deixados;
-    const bool ok = area.Disponivel() &&
-                    MontarCorpo(DiretorioBanco, area.Arquivo(), opcoes.esperaTravaMs, deixados) &&
-                    CompactarArquivo(area.Arquivo(), caminho, 9);
+    const bool ok = MontarCorpo(DiretorioBanco, area.arquivo, opcoes.esperaTravaMs, deixados) &&
+                    CompactarArquivo(area.arquivo, caminho, 9);
     for (const QString& nome : deixados)
         Mensagem(MsgArquivoDeixado(nome), Icone::Aviso);
     if (ok)
@@ -263,79 +313,27 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& 
 
 ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCopia& opcoes)
 {
-    if (caminho.isEmpty() || !TemDiretorio(caminho))
+    if (caminho.isEmpty() || !temDiretorio(caminho))
         return ResultadoCopia::Desistencia;
     if (!QFileInfo::exists(caminho)) {
         Mensagem(MsgCopiaNaoLocalizada, Icone::Erro);
         return ResultadoCopia::Falha;
     }
-
     Ocupado ampulheta;
-    AreaTrabalho area(PastaRestauracao, TemporarioRestauracao, opcoes.esperaTravaMs);
-    if (!area.Disponivel()) {
-        ampulheta.Desligar();
-        Mensagem(MsgUnidadeIndisponivel, Icone::Erro);
-        return ResultadoCopia::Falha;
-    }
-    if (!DescompactarArquivo(caminho, area.Arquivo())) {
-        ampulheta.Desligar();
-        Mensagem(MsgCopiaInvalida, Icone::Erro);
-        return ResultadoCopia::Falha;
-    }
+    AreaTrabalho area(PastaRestauracao, TemporarioRestauracao);
+    if (!reservarArea(area, opcoes.esperaTravaMs))
+        return falhar(ampulheta, MsgUnidadeIndisponivel);
+    const auto limpeza = qScopeGuard([&area] { removerArea(area); });
+    if (!DescompactarArquivo(caminho, area.arquivo))
+        return falhar(ampulheta, MsgCopiaInvalida);
     if (!PerguntarNaoPadrao(MsgConfirmaRestauracao))
         return ResultadoCopia::Desistencia;
-
-    QFile corpo(area.Arquivo());
-    if (!corpo.open(QIODevice::ReadOnly)) {
-        ampulheta.Desligar();
-        Mensagem(MsgCopiaInvalida, Icone::Erro);
-        return ResultadoCopia::Falha;
-    }
-    const QString diretorio = DiretorioBanco;
-    const QStringList existentes = ArquivosDoDiretorio(diretorio);
-    const QStringList noCorpo = NomesNoCorpo(corpo);
-    LeitorCorpo leitor(corpo);
-    QString falhou;
-    bool defeito = false;
-    bool terminou = false;
-    bool escreveu = false;
-    while (!terminou) {
-        switch (leitor.Proximo()) {
-        case LeitorCorpo::Passo::Fim:
-            terminou = true;
-            break;
-        case LeitorCorpo::Passo::Defeito:
-            falhou = leitor.Nome();
-            defeito = terminou = true;
-            break;
-        case LeitorCorpo::Passo::Registro: {
-            if (!NomeArquivoSimples(leitor.Nome())) {
-                if (!leitor.PularDados()) {
-                    falhou = leitor.Nome();
-                    defeito = terminou = true;
-                }
-                break;
-            }
-            const auto copiar = [&leitor](QIODevice& d) { return leitor.CopiarDados(d); };
-            if (!GravarArquivoBanco(
-                    DestinoRestauracao(diretorio, leitor.Nome(), existentes, noCorpo), copiar,
-                    opcoes.esperaTravaMs)) {
-                falhou = leitor.Nome();
-                defeito = terminou = true;
-                break;
-            }
-            escreveu = true;
-            break;
-        }
-        }
-    }
-    if (escreveu)
-        SincronizarDiretorio(diretorio);
+    QFile corpo(area.arquivo);
+    if (!corpo.open(QIODevice::ReadOnly))
+        return falhar(ampulheta, MsgCopiaInvalida);
+    if (const auto falhou = restaurarRegistros(corpo, opcoes.esperaTravaMs))
+        return falhar(ampulheta, MsgArquivoNaoRestaurado(*falhou));
     ampulheta.Desligar();
-    if (defeito) {
-        Mensagem(MsgArquivoNaoRestaurado(falhou), Icone::Erro);
-        return ResultadoCopia::Falha;
-    }
     Mensagem(MsgRestauracaoRealizada, Icone::Informacao);
     return ResultadoCopia::Concluida;
 }

@@ -17,7 +17,7 @@ namespace
 constexpr int EsperaSemDadosMs = 60000;
 
 // Failures of the connection itself, as opposed to an HTTP answer with a body.
-bool FalhaDeConexao(QNetworkReply::NetworkError erro)
+bool falhaDeConexao(QNetworkReply::NetworkError erro)
 {
     const int codigo = int(erro);
     return (codigo >= 1 && codigo <= 199) || (codigo >= 301 && codigo <= 399);
@@ -78,7 +78,7 @@ QByteArray BaixarArquivo(const QString& endereco, qint64 limiteBytes)
         espera.exec(endereco.contains(QLatin1String("info")) ? QEventLoop::ExcludeUserInputEvents
                                                              : QEventLoop::AllEvents);
     ler();
-    const bool falhou = excedeu || FalhaDeConexao(resposta->error());
+    const bool falhou = excedeu || falhaDeConexao(resposta->error());
     delete resposta;
     return falhou ? QByteArray() : resultado;
 }

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -195,96 +196,143 @@ void frmInternet::reject()
         QDialog::reject();
 }
 
+// Per list item: the text (with the "*" of a mandatory module), the version column and
+// the tag (program address, TAB, database address).
+struct frmInternet::ModuloMarcado {
+    QString texto;
+    QString nome;
+    QString enderecoPrograma;
+    QString enderecoBanco;
+    int versao = 0;
+    bool painel = false;
+
+    explicit ModuloMarcado(const QTreeWidgetItem* item)
+        : texto(item->text(0)), nome(texto.endsWith(QLatin1Char('*')) ? texto.chopped(1) : texto),
+          versao(CodigoVersao(item->text(1))),
+          painel(nome.compare(QStringLiteral("Painel"), Qt::CaseInsensitive) == 0)
+    {
+        const QString etiqueta = item->data(0, PapelEtiqueta).toString();
+        const qsizetype tab = etiqueta.indexOf(QLatin1Char('\t'));
+        enderecoPrograma = etiqueta.left(tab);
+        enderecoBanco = tab < 0 ? QString() : etiqueta.mid(tab + 1);
+    }
+};
+
+namespace
+{
+
+// A running copy of the module is closed only when the user agrees; false when the
+// user refused, and the module is then skipped. The running panel is this program:
+// it is never asked about nor closed.
+bool encerrarInstancia(const QString& modulo, bool painel)
+{
+    const RecordSet linha = AbrirRegistros(SqlModulo, BancoSistema, {modulo});
+    if (linha.Eof() || painel)
+        return true;
+    const QString titulo = TituloModulo(linha);
+    if (!JanelaAberta(titulo))
+        return true;
+    if (!PerguntarNaoPadrao(QStringLiteral("Existe uma instância do Módulo '") + modulo +
+                            QStringLiteral("'.\r\nConfirme Encerramento Automático do Módulo?")))
+        return false;
+    FecharProgramaDaJanela(titulo);
+    return true;
+}
+
+void registrarVersao(const QString& modulo, int versao, bool novo)
+{
+    if (novo)
+        ExecutarComando(QStringLiteral("insert into Modulos (strModulo, numVersao, blnAcesso) "
+                                       "values (?, ?, 1)"),
+                        BancoSistema, {modulo, versao});
+    else
+        ExecutarComando(QStringLiteral("update Modulos set numVersao = ? where strModulo = ?"),
+                        BancoSistema, {versao, modulo});
+}
+
+} // namespace
+
 void frmInternet::cmdDownload_Click()
 {
     if (m_ocupado)
         return;
-    QList<QTreeWidgetItem*> marcados;
-    for (int i = 0; i < ui->lstvwInternet->topLevelItemCount(); ++i)
-        if (ui->lstvwInternet->topLevelItem(i)->checkState(0) == Qt::Checked)
-            marcados << ui->lstvwInternet->topLevelItem(i);
-    if (marcados.isEmpty()) {
+    if (!algumMarcado()) {
         Mensagem(QStringLiteral("Por favor, Selecione pelo menos 1 (um) Módulo,\r\n"
                                 "para executar a Baixa da Internet!"),
                  Icone::Informacao);
         return;
     }
+    concluirBaixa(baixarMarcados());
+}
+
+bool frmInternet::algumMarcado() const
+{
+    for (int i = 0; i < ui->lstvwInternet->topLevelItemCount(); ++i)
+        if (ui->lstvwInternet->topLevelItem(i)->checkState(0) == Qt::Checked)
+            return true;
+    return false;
+}
+
+bool frmInternet::baixarModulo(const ModuloMarcado& modulo)
+{
+    status(QStringLiteral("Verificando Status do Módulo: '") + modulo.texto +
+           QStringLiteral("' na Internet..."));
+    if (!encerrarInstancia(modulo.nome, modulo.painel))
+        return false;
+    const RecordSet linha = AbrirRegistros(SqlModulo, BancoSistema, {modulo.nome});
+    const bool novo = linha.Eof();
+    const int instalada = novo ? 0 : linha.Campo(QStringLiteral("numVersao")).toInt();
+
+    status(QStringLiteral("Baixando o Módulo: '") + modulo.nome +
+           QStringLiteral("' da Internet..."));
+    if (!InstalarModulo(modulo.nome, modulo.enderecoPrograma, modulo.enderecoBanco, instalada,
+                        [this](const QString& t) { status(t); })) {
+        Mensagem(QStringLiteral("Falha na Baixa do Módulo: '") + modulo.nome +
+                     QStringLiteral("'..."),
+                 Icone::Aviso);
+        return false;
+    }
+    registrarVersao(modulo.nome, modulo.versao, novo);
+    return true;
+}
+
+frmInternet::Baixa frmInternet::baixarMarcados()
+{
     ui->cmdDownload->setEnabled(false);
     m_ocupado = true;
-    struct Liberar {
-        frmInternet* j;
-        ~Liberar() { j->m_ocupado = false; }
-    } liberar{this};
+    const auto liberar = qScopeGuard([this] { m_ocupado = false; });
 
-    QString atualizados;
-    bool painelAtualizado = false;
+    Baixa baixa;
+    // The marks are read as each module comes: downloads let the window work meanwhile.
     for (int i = 0; i < ui->lstvwInternet->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = ui->lstvwInternet->topLevelItem(i);
+        const QTreeWidgetItem* item = ui->lstvwInternet->topLevelItem(i);
         if (item->checkState(0) != Qt::Checked)
             continue;
-        const QString texto = item->text(0);
-        status(QStringLiteral("Verificando Status do Módulo: '") + texto +
-               QStringLiteral("' na Internet..."));
-        const QString modulo = texto.endsWith(QLatin1Char('*')) ? texto.chopped(1) : texto;
-        const QString etiqueta = item->data(0, PapelEtiqueta).toString();
-        const qsizetype tab = etiqueta.indexOf(QLatin1Char('\t'));
-        const QString enderecoPrograma = etiqueta.left(tab);
-        const QString enderecoBanco = tab < 0 ? QString() : etiqueta.mid(tab + 1);
-        const int versao = CodigoVersao(item->text(1));
-        const bool painel = modulo.compare(QStringLiteral("Painel"), Qt::CaseInsensitive) == 0;
-
-        RecordSet linha = AbrirRegistros(SqlModulo, BancoSistema, {modulo});
-        // The running panel is this program: it is never asked about nor closed.
-        if (!linha.Eof() && !painel) {
-            const QString titulo = TituloModulo(linha);
-            if (JanelaAberta(titulo)) {
-                if (!PerguntarNaoPadrao(QStringLiteral("Existe uma instância do Módulo '") +
-                                        modulo +
-                                        QStringLiteral("'.\r\nConfirme Encerramento "
-                                                       "Automático do Módulo?")))
-                    continue;
-                FecharProgramaDaJanela(titulo);
-            }
-        }
-        linha = AbrirRegistros(SqlModulo, BancoSistema, {modulo});
-        const bool novo = linha.Eof();
-        const int instalada = novo ? 0 : linha.Campo(QStringLiteral("numVersao")).toInt();
-
-        status(QStringLiteral("Baixando o Módulo: '") + modulo +
-               QStringLiteral("' da Internet..."));
-        const bool ok = InstalarModulo(modulo, enderecoPrograma, enderecoBanco, instalada,
-                                       [this](const QString& t) { status(t); });
-        if (!ok) {
-            Mensagem(QStringLiteral("Falha na Baixa do Módulo: '") + modulo +
-                         QStringLiteral("'..."),
-                     Icone::Aviso);
+        const ModuloMarcado modulo(item);
+        if (!baixarModulo(modulo))
             continue;
-        }
-        if (novo)
-            ExecutarComando(QStringLiteral("insert into Modulos (strModulo, numVersao, blnAcesso) "
-                                           "values (?, ?, 1)"),
-                            BancoSistema, {modulo, versao});
-        else
-            ExecutarComando(QStringLiteral("update Modulos set numVersao = ? where strModulo = ?"),
-                            BancoSistema, {versao, modulo});
-        atualizados += modulo + QStringLiteral("\r\n");
-        painelAtualizado = painelAtualizado || painel;
+        baixa.atualizados += modulo.nome + QStringLiteral("\r\n");
+        baixa.painelAtualizado = baixa.painelAtualizado || modulo.painel;
     }
-
     AtualInternet();
     status(QString());
-    m_ocupado = false;
-    if (painelAtualizado && !atualizados.isEmpty()) {
-        Mensagem(QStringLiteral("Atualizações nos Módulos com Sucesso!\r\n\r\n") + atualizados +
-                     QStringLiteral("\r\n\r\nPainel Atualizado, é necessário Nova Entrada no "
-                                    "Sistema!"),
+    return baixa;
+}
+
+void frmInternet::concluirBaixa(const Baixa& baixa)
+{
+    if (baixa.atualizados.isEmpty())
+        return;
+    const QString sucesso =
+        QStringLiteral("Atualizações nos Módulos com Sucesso!\r\n\r\n") + baixa.atualizados;
+    if (baixa.painelAtualizado) {
+        Mensagem(sucesso + QStringLiteral("\r\n\r\nPainel Atualizado, é necessário Nova Entrada no "
+                                          "Sistema!"),
                  Icone::Informacao);
         IniciarLogin();
         encerramento()();
-        done(QDialog::Accepted);
-    } else if (!atualizados.isEmpty()) {
-        Mensagem(QStringLiteral("Atualizações nos Módulos com Sucesso!\r\n\r\n") + atualizados,
-                 Icone::Informacao);
-        done(QDialog::Accepted);
+    } else {
+        Mensagem(sucesso, Icone::Informacao);
     }
+    done(QDialog::Accepted);
 }

@@ -51,12 +51,24 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    struct ModuloMarcado;
+    // What one run of cmdDownload installed.
+    struct Baixa {
+        QString atualizados; // each name followed by CR LF
+        bool painelAtualizado = false;
+    };
+
     void cmdDownload_Click();
+    bool algumMarcado() const;
+    Baixa baixarMarcados();
+    // False when the module was skipped or failed.
+    bool baixarModulo(const ModuloMarcado& modulo);
+    // The closing message; the window closes, and the panel ends after updating itself.
+    void concluirBaixa(const Baixa& baixa);
     void cmdInfo_Click();
     void lstvwInternet_ItemCheck(QTreeWidgetItem* item, int coluna);
     void verificarAnuncio();
     void status(const QString& texto);
-    void listarCatalogo(const QByteArray& catalogo);
 
     std::unique_ptr<Ui::frmInternet> ui;
     bool m_ocupado = false;

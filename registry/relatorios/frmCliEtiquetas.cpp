@@ -99,14 +99,14 @@ frmCliEtiquetas::frmCliEtiquetas(QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmCliEtiquetas"));
     setWindowTitle(QStringLiteral("Etiquetas"));
-    ConfigurarControles();
+    configurarControles();
     LimparFiltrosRelatorio(this);
-    LerConfiguracao();
+    lerConfiguracao();
 }
 
 frmCliEtiquetas::~frmCliEtiquetas() = default;
 
-void frmCliEtiquetas::ConfigurarControles()
+void frmCliEtiquetas::configurarControles()
 {
     AplicarAparenciaRelatorio(this);
     ui->picExemplo->setPixmap(DesenhoFolhaEtiquetas(ui->picExemplo->size()));
@@ -114,7 +114,7 @@ void frmCliEtiquetas::ConfigurarControles()
     for (QLineEdit* t : {ui->txtMgLat, ui->txtDstHorz, ui->txtMgSup, ui->txtDstVert, ui->txtLargura,
                          ui->txtAltura, ui->txtLinhas, ui->txtAjusteHorz, ui->txtAjusteVert}) {
         AplicarFiltroTecla(t, true);
-        connect(t, &QLineEdit::textEdited, this, &frmCliEtiquetas::AtualizarModelo);
+        connect(t, &QLineEdit::textEdited, this, &frmCliEtiquetas::atualizarModelo);
     }
     AplicarFiltroTecla(ui->txtCnpj, true);
     ui->txtLinhas->setVisible(false);
@@ -123,7 +123,7 @@ void frmCliEtiquetas::ConfigurarControles()
     ui->cmbModelo->addItem(TextoPersonalizado);
     for (const ModeloFolha& m : ModelosFolha())
         ui->cmbModelo->addItem(m.Descricao());
-    connect(ui->cmbModelo, &QComboBox::activated, this, [this](int i) { AplicarModelo(i - 1); });
+    connect(ui->cmbModelo, &QComboBox::activated, this, [this](int i) { aplicarModelo(i - 1); });
     connect(ui->cmdPesquisar, &QPushButton::clicked, this, &frmCliEtiquetas::Pesquisar);
 }
 
@@ -136,7 +136,7 @@ void frmCliEtiquetas::showEvent(QShowEvent* evento)
     }
 }
 
-void frmCliEtiquetas::LerConfiguracao()
+void frmCliEtiquetas::lerConfiguracao()
 {
     const MedidasEtiqueta m = LerConfiguracaoEtiqueta();
     ui->txtMgLat->setText(FormatarMedida(m.margLateral));
@@ -149,13 +149,13 @@ void frmCliEtiquetas::LerConfiguracao()
     const QPointF ajuste = LerAjusteImpressora();
     ui->txtAjusteHorz->setText(FormatarMedida(ajuste.x()));
     ui->txtAjusteVert->setText(FormatarMedida(ajuste.y()));
-    AtualizarModelo();
+    atualizarModelo();
 }
 
-void frmCliEtiquetas::AplicarModelo(int indice)
+void frmCliEtiquetas::aplicarModelo(int indice)
 {
     if (indice < 0 || indice >= ModelosFolha().size()) {
-        AtualizarModelo();
+        atualizarModelo();
         return;
     }
     const MedidasEtiqueta& m = ModelosFolha()[indice].medidas;
@@ -166,17 +166,17 @@ void frmCliEtiquetas::AplicarModelo(int indice)
     ui->txtLargura->setText(FormatarMedida(m.largura));
     ui->txtAltura->setText(FormatarMedida(m.altura));
     ui->txtLinhas->setText(QString::number(m.linhas));
-    AtualizarModelo();
+    atualizarModelo();
 }
 
-void frmCliEtiquetas::AtualizarModelo()
+void frmCliEtiquetas::atualizarModelo()
 {
-    const auto m = MedidasDigitadas();
+    const auto m = medidasDigitadas();
     const int indice = m ? ModeloDasMedidas(*m) : -1;
     ui->cmbModelo->setCurrentIndex(indice + 1);
 }
 
-std::optional<MedidasEtiqueta> frmCliEtiquetas::MedidasDigitadas() const
+std::optional<MedidasEtiqueta> frmCliEtiquetas::medidasDigitadas() const
 {
     MedidasEtiqueta m;
     const std::pair<QLineEdit*, double*> campos[] = {
@@ -196,7 +196,7 @@ std::optional<MedidasEtiqueta> frmCliEtiquetas::MedidasDigitadas() const
     return m;
 }
 
-std::optional<QPointF> frmCliEtiquetas::AjusteDigitado() const
+std::optional<QPointF> frmCliEtiquetas::ajusteDigitado() const
 {
     auto ler = [](const QLineEdit* t) -> std::optional<double> {
         if (t->text().trimmed().isEmpty())
@@ -221,8 +221,8 @@ void frmCliEtiquetas::Pesquisar()
     }
     // From here a failure discards the report, so an earlier preview goes either way.
     FecharVisualizacoesAnteriores(TituloVisualizacaoEtiquetas);
-    const auto medidas = MedidasDigitadas();
-    const auto ajuste = AjusteDigitado();
+    const auto medidas = medidasDigitadas();
+    const auto ajuste = ajusteDigitado();
     if (!medidas || !ajuste) {
         Mensagem(TextoDadosInvalidos, Icone::Erro);
         return;

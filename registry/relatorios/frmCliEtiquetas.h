@@ -31,13 +31,13 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
-    void ConfigurarControles();
-    void LerConfiguracao();
-    void AplicarModelo(int indice);
-    void AtualizarModelo();
+    void configurarControles();
+    void lerConfiguracao();
+    void aplicarModelo(int indice);
+    void atualizarModelo();
     // The six measures and the rows as typed; nullopt when one is not a number.
-    std::optional<MedidasEtiqueta> MedidasDigitadas() const;
-    std::optional<QPointF> AjusteDigitado() const;
+    std::optional<MedidasEtiqueta> medidasDigitadas() const;
+    std::optional<QPointF> ajusteDigitado() const;
 
     std::unique_ptr<Ui::frmCliEtiquetas> ui;
     QPointer<VisualizacaoRelatorio> m_visualizacao;

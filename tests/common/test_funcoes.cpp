@@ -102,7 +102,6 @@ private slots:
     void copiarERecortar();
     void enterEEscapeNaoChegam();
     void textoMultilinha();
-    void enterComoTab();
     void preencherCombo_data();
     void preencherCombo();
     void preencherComboDaLinhaAtual();
@@ -387,43 +386,6 @@ void TesteFuncoes::textoMultilinha()
     Digitar(&notas, QStringLiteral("\x16"));
     QCOMPARE(notas.toPlainText(), QString::fromUtf8("linha um\ndois\ntrês"));
     QVERIFY(notas.tabChangesFocus());
-}
-
-void TesteFuncoes::enterComoTab()
-{
-    QWidget janela;
-    auto* nome = new QLineEdit(&janela);
-    auto* data = new QLineEdit(&janela);
-    auto* estado = new QComboBox(&janela);
-    estado->addItems({QStringLiteral("SP"), QStringLiteral("RJ")});
-    auto* notas = new QPlainTextEdit(&janela);
-    auto* fim = new QLineEdit(&janela);
-    AplicarFiltroTecla(nome, false);
-    AplicarFiltroData(data);
-    AplicarFiltroTecla(notas);
-    auto* layout = new QVBoxLayout(&janela);
-    for (QWidget* w : std::initializer_list<QWidget*>{nome, data, estado, notas, fim})
-        layout->addWidget(w);
-    EnterComoTab(&janela);
-    janela.show();
-    QVERIFY(QTest::qWaitForWindowActive(&janela));
-    nome->setFocus();
-    QTRY_VERIFY(nome->hasFocus());
-
-    Digitar(nome, QStringLiteral("Ana\r"));
-    QVERIFY(data->hasFocus());
-    QCOMPARE(nome->text(), QStringLiteral("Ana"));
-    Digitar(data, QStringLiteral("01\r"));
-    QCOMPARE(data->text(), QStringLiteral("01/"));
-    QVERIFY(estado->hasFocus());
-    QTest::keyClick(estado, Qt::Key_Return);
-    QVERIFY(notas->hasFocus());
-    // The notes keep Enter as a line break; Tab leaves them.
-    Digitar(notas, QStringLiteral("a\rb"));
-    QCOMPARE(notas->toPlainText(), QStringLiteral("a\nb"));
-    QVERIFY(notas->hasFocus());
-    QTest::keyClick(notas, Qt::Key_Tab);
-    QVERIFY(fim->hasFocus());
 }
 
 void TesteFuncoes::preencherCombo_data()
