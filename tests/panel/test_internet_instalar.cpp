@@ -1,8 +1,9 @@
 // InstalarModulo: program files, new databases, update scripts and their signatures.
-#include "internet/InstalarModulo.h"
 #include "atualizacao/modAtualizacao.h"
+#include "internet/InstalarModulo.h"
 
 #include "PublicacaoTeste.h"
+#include "RegistrosTeste.h"
 
 #include "modConfig.h"
 
