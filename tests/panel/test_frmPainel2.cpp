@@ -90,18 +90,7 @@ void TestePainel2::entradas()
 
     InstalacaoTeste inst;
     InterfaceRoteirizada ui;
-    if (comClientes)
-        inst.instalarPrograma(QStringLiteral("Clientes"));
-    if (comSeguranca)
-        inst.instalarPrograma(QStringLiteral("Seguranca"));
-    if (usuario != 1)
-        InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Usuário %1").arg(usuario)).id(usuario));
-    if (direitos == QStringLiteral("L"))
-        InserirDireitoTeste(usuario, QStringLiteral("Clientes"), false, true);
-    if (direitos == QStringLiteral("N"))
-        InserirDireitoTeste(usuario, QStringLiteral("Clientes"), true, false);
-    if (direitos == QStringLiteral("O"))
-        InserirDireitoTeste(usuario, QStringLiteral("Seguranca"), true, true);
+    PrepararPainel(inst, usuario, comClientes, comSeguranca, direitos);
     IdUsuario = usuario;
     frmPainel2 janela;
     QString estado;

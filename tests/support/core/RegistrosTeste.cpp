@@ -1,5 +1,6 @@
 #include "RegistrosTeste.h"
 
+#include "SuporteTestes.h"
 #include "modSistema.h"
 
 #include <QTest>
@@ -211,6 +212,25 @@ void InserirDireitoTeste(int idUsuario, const QString& modulo, bool novo, bool l
                        "blnAlterar) select ?, intID, ?, ?, ? from Modulos where strModulo = ?"),
         BancoSistema, {idUsuario, novo, ler, alterar, modulo});
     QVERIFY2(linhas == 1, qPrintable(QStringLiteral("módulo ausente: ") + modulo));
+}
+
+void PrepararPainel(const InstalacaoTeste& inst, int usuario, bool comClientes, bool comSeguranca,
+                    const QString& direitos)
+{
+    if (comClientes)
+        inst.instalarPrograma(QStringLiteral("Clientes"));
+    if (comSeguranca)
+        inst.instalarPrograma(QStringLiteral("Seguranca"));
+    if (usuario != 1)
+        InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Usuário %1").arg(usuario)).id(usuario));
+    if (direitos == QStringLiteral("L"))
+        InserirDireitoTeste(usuario, QStringLiteral("Clientes"), false, true);
+    else if (direitos == QStringLiteral("N"))
+        InserirDireitoTeste(usuario, QStringLiteral("Clientes"), true, false);
+    else if (direitos == QStringLiteral("O"))
+        InserirDireitoTeste(usuario, QStringLiteral("Seguranca"), true, true);
+    else
+        QVERIFY2(direitos.isEmpty(), qPrintable(direitos));
 }
 
 int ContarLinhas(const QString& tabela, const QString& banco)

@@ -75,6 +75,13 @@ int InserirUsuarioTeste(const UsuarioTeste& usuario);
 void InserirDireitoTeste(int idUsuario, const QString& modulo, bool novo, bool ler,
                          bool alterar = false);
 
+class InstalacaoTeste;
+// What a panel shows for a user: the registry and security programs installed or not,
+// and the user's rights for them ("L" Ler on Clientes, "N" Novo only on Clientes, "O" a
+// row for Seguranca only, empty: no row). User 1, the administrator, exists already.
+void PrepararPainel(const InstalacaoTeste& inst, int usuario, bool comClientes, bool comSeguranca,
+                    const QString& direitos);
+
 // The number of rows of a table.
 int ContarLinhas(const QString& tabela, const QString& banco);
 // The first column of a query, row by row, as numbers or as text.
