@@ -205,6 +205,7 @@ private slots:
         QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Falha);
         QCOMPARE(ui.mensagens(), QStringList({"Unidade/Diretório Indisponível no Momento!"}));
         QCOMPARE(ui.eventos[0].icone, Icone::Erro);
+        QCOMPARE(ui.ocupado, 0); // the busy pointer is given back on failure too
         QVERIFY(!QFileInfo::exists(destino));
         QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
     }
@@ -287,6 +288,7 @@ private slots:
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
         QCOMPARE(ui.mensagens(), QStringList({"Arquivo de Cópia de Segurança Inválida!"}));
         QCOMPARE(ui.eventos[0].icone, Icone::Erro);
+        QCOMPARE(ui.ocupado, 0);
         QCOMPARE(fotografia(inst.banco()), antes);
         QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
     }
@@ -364,6 +366,7 @@ private slots:
         QCOMPARE(ui.mensagens().last(),
                  QStringLiteral("Não Foi Possível Restaurar o Arquivo b.mdb!"));
         QCOMPARE(ui.eventos.last().icone, Icone::Erro);
+        QCOMPARE(ui.ocupado, 0);
         QCOMPARE(LerArquivo(inst.banco() + "/a.mdb"), QByteArray("aaa"));
         QVERIFY(!QFileInfo::exists(inst.banco() + "/b.mdb"));
         QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
@@ -389,6 +392,7 @@ private slots:
         QCOMPARE(RestaurarCopiaSegurancaDe(copia, OpcoesCopia{200}), ResultadoCopia::Falha);
         QCOMPARE(ui.mensagens(),
                  QStringList({MsgSobreporCopia, MsgUnidadeIndisponivel, MsgUnidadeIndisponivel}));
+        QCOMPARE(ui.ocupado, 0);
         QCOMPARE(LerArquivo(inst.programa() + "/Backup/~temp.bck"),
                  QByteArray("corpo de outra execucao"));
         QCOMPARE(fotografia(inst.banco()), antes);
