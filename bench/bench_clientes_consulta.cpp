@@ -1,6 +1,7 @@
 // Median time of the query window's CarregarGrade on 100,000 customers (selection and grid
 // filled, no event loop wait), and of opening and saving one record.
 
+#include "RegistrosTeste.h"
 #include "SuporteTestes.h"
 
 #include "GradeNorvelta.h"
@@ -46,8 +47,7 @@ double medir(int vezes, const std::function<void()>& acao)
 // The sample base of the admin tool; a plain fill when the tool is not built.
 void criarBase(const InstalacaoTeste& inst, int quantidade)
 {
-    const QString admin =
-        QStringLiteral(NORVELTA_BIN_DIR_BENCH) + QStringLiteral("/norvelta-admin");
+    const QString admin = CaminhoAdmin();
     if (QFileInfo::exists(admin)) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -62,15 +62,15 @@ void criarBase(const InstalacaoTeste& inst, int quantidade)
     if (!QFileInfo::exists(CaminhoBanco(BancoClientes)))
         CriarDiretorioBanco(inst.banco());
     const char* sobrenomes[] = {"Silva", "Souza", "Oliveira", "Santos", "Lima", "Pereira"};
-    QList<Comando> comandos;
+    QList<ClienteTeste> clientes;
+    clientes.reserve(quantidade);
     for (int i = 0; i < quantidade; ++i)
-        comandos << Comando{QStringLiteral("insert into Clientes (blnAtivo, strNome, strTipo, "
-                                           "strCnpjCpf, strEndereco, strCidade, strEstado) "
-                                           "values (?, ?, ?, '', 'Rua', ?, 'SP')"),
-                            {i % 10 != 0,
-                             QStringLiteral("Cliente %1 %2").arg(i).arg(sobrenomes[i % 6]),
-                             QString::number(1 + i % 3), QStringLiteral("Cidade %1").arg(i % 500)}};
-    ExecutarTransacao(comandos, BancoClientes);
+        clientes << ClienteTeste(QStringLiteral("Cliente %1 %2").arg(i).arg(sobrenomes[i % 6]))
+                        .ativo(i % 10 != 0)
+                        .tipo(QString::number(1 + i % 3))
+                        .endereco(QStringLiteral("Rua"))
+                        .cidade(QStringLiteral("Cidade %1").arg(i % 500));
+    InserirClientesTeste(clientes);
     std::printf("base: %d linhas inseridas pelo benchmark\n", quantidade);
 }
 
@@ -125,9 +125,10 @@ int main(int argc, char** argv)
                 t.nsecsElapsed() / 1e6);
     casos();
 
+    // A record in the middle of the table (a small base has fewer than 5,000 active ones).
     const int id = AbrirRegistros(QStringLiteral("select intID from Clientes where blnAtivo = 1 "
-                                                 "order by intID limit 1 offset 5000"),
-                                  BancoClientes)
+                                                 "order by intID limit 1 offset ?"),
+                                  BancoClientes, {qMin(5000, total / 2)})
                        .Campo(QStringLiteral("intID"))
                        .toInt();
     const double ms = medir(vezes, [&] {

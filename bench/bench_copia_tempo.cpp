@@ -8,6 +8,8 @@
 // measurement as a child process (best of three runs) and reads its peak resident
 // size from wait4.
 
+#include "SuporteTestes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
         out << "uso: bench_copia_tempo [MB] [DIRETORIO_DE_TRABALHO]\n";
         return 2;
     }
-    const QString admin = QStringLiteral(NORVELTA_BIN_DIR_BENCH) + "/norvelta-admin";
+    const QString admin = CaminhoAdmin();
     const QString dir = temporario.filePath("banco");
     const QString bck = temporario.filePath("Norvelta.bck");
     const QString corpo = temporario.filePath("mdb.raw");

@@ -1,6 +1,7 @@
 // Labels and listing of 10,000 customers: time and peak memory to select, lay out
 // and write each report to PDF.
 
+#include "RegistrosTeste.h"
 #include "SuporteTestes.h"
 
 #include "dados/modSelecaoClientes.h"
@@ -40,30 +41,32 @@ void zerarPico()
 
 void inserirClientes(int n)
 {
-    QList<Comando> cmds;
-    cmds.reserve(n);
-    const QString sql = QStringLiteral(
-        "insert into Clientes (blnAtivo, strCodigo, blnEmpresa, strNome, datNascimento, strTipo, "
-        "strCnpjCpf, strIeRg, strEndereco, strBairro, strCidade, strEstado, strCep, strTelefones, "
-        "strContato, strEmail, strSite, strExtras) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?, ?)");
-    for (int i = 0; i < n; ++i)
-        cmds.append(
-            {sql,
-             {true, QStringLiteral("C%1").arg(i), i % 2 == 0,
-              QStringLiteral("Cliente %1 Comércio e Serviços Ltda").arg(i, 5, 10, QLatin1Char('0')),
-              i % 4
-                  ? QVariant(QStringLiteral("1980-%1-15").arg(i % 12 + 1, 2, 10, QLatin1Char('0')))
-                  : QVariant(),
-              QString::number(i % 3 + 1), QStringLiteral("%1").arg(10000000000LL + i),
-              QStringLiteral("RG %1").arg(i), QStringLiteral("Avenida Brasil, %1").arg(i),
-              i % 3 ? QVariant(QStringLiteral("Centro")) : QVariant(), QStringLiteral("Campinas"),
-              QStringLiteral("SP"), QStringLiteral("13000-000"), QStringLiteral("(19) 3333-0000"),
-              QStringLiteral("Maria"), QStringLiteral("cliente%1@exemplo.com.br").arg(i),
-              QStringLiteral("www.exemplo.com.br"),
-              i % 5 == 0 ? QVariant(QStringLiteral("Entregar pela manhã.\r\nLigar antes."))
-                         : QVariant()}});
-    ExecutarTransacao(cmds, BancoClientes);
+    QList<ClienteTeste> clientes;
+    clientes.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        ClienteTeste c(
+            QStringLiteral("Cliente %1 Comércio e Serviços Ltda").arg(i, 5, 10, QLatin1Char('0')));
+        c.codigo(QStringLiteral("C%1").arg(i))
+            .empresa(i % 2 == 0)
+            .tipo(QString::number(i % 3 + 1))
+            .cnpjCpf(QStringLiteral("%1").arg(10000000000LL + i))
+            .ieRg(QStringLiteral("RG %1").arg(i))
+            .endereco(QStringLiteral("Avenida Brasil, %1").arg(i))
+            .cidade(QStringLiteral("Campinas"))
+            .cep(QStringLiteral("13000-000"))
+            .telefones(QStringLiteral("(19) 3333-0000"))
+            .contato(QStringLiteral("Maria"))
+            .email(QStringLiteral("cliente%1@exemplo.com.br").arg(i))
+            .site(QStringLiteral("www.exemplo.com.br"));
+        if (i % 4)
+            c.nascimento(QStringLiteral("1980-%1-15").arg(i % 12 + 1, 2, 10, QLatin1Char('0')));
+        if (i % 3)
+            c.bairro(QStringLiteral("Centro"));
+        if (i % 5 == 0)
+            c.extras(QStringLiteral("Entregar pela manhã.\r\nLigar antes."));
+        clientes << c;
+    }
+    InserirClientesTeste(clientes);
 }
 
 struct Medida {

@@ -1,11 +1,20 @@
-# norvelta_add_test(NAME SOURCES files... LIBS libs...)
-# Registers a QtTest executable with CTest, offscreen, with the test data path.
+# norvelta_add_test(NAME SOURCES files... LIBS libs... [DEPENDS targets...])
+# Registers a QtTest executable with CTest, offscreen, with the test data path. LIBS
+# names the test support: norvelta_testes_core without windows, norvelta_testes with.
+# DEPENDS names programs the test runs, so that they are built before it.
 function(norvelta_add_test NAME)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-  target_link_libraries(${NAME} PRIVATE norvelta_opcoes norvelta_testes Qt6::Test ${T_LIBS})
+  target_link_libraries(${NAME} PRIVATE norvelta_opcoes Qt6::Test ${T_LIBS})
+  if(T_DEPENDS)
+    add_dependencies(${NAME} ${T_DEPENDS})
+  endif()
   add_test(NAME ${NAME} COMMAND ${NAME})
+  foreach(_f ${T_SOURCES})
+    get_filename_component(_f ${_f} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY NORVELTA_FONTES_TESTES ${_f})
+  endforeach()
   # A private runtime directory per test, so windows that tests register under the
   # suite's titles never meet those of another test running at the same time.
   string(MD5 _hash ${NAME})
@@ -18,13 +27,94 @@ function(norvelta_add_test NAME)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${_execucao};NORVELTA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;NORVELTA_BIN_DIR=${NORVELTA_BIN_DIR};NORVELTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# One test executable per tests/<folder>/test_*.cpp, linked with the given libraries.
-function(norvelta_add_tests_in_folder PREFIX)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+# _norvelta_grupo_de(FILE LIBS_OUT DEPENDS_OUT groups...)
+# The libraries and dependencies of the source named FILE (without extension) out of
+# "LIBS a... [DEPENDS t...] [WHEN prefix LIBS b... [DEPENDS u...]]...": those of the
+# first WHEN whose prefix begins the name, otherwise those given before any WHEN.
+function(_norvelta_grupo_de NOME SAIDA_LIBS SAIDA_DEPS)
+  set(_grupo 0)
+  set(_destino "")
+  set(_prefixo_0 "")
+  foreach(_a ${ARGN})
+    if(_a STREQUAL "WHEN")
+      math(EXPR _grupo "${_grupo} + 1")
+      set(_destino PREFIXO)
+    elseif(_a STREQUAL "LIBS" OR _a STREQUAL "DEPENDS")
+      set(_destino ${_a})
+    elseif(_destino STREQUAL "PREFIXO")
+      set(_prefixo_${_grupo} ${_a})
+      set(_destino "")
+    elseif(_destino STREQUAL "LIBS")
+      list(APPEND _libs_${_grupo} ${_a})
+    elseif(_destino STREQUAL "DEPENDS")
+      list(APPEND _deps_${_grupo} ${_a})
+    else()
+      message(FATAL_ERROR "unexpected argument '${_a}' (expected LIBS, DEPENDS or WHEN)")
+    endif()
+  endforeach()
+  set(_escolhido 0)
+  if(_grupo GREATER 0)
+    foreach(_g RANGE 1 ${_grupo})
+      if(NOT DEFINED _prefixo_${_g} OR NOT _libs_${_g})
+        message(FATAL_ERROR "WHEN needs a file prefix and LIBS")
+      endif()
+      string(FIND "${NOME}" "${_prefixo_${_g}}" _pos)
+      if(_pos EQUAL 0 AND _escolhido EQUAL 0)
+        set(_escolhido ${_g})
+      endif()
+    endforeach()
+  endif()
+  if(NOT _libs_${_escolhido})
+    message(FATAL_ERROR "no LIBS for ${NOME}")
+  endif()
+  set(${SAIDA_LIBS} ${_libs_${_escolhido}} PARENT_SCOPE)
+  set(${SAIDA_DEPS} ${_deps_${_escolhido}} PARENT_SCOPE)
+endfunction()
+
+# norvelta_add_tests(PREFIX LIBS libs... [DEPENDS targets...]
+#                    [WHEN file_prefix LIBS libs... [DEPENDS targets...]]...)
+# One test per test_*.cpp of the current folder, named PREFIX_<file>, linked with the
+# libraries of the first WHEN whose prefix begins the file name, or else the first ones:
+#   norvelta_add_tests(registry LIBS clientes_lib norvelta_testes
+#     WHEN test_dados LIBS clientes_dados norvelta_testes_core)
+function(norvelta_add_tests PREFIX)
   file(GLOB _fontes CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   foreach(_f ${_fontes})
     get_filename_component(_nome ${_f} NAME_WE)
-    norvelta_add_test(${PREFIX}_${_nome} SOURCES ${_f} LIBS ${T_LIBS})
+    _norvelta_grupo_de(${_nome} _libs _deps ${ARGN})
+    norvelta_add_test(${PREFIX}_${_nome} SOURCES ${_f} LIBS ${_libs} DEPENDS ${_deps})
+  endforeach()
+endfunction()
+
+# norvelta_add_benchmarks(LIBS libs... [DEPENDS targets...] [WHEN file_prefix LIBS ...]...)
+# One program per bench_*.cpp of the current folder, built into bench/ and never run as
+# a test; the libraries are chosen as for norvelta_add_tests.
+function(norvelta_add_benchmarks)
+  file(GLOB _fontes CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)
+  foreach(_f ${_fontes})
+    get_filename_component(_nome ${_f} NAME_WE)
+    _norvelta_grupo_de(${_nome} _libs _deps ${ARGN})
+    add_executable(${_nome} ${_f})
+    set_target_properties(${_nome} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    target_link_libraries(${_nome} PRIVATE norvelta_opcoes ${_libs})
+    if(_deps)
+      add_dependencies(${_nome} ${_deps})
+    endif()
+  endforeach()
+endfunction()
+
+# norvelta_check_tests_declared(DIR)
+# Fails the configuration when a test_*.cpp under DIR was not declared as a test: it
+# would never be built nor run.
+function(norvelta_check_tests_declared DIR)
+  file(GLOB_RECURSE _todos CONFIGURE_DEPENDS ${DIR}/test_*.cpp)
+  get_property(_declarados GLOBAL PROPERTY NORVELTA_FONTES_TESTES)
+  foreach(_f ${_todos})
+    if(NOT _f IN_LIST _declarados)
+      file(RELATIVE_PATH _r ${CMAKE_SOURCE_DIR} ${_f})
+      message(FATAL_ERROR "${_r} is not declared as a test: its folder needs a "
+                          "CMakeLists.txt with norvelta_add_tests and an add_subdirectory")
+    endif()
   endforeach()
 endfunction()
 

@@ -1,4 +1,5 @@
-#include "SuporteTestes.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 
 #include "TrocarPainel.h"
 #include "frmDataBase.h"
@@ -20,39 +21,9 @@
 namespace
 {
 
-// A test installation whose per-user setting names its database directory, as
-// "norvelta-admin usar-base" leaves it.
-struct Instalacao : InstalacaoTeste {
-    explicit Instalacao(bool criarBanco = true) : InstalacaoTeste(criarBanco)
-    {
-        ConfigUsuario()->setValue(QStringLiteral("Config/DataBase"), banco());
-    }
-};
-
 void modoMulti()
 {
     ExecutarComando(QStringLiteral("Update Configuracao set MultiUsuario = 1"), BancoSistema);
-}
-
-void novoUsuario(int id, const QString& nome, bool ativo, const QVariant& senha = QVariant())
-{
-    ExecutarComando(
-        QStringLiteral(
-            "Insert into Usuarios (intID, strNome, strSenha, blnAtivo) values (?, ?, ?, ?)"),
-        BancoSistema, {id, nome, senha, ativo});
-}
-
-void gravar(const QString& caminho, const QByteArray& conteudo)
-{
-    QFile f(caminho);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(conteudo);
-}
-
-QByteArray ler(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The start of the panel for `id`: path, argument text and a credential for that user.
@@ -92,7 +63,7 @@ private slots:
 
 void TesteLogin::monoSemSenhaEntraSemJanela()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
     frmLogin janela;
     QVERIFY(!janela.Carregar(QString()));
@@ -104,7 +75,7 @@ void TesteLogin::monoSemSenhaEntraSemJanela()
 
 void TesteLogin::monoComArgumentoTerminaSemNada()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
     frmLogin janela;
     QVERIFY(!janela.Carregar(QStringLiteral("-system")));
@@ -114,7 +85,7 @@ void TesteLogin::monoComArgumentoTerminaSemNada()
 
 void TesteLogin::multiComArgumentoMostraJanela()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     modoMulti();
     InterfaceRoteirizada ui;
     frmLogin janela;
@@ -128,7 +99,7 @@ void TesteLogin::multiComArgumentoMostraJanela()
 
 void TesteLogin::monoComSenha()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"),
                     BancoSistema, {SenhaArmazenada(QStringLiteral("Segredo1"))});
     InterfaceRoteirizada ui;
@@ -161,12 +132,12 @@ void TesteLogin::monoComSenha()
 
 void TesteLogin::multiListaAtivosEmOrdem()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     modoMulti();
-    novoUsuario(7, QStringLiteral("Zélia"), true);
-    novoUsuario(8, QStringLiteral("ana"), true);
-    novoUsuario(9, QStringLiteral("Bruno"), false);
-    novoUsuario(70000, QStringLiteral("Álvaro"), true);
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Zélia")).id(7));
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("ana")).id(8));
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Bruno")).id(9).ativo(false));
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Álvaro")).id(70000));
     InterfaceRoteirizada ui;
     frmLogin janela;
     QVERIFY(janela.Carregar(QString()));
@@ -184,7 +155,7 @@ void TesteLogin::multiListaAtivosEmOrdem()
 
 void TesteLogin::multiSemEscolhaPedeUsuario()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     modoMulti();
     ExecutarComando(QStringLiteral("Update Usuarios set blnAtivo = 0"), BancoSistema);
     InterfaceRoteirizada ui;
@@ -226,12 +197,14 @@ void TesteLogin::focoAposMensagem()
     QFETCH(QString, senha);
     QFETCH(QString, mensagem);
     QFETCH(QString, foco);
-    Instalacao inst;
+    InstalacaoEmUso inst;
     ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"),
                     BancoSistema, {SenhaArmazenada(QStringLiteral("certa"))});
     if (multi) {
         modoMulti();
-        novoUsuario(6, QStringLiteral("Davi"), true, SenhaArmazenada(QStringLiteral("davi")));
+        InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Davi"))
+                                .id(6)
+                                .senha(SenhaArmazenada(QStringLiteral("davi"))));
     }
     InterfaceRoteirizada ui;
     frmLogin janela;
@@ -254,10 +227,11 @@ void TesteLogin::focoAposMensagem()
 
 void TesteLogin::usuarioSemSenhaSoComCaixaVazia()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     modoMulti();
-    novoUsuario(5, QStringLiteral("Carla"), true);
-    novoUsuario(6, QStringLiteral("Davi"), true, SenhaArmazenada(QStringLiteral("davi")));
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Carla")).id(5));
+    InserirUsuarioTeste(
+        UsuarioTeste(QStringLiteral("Davi")).id(6).senha(SenhaArmazenada(QStringLiteral("davi"))));
     InterfaceRoteirizada ui;
     frmLogin janela;
     QVERIFY(janela.Carregar(QString()));
@@ -282,7 +256,7 @@ void TesteLogin::usuarioSemSenhaSoComCaixaVazia()
 
 void TesteLogin::enterEApostrofoEngolidos()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"),
                     BancoSistema, {SenhaArmazenada(QStringLiteral("ab"))});
     InterfaceRoteirizada ui;
@@ -308,21 +282,21 @@ void TesteLogin::enterEApostrofoEngolidos()
 
 void TesteLogin::trocarPainel()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     const QString painel = CaminhoPrograma(Programa::Painel);
     const QString novo = inst.programa() + QStringLiteral("/Painel.new");
 
     // Without "Painel.new" the panel stays as it is.
-    gravar(painel, "velho");
+    GravarArquivo(painel, "velho");
     TrocarPainel();
-    QCOMPARE(ler(painel), QByteArray("velho"));
+    QCOMPARE(LerArquivo(painel), QByteArray("velho"));
 
     // With it, a successful login leaves only the new panel, runnable.
-    gravar(novo, "novo");
+    GravarArquivo(novo, "novo");
     InterfaceRoteirizada ui;
     frmLogin janela;
     QVERIFY(!janela.Carregar(QString()));
-    QCOMPARE(ler(painel), QByteArray("novo"));
+    QCOMPARE(LerArquivo(painel), QByteArray("novo"));
     QVERIFY(!QFile::exists(novo));
     QVERIFY(QFile::permissions(painel) & QFile::ExeOwner);
     QVERIFY(ui.mensagens().isEmpty());
@@ -330,19 +304,19 @@ void TesteLogin::trocarPainel()
 
     // No panel yet at all: the new one simply takes its place.
     QFile::remove(painel);
-    gravar(novo, "primeiro");
+    GravarArquivo(novo, "primeiro");
     TrocarPainel();
-    QCOMPARE(ler(painel), QByteArray("primeiro"));
+    QCOMPARE(LerArquivo(painel), QByteArray("primeiro"));
     QVERIFY(!QFile::exists(novo));
 
     // A panel that cannot be replaced stays, the user is told and "Painel.new" waits.
     QFile::remove(painel);
     QVERIFY(QDir().mkpath(painel + QStringLiteral("/ocupado")));
-    gravar(novo, "outro");
+    GravarArquivo(novo, "outro");
     ui.limpar();
     TrocarPainel();
     QVERIFY(QFileInfo(painel).isDir());
-    QCOMPARE(ler(novo), QByteArray("outro"));
+    QCOMPARE(LerArquivo(novo), QByteArray("outro"));
     QCOMPARE(ui.mensagens().size(), 1);
     QVERIFY(ui.mensagens().first().startsWith(
         QStringLiteral("Não foi possível instalar a nova versão do Painel!")));
@@ -351,7 +325,7 @@ void TesteLogin::trocarPainel()
 
 void TesteLogin::painelQueNaoIniciaDeixaJanela()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
     ui.programaIniciaComSucesso = false;
     frmLogin janela;
@@ -389,7 +363,7 @@ void responderDialogo(QStringList diretorios, QStringList* vistos)
 
 void TesteLogin::bancoNaoEncontradoAteDiretorioBom()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     QTemporaryDir vazio;
     ConfigUsuario()->setValue(QStringLiteral("Config/DataBase"), vazio.path());
     InterfaceRoteirizada ui;
@@ -410,7 +384,7 @@ void TesteLogin::bancoNaoEncontradoAteDiretorioBom()
 
 void TesteLogin::bancoNaoEncontradoDialogoFechado()
 {
-    Instalacao inst(false);
+    InstalacaoEmUso inst(false);
     InterfaceRoteirizada ui;
     QStringList vistos;
     responderDialogo({}, &vistos);
@@ -425,7 +399,7 @@ void TesteLogin::semConfigInstalacaoDizOMotivo()
 {
     // Pointing at another database directory cannot help: the reason reaches the user
     // (the program's top level shows it) and no dialog opens.
-    Instalacao inst;
+    InstalacaoEmUso inst;
     QVERIFY(QFile::remove(inst.programa() + QStringLiteral("/norvelta.ini")));
     InterfaceRoteirizada ui;
     bool dialogoAberto = false;

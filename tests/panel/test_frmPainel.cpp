@@ -1,4 +1,5 @@
-#include "SuporteTestes.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 
 #include "IconePainel.h"
 #include "JanelaPrincipal.h"
@@ -20,28 +21,6 @@
 
 namespace
 {
-
-void criarPrograma(const InstalacaoTeste& inst, const QString& modulo)
-{
-    QFile f(inst.programa() + QStringLiteral("/") +
-            NomeArquivoPrograma(modulo + QStringLiteral(".exe")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-}
-
-void novoUsuario(int id)
-{
-    ExecutarComando(
-        QStringLiteral("Insert into Usuarios (intID, strNome, blnAtivo) values (?, ?, 1)"),
-        BancoSistema, {id, QStringLiteral("Usuário %1").arg(id)});
-}
-
-void direito(int usuario, const QString& modulo, bool novo, bool ler)
-{
-    ExecutarComando(
-        QStringLiteral("Insert into Acessos (intIDUsuario, intIDModulo, blnNovo, blnLer, "
-                       "blnAlterar) select ?, intID, ?, ?, 0 from Modulos where strModulo = ?"),
-        BancoSistema, {usuario, novo, ler, modulo});
-}
 
 // "e" enabled, "g" greyed, "d" download mark: the state of one icon in a few letters.
 QString estado(QLabel* imagem)
@@ -68,21 +47,6 @@ QLabel* bannerVisivel(QWidget* janela)
         }
     }
     return visivel;
-}
-
-// Closes the first modal window of type T that shows up; `visto` tells that it did.
-template <class T> void fecharQuandoAparecer(bool* visto, int tentativas = 500)
-{
-    QTimer::singleShot(10, [visto, tentativas] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
-                *visto = true;
-                t->reject();
-                return;
-            }
-        if (tentativas > 0)
-            fecharQuandoAparecer<T>(visto, tentativas - 1);
-    });
 }
 
 const QString TooltipDownload = QStringLiteral("Clique aqui para fazer o Download desse Módulo!");
@@ -139,18 +103,7 @@ void TestePainel::icones()
 
     InstalacaoTeste inst;
     InterfaceRoteirizada ui;
-    if (comClientes)
-        criarPrograma(inst, QStringLiteral("Clientes"));
-    if (comSeguranca)
-        criarPrograma(inst, QStringLiteral("Seguranca"));
-    if (usuario != 1)
-        novoUsuario(usuario);
-    if (direitos == QStringLiteral("L"))
-        direito(usuario, QStringLiteral("Clientes"), false, true);
-    if (direitos == QStringLiteral("N"))
-        direito(usuario, QStringLiteral("Clientes"), true, false);
-    if (direitos == QStringLiteral("O"))
-        direito(usuario, QStringLiteral("Seguranca"), true, true);
+    PrepararPainel(inst, usuario, comClientes, comSeguranca, direitos);
     IdUsuario = usuario;
 
     frmPainel janela;
@@ -198,9 +151,9 @@ void TestePainel::tooltips()
 void TestePainel::cliquesDoAdministrador()
 {
     InstalacaoTeste inst;
-    criarPrograma(inst, QStringLiteral("Clientes"));
-    criarPrograma(inst, QStringLiteral("Seguranca"));
-    qputenv(qPrintable(VariavelCredencial), EmitirCredencial(1).toLatin1());
+    inst.instalarPrograma(QStringLiteral("Clientes"));
+    inst.instalarPrograma(QStringLiteral("Seguranca"));
+    CredenciarUsuario(1);
     InterfaceRoteirizada ui;
     IdUsuario = 1;
     frmPainel janela;
@@ -245,7 +198,7 @@ void TestePainel::cliquesDoAdministrador()
 
     // About: modal, closed by the test.
     bool sobreVisto = false;
-    fecharQuandoAparecer<frmSobre>(&sobreVisto);
+    FecharQuandoAparecer<frmSobre>(&sobreVisto);
     QTest::mouseClick(Controle<QLabel>(&janela, "imgSobre"), Qt::LeftButton);
     QVERIFY(sobreVisto);
 
@@ -253,7 +206,7 @@ void TestePainel::cliquesDoAdministrador()
     ui.limpar();
     QTest::mouseClick(Controle<QLabel>(&janela, "imgClienteFornecedor"), Qt::RightButton);
     QVERIFY(ui.eventos.isEmpty());
-    qunsetenv(qPrintable(VariavelCredencial));
+    DefinirCredencial(QString());
 }
 
 void TestePainel::cliqueComMarcaAbreAtualizacao_data()
@@ -277,14 +230,14 @@ void TestePainel::cliqueComMarcaAbreAtualizacao()
         ini.setValue(QStringLiteral("Instalacao/EnderecoAtualizacao"),
                      QStringLiteral("http://127.0.0.1:1/norvelta/"));
     }
-    criarPrograma(inst, presente);
+    inst.instalarPrograma(presente);
     InterfaceRoteirizada ui;
     IdUsuario = 1;
     frmPainel janela;
     janela.show();
     QVERIFY(presente == QStringLiteral("Clientes") ? DownloadSeguranca : DownloadClientes);
     bool atualizacaoVista = false;
-    fecharQuandoAparecer<frmInternet>(&atualizacaoVista);
+    FecharQuandoAparecer<frmInternet>(&atualizacaoVista);
     QTest::mouseClick(Controle<QLabel>(&janela, icone), Qt::LeftButton);
     QVERIFY(atualizacaoVista);
     QVERIFY(ui.programas().isEmpty());

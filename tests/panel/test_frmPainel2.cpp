@@ -1,4 +1,5 @@
-#include "SuporteTestes.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 
 #include "JanelaPrincipal.h"
 #include "copia/modCopiaSeguranca.h"
@@ -20,46 +21,9 @@
 namespace
 {
 
-void criarPrograma(const InstalacaoTeste& inst, const QString& modulo)
-{
-    QFile f(inst.programa() + QStringLiteral("/") +
-            NomeArquivoPrograma(modulo + QStringLiteral(".exe")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-}
-
-void novoUsuario(int id)
-{
-    ExecutarComando(
-        QStringLiteral("Insert into Usuarios (intID, strNome, blnAtivo) values (?, ?, 1)"),
-        BancoSistema, {id, QStringLiteral("Usuário %1").arg(id)});
-}
-
-void direito(int usuario, const QString& modulo, bool novo, bool ler)
-{
-    ExecutarComando(
-        QStringLiteral("Insert into Acessos (intIDUsuario, intIDModulo, blnNovo, blnLer, "
-                       "blnAlterar) select ?, intID, ?, ?, 0 from Modulos where strModulo = ?"),
-        BancoSistema, {usuario, novo, ler, modulo});
-}
-
 QAction* entrada(frmPainel2& janela, const char* nome)
 {
     return Controle<QAction>(&janela, QString::fromLatin1(nome));
-}
-
-// Closes the About window once it shows; `visto` tells that it did.
-void fecharSobreQuandoAparecer(bool* visto, int tentativas = 500)
-{
-    QTimer::singleShot(10, [visto, tentativas] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* s = qobject_cast<frmSobre*>(w); s && s->isVisible()) {
-                *visto = true;
-                s->reject();
-                return;
-            }
-        if (tentativas > 0)
-            fecharSobreQuandoAparecer(visto, tentativas - 1);
-    });
 }
 
 } // namespace
@@ -126,18 +90,7 @@ void TestePainel2::entradas()
 
     InstalacaoTeste inst;
     InterfaceRoteirizada ui;
-    if (comClientes)
-        criarPrograma(inst, QStringLiteral("Clientes"));
-    if (comSeguranca)
-        criarPrograma(inst, QStringLiteral("Seguranca"));
-    if (usuario != 1)
-        novoUsuario(usuario);
-    if (direitos == QStringLiteral("L"))
-        direito(usuario, QStringLiteral("Clientes"), false, true);
-    if (direitos == QStringLiteral("N"))
-        direito(usuario, QStringLiteral("Clientes"), true, false);
-    if (direitos == QStringLiteral("O"))
-        direito(usuario, QStringLiteral("Seguranca"), true, true);
+    PrepararPainel(inst, usuario, comClientes, comSeguranca, direitos);
     IdUsuario = usuario;
     frmPainel2 janela;
     QString estado;
@@ -154,9 +107,9 @@ void TestePainel2::entradas()
 void TestePainel2::cliques()
 {
     InstalacaoTeste inst;
-    criarPrograma(inst, QStringLiteral("Clientes"));
-    criarPrograma(inst, QStringLiteral("Seguranca"));
-    qputenv(qPrintable(VariavelCredencial), EmitirCredencial(1).toLatin1());
+    inst.instalarPrograma(QStringLiteral("Clientes"));
+    inst.instalarPrograma(QStringLiteral("Seguranca"));
+    CredenciarUsuario(1);
     InterfaceRoteirizada ui;
     IdUsuario = 1;
     // Marks left by a graphical panel loaded before the modules were installed.
@@ -185,7 +138,7 @@ void TestePainel2::cliques()
              QStringLiteral("https://www.norvelta.example/?utm_source=norvelta"));
 
     bool sobreVisto = false;
-    fecharSobreQuandoAparecer(&sobreVisto);
+    FecharQuandoAparecer<frmSobre>(&sobreVisto);
     entrada(janela, "sobre")->trigger();
     QVERIFY(sobreVisto);
 
@@ -196,7 +149,7 @@ void TestePainel2::cliques()
     QCOMPARE(ui.mensagens().size(), 1);
     QVERIFY(ui.mensagens().first().contains(CaminhoPrograma(Programa::Clientes)));
     QCOMPARE(ui.eventos.last().icone, Icone::Erro);
-    qunsetenv(qPrintable(VariavelCredencial));
+    DefinirCredencial(QString());
 }
 
 void TestePainel2::movePrimeiraAtivacao()

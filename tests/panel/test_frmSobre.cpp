@@ -1,4 +1,4 @@
-#include "SuporteTestes.h"
+#include "SuporteJanelas.h"
 
 #include "frmSobre.h"
 #include "modConfig.h"

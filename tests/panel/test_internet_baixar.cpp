@@ -2,7 +2,7 @@
 #include "internet/BaixarArquivo.h"
 
 #include "ServidorHttpTeste.h"
-#include "SuporteTestes.h"
+#include "SuporteJanelas.h"
 
 #include <QSettings>
 #include <QTimer>

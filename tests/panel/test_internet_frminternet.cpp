@@ -3,6 +3,8 @@
 #include "internet/frmInternet.h"
 
 #include "PublicacaoTeste.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 
 #include "RegistroJanelas.h"
 #include "modConfig.h"
@@ -97,12 +99,6 @@ private:
             l << m_pub->linha(x.modulo, x.versao, x.programa, x.banco, x.tipo);
         m_pub->catalogo(l);
     }
-    void criarArquivo(const QString& caminho, const QByteArray& conteudo = "x")
-    {
-        QFile f(caminho);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(conteudo);
-    }
     int versao(const QString& modulo)
     {
         RecordSet rs = AbrirRegistros("select numVersao from Modulos where strModulo = ?",
@@ -119,7 +115,7 @@ private:
 
     std::unique_ptr<InstalacaoTeste> m_inst;
     std::unique_ptr<PublicacaoTeste> m_pub;
-    std::unique_ptr<InterfaceRoteirizada> m_ui;
+    std::unique_ptr<InterfaceRoteirizadaComPonteiro> m_ui;
     std::unique_ptr<QSignalSpy> m_status;
     int m_encerramentos = 0;
 };
@@ -128,7 +124,7 @@ void TesteFrmInternet::init()
 {
     m_inst = std::make_unique<InstalacaoTeste>();
     m_pub = std::make_unique<PublicacaoTeste>(*m_inst);
-    m_ui = std::make_unique<InterfaceRoteirizada>();
+    m_ui = std::make_unique<InterfaceRoteirizadaComPonteiro>();
     m_encerramentos = 0;
     frmInternet::DefinirEncerramento([this] { ++m_encerramentos; });
     m_pub->servidor.servir("modulo.next", "Estoque");
@@ -209,7 +205,7 @@ void TesteFrmInternet::listagem()
     QFETCH(QStringList, itens);
     catalogo(linhas);
     for (const QString& a : arquivos)
-        criarArquivo(programa(NomeArquivoPrograma(a + ".exe")));
+        m_inst->instalarPrograma(a);
     auto j = abrir();
     QCOMPARE(Itens(j.get()), itens);
     QCOMPARE(Status(j.get()), itens.isEmpty()
@@ -226,7 +222,7 @@ void TesteFrmInternet::obrigatorioContinuaMarcado()
     // A name with an apostrophe that is installed at the served version is not offered.
     ExecutarComando("insert into Modulos (strModulo, numVersao, blnAcesso) values (?, 101, 1)",
                     BancoSistema, {"O'Neil"});
-    criarArquivo(programa("O'Neil"));
+    m_inst->instalarPrograma("O'Neil");
     m_pub->catalogo({m_pub->linha("Clientes", "102", "Clientes", "dbClientes.mdb", "S"),
                      m_pub->linha("O'Neil", "101", "O'Neil", "dbONeil.mdb", "N"),
                      m_pub->linha("Estoque", "100", "Estoque", "dbEstoque.mdb", "N") + "\r\n",

@@ -3,6 +3,7 @@
 #include "internet/InstalarModulo.h"
 
 #include "PublicacaoTeste.h"
+#include "RegistrosTeste.h"
 
 #include "modConfig.h"
 

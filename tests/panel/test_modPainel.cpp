@@ -1,4 +1,4 @@
-#include "SuporteTestes.h"
+#include "SuporteJanelas.h"
 
 #include "IconePainel.h"
 #include "RegistroJanelas.h"
@@ -18,17 +18,6 @@
 namespace
 {
 
-// A test installation whose per-user setting names its database directory, as
-// "norvelta-admin usar-base" leaves it.
-struct Instalacao : InstalacaoTeste {
-    explicit Instalacao(bool criarBanco = true) : InstalacaoTeste(criarBanco)
-    {
-        ConfigUsuario()->setValue(QStringLiteral("Config/DataBase"), banco());
-    }
-};
-
-const QString Refusa = QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
-
 QVariant preferencia(int id)
 {
     const RecordSet r = AbrirRegistros(
@@ -39,7 +28,7 @@ QVariant preferencia(int id)
 
 bool iniciarComo(int id)
 {
-    qputenv(qPrintable(VariavelCredencial), EmitirCredencial(id).toLatin1());
+    CredenciarUsuario(id);
     return IniciarPainel({MontarArgumento(id, Programa::Painel)});
 }
 
@@ -48,7 +37,7 @@ void fecharTudo()
     if (QWidget* w = JanelaPainel())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qunsetenv(qPrintable(VariavelCredencial));
+    DefinirCredencial(QString());
 }
 
 } // namespace
@@ -85,14 +74,14 @@ void TesteModPainel::entradaRecusada()
 {
     QFETCH(QStringList, argumentos);
     QFETCH(QString, credencialDe);
-    Instalacao inst;
+    InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
     if (credencialDe == QStringLiteral("outro"))
-        qputenv(qPrintable(VariavelCredencial), EmitirCredencial(2).toLatin1());
+        CredenciarUsuario(2);
     else if (credencialDe.isEmpty())
-        qputenv(qPrintable(VariavelCredencial), EmitirCredencial(1).toLatin1());
+        CredenciarUsuario(1);
     QVERIFY(!IniciarPainel(argumentos));
-    QCOMPARE(ui.mensagens(), QStringList{Refusa});
+    QCOMPARE(ui.mensagens(), QStringList{EntradaRecusada});
     QCOMPARE(ui.eventos.first().icone, Icone::Erro);
     QVERIFY(!JanelaPainel());
 }
@@ -110,7 +99,7 @@ void TesteModPainel::preferenciaEscolheJanela()
 {
     QFETCH(QVariant, blnPainel);
     QFETCH(bool, grafico);
-    Instalacao inst;
+    InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
     ExecutarComando(
         QStringLiteral(
@@ -131,7 +120,7 @@ void TesteModPainel::preferenciaEscolheJanela()
 
 void TesteModPainel::trocarEVoltar()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
     ExecutarComando(QStringLiteral("Update Modulos set numVersao = 120 where strModulo = 'Painel'"),
                     BancoSistema);
@@ -161,7 +150,7 @@ void TesteModPainel::trocarEVoltar()
 
 void TesteModPainel::sair()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
     QVERIFY(iniciarComo(1));
     QPointer<QWidget> grafico = JanelaPainel();
@@ -187,7 +176,7 @@ void TesteModPainel::sair()
 
 void TesteModPainel::fecharPelaCaixaNaoIniciaNada()
 {
-    Instalacao inst;
+    InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
     QVERIFY(iniciarComo(1));
     QVERIFY(JanelaPainel()->close());
@@ -217,7 +206,7 @@ void TesteModPainel::proporcaoDosBanners()
         QVERIFY2(c > 1600 && c < 2400, qPrintable(QString::number(c)));
 
     // Over many loads of the window: every banner appears, near its share (7 sd).
-    Instalacao inst;
+    InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
     IdUsuario = 1;
     const int cargas = 300;

@@ -1,4 +1,5 @@
 // The customer selection: statement text, bound parameters and what it finds.
+#include "RegistrosTeste.h"
 #include "SuporteTestes.h"
 #include "dados/modSelecaoClientes.h"
 #include "dados/modTabelaClientes.h"
@@ -17,11 +18,6 @@ private slots:
     void textosDasCombos();
     void encontraNoBanco_data();
     void encontraNoBanco();
-
-private:
-    void inserir(const QString& nome, const QString& tipo, bool empresa, bool ativo,
-                 const QString& cnpj, const QString& cidade, const QString& estado,
-                 const QVariant& nascimento, const QString& codigo = QString());
 };
 
 void TesteSelecao::textoEParametros_data()
@@ -112,18 +108,6 @@ void TesteSelecao::textosDasCombos()
     QCOMPARE(FiltroClientes::EmpresaDoTexto("Física/Jurídica"), FiltroClientes::Empresa::Todas);
 }
 
-void TesteSelecao::inserir(const QString& nome, const QString& tipo, bool empresa, bool ativo,
-                           const QString& cnpj, const QString& cidade, const QString& estado,
-                           const QVariant& nascimento, const QString& codigo)
-{
-    ExecutarComando("insert into Clientes (blnAtivo, strCodigo, blnEmpresa, strNome, "
-                    "datNascimento, strTipo, strCnpjCpf, strEndereco, strCidade, strEstado) "
-                    "values (?, ?, ?, ?, ?, ?, ?, 'Rua', ?, ?)",
-                    BancoClientes,
-                    {ativo, codigo.isEmpty() ? QVariant() : QVariant(codigo), empresa, nome,
-                     nascimento, tipo, cnpj, cidade, estado});
-}
-
 void TesteSelecao::encontraNoBanco_data()
 {
     QTest::addColumn<FiltroClientes>("filtro");
@@ -184,12 +168,36 @@ void TesteSelecao::encontraNoBanco()
     QFETCH(FiltroClientes, filtro);
     QFETCH(QStringList, nomes);
     InstalacaoTeste inst;
-    inserir("João Andrade", "1", false, true, "12345678909", "São Paulo", "SP", "1980-11-07");
-    inserir("Ângela Lima", "2", false, true, "", "Rio de Janeiro", "RJ", "1975-03-01", "A07");
-    inserir("Ana Souza", "1", false, true, "98765432100", "Sao Paulo", "SP", "1990-03-31");
-    inserir("Bruno 50% Ltda", "3", true, true, "11222333000181", "Curitiba", "PR", QVariant());
-    inserir("Zé_Mercado", "2", true, true, "", "Recife", "PE", QVariant());
-    inserir("Carla Inativa", "1", false, false, "", "Recife", "PE", "2000-03-03");
+    InserirClientesTeste({
+        ClienteTeste("João Andrade")
+            .cnpjCpf("12345678909")
+            .cidade("São Paulo")
+            .estado("SP")
+            .nascimento("1980-11-07"),
+        ClienteTeste("Ângela Lima")
+            .tipo("2")
+            .codigo("A07")
+            .cidade("Rio de Janeiro")
+            .estado("RJ")
+            .nascimento("1975-03-01"),
+        ClienteTeste("Ana Souza")
+            .cnpjCpf("98765432100")
+            .cidade("Sao Paulo")
+            .estado("SP")
+            .nascimento("1990-03-31"),
+        ClienteTeste("Bruno 50% Ltda")
+            .tipo("3")
+            .empresa(true)
+            .cnpjCpf("11222333000181")
+            .cidade("Curitiba")
+            .estado("PR"),
+        ClienteTeste("Zé_Mercado").tipo("2").empresa(true).cidade("Recife").estado("PE"),
+        ClienteTeste("Carla Inativa")
+            .ativo(false)
+            .cidade("Recife")
+            .estado("PE")
+            .nascimento("2000-03-03"),
+    });
     CompletarOrdemNomes(); // rows written without the program's folded name
 
     const SelecaoClientes s = MontarSelecaoClientes(filtro, "*", 0, QDate(2024, 3, 15));
@@ -198,8 +206,7 @@ void TesteSelecao::encontraNoBanco()
     for (; !rs.Eof(); rs.MoveNext())
         achados << rs.Campo("strNome").toString();
     QCOMPARE(achados, nomes);
-    QCOMPARE(AbrirRegistros("select count(*) as n from Clientes", BancoClientes).Campo("n").toInt(),
-             6);
+    QCOMPARE(ContarLinhas("Clientes", BancoClientes), 6);
 }
 
 QTEST_GUILESS_MAIN(TesteSelecao)

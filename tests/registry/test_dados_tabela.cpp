@@ -1,4 +1,5 @@
 // The customer table: value rules of a written row and the lookups of the record window.
+#include "RegistrosTeste.h"
 #include "SuporteTestes.h"
 #include "dados/modSelecaoClientes.h"
 #include "dados/modTabelaClientes.h"
@@ -161,8 +162,7 @@ void TesteTabela::atualizarEExcluir()
     QCOMPARE(ExcluirCliente(id), 1);
     QVERIFY(!LerCliente(id).has_value());
     QVERIFY(!AtualizarCliente(id, d)); // a row deleted meanwhile is not reported as saved
-    QCOMPARE(AbrirRegistros("select count(*) as n from Clientes", BancoClientes).Campo("n").toInt(),
-             0);
+    QCOMPARE(ContarLinhas("Clientes", BancoClientes), 0);
 }
 
 void TesteTabela::indiceDaConsulta_data()

@@ -1,11 +1,15 @@
 // The query window: opening, filters through the window, the 100-row limit, sorting by a
 // heading and opening the record, rights, clearing, a failing selection.
-#include "ApoioClientes.h"
 #include "GradeNorvelta.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 #include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
+#include "modConfig.h"
+#include "modDados.h"
+#include "modSistema.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -48,40 +52,32 @@ void TesteConsultas::init()
     m_inst = std::make_unique<InstalacaoTeste>();
     m_iu = std::make_unique<InterfaceRoteirizada>();
     DireitoNovo = DireitoLer = DireitoAlterar = true;
-    const struct {
-        const char* nome;
-        const char* tipo;
-        bool empresa;
-        bool ativo;
-        const char* codigo;
-        const char* cnpj;
-        const char* cidade;
-        const char* estado;
-        const char* tel;
-        const char* nasc;
-    } linhas[] = {
-        {"Ana Souza", "1", false, true, "10", "11144477735", "São Paulo", "SP", "3333",
-         "1980-03-07"},
-        {"Ângela Lima", "2", false, true, "9", "", "Rio de Janeiro", "RJ", "1111", nullptr},
-        {"Bruno Andrade Ltda", "3", true, true, "100", "011222333000181", "Curitiba", "PR", "2222",
-         nullptr},
-        {"Xavier Inativo", "1", false, false, "", "", "Recife", "PE", "", nullptr},
+    const QList<ClienteTeste> clientes{
+        ClienteTeste("Ana Souza")
+            .codigo("10")
+            .cnpjCpf("11144477735")
+            .cidade("São Paulo")
+            .telefones("3333")
+            .nascimento("1980-03-07"),
+        ClienteTeste("Ângela Lima")
+            .tipo("2")
+            .codigo("9")
+            .cidade("Rio de Janeiro")
+            .estado("RJ")
+            .telefones("1111"),
+        ClienteTeste("Bruno Andrade Ltda")
+            .tipo("3")
+            .empresa(true)
+            .codigo("100")
+            .cnpjCpf("011222333000181")
+            .cidade("Curitiba")
+            .estado("PR")
+            .telefones("2222"),
+        ClienteTeste("Xavier Inativo").ativo(false).cidade("Recife").estado("PE"),
     };
     m_ids.clear();
-    for (const auto& l : linhas) {
-        ClienteTeste c;
-        c.nome = QString::fromUtf8(l.nome);
-        c.tipo = l.tipo;
-        c.empresa = l.empresa;
-        c.ativo = l.ativo;
-        c.codigo = l.codigo;
-        c.cnpj = l.cnpj;
-        c.cidade = QString::fromUtf8(l.cidade);
-        c.estado = l.estado;
-        c.telefones = l.tel;
-        c.nascimento = l.nasc ? QVariant(l.nasc) : QVariant();
-        m_ids[c.nome] = InserirClienteTeste(c);
-    }
+    for (const ClienteTeste& c : clientes)
+        m_ids[c.nome()] = InserirClienteTeste(c);
 }
 
 void TesteConsultas::cleanup()

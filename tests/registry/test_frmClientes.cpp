@@ -1,11 +1,15 @@
 // The record window: presets, loading, keys and field filters, CNPJ/CPF test, code search,
 // deletion.
-#include "ApoioClientes.h"
 #include "GradeNorvelta.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 #include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
+#include "modConfig.h"
+#include "modDados.h"
+#include "modSistema.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -90,18 +94,15 @@ void TesteFrmClientes::novoModo()
 
 void TesteFrmClientes::carregaRegistro()
 {
-    ClienteTeste c;
-    c.nome = "Maria das Dores";
-    c.tipo = "3";
-    c.empresa = false;
-    c.ativo = false;
-    c.codigo = "M-7";
-    c.cnpj = "11144477735";
-    c.estado = "RJ";
-    c.telefones = "(21) 2222-3333";
-    const int id = InserirClienteTeste(c);
-    ExecutarComando("update Clientes set strExtras = ? where intID = ?", BancoClientes,
-                    {QString("linha 1\nlinha 2"), id});
+    const int id = InserirClienteTeste(ClienteTeste("Maria das Dores")
+                                           .tipo("3")
+                                           .empresa(false)
+                                           .ativo(false)
+                                           .codigo("M-7")
+                                           .cnpjCpf("11144477735")
+                                           .estado("RJ")
+                                           .telefones("(21) 2222-3333")
+                                           .extras("linha 1\nlinha 2"));
 
     frmClientes* w = abrir(1, id);
     QCOMPARE(w->windowTitle(), QString("Alteração Cadastro"));
@@ -131,10 +132,7 @@ void TesteFrmClientes::datas()
 {
     QFETCH(QVariant, gravada);
     QFETCH(QString, mostrada);
-    ClienteTeste c;
-    c.nome = "Datado";
-    c.nascimento = gravada;
-    frmClientes* w = abrir(1, InserirClienteTeste(c));
+    frmClientes* w = abrir(1, InserirClienteTeste(ClienteTeste("Datado").nascimento(gravada)));
     QCOMPARE(Controle<QLineEdit>(w, "txtDtNasc")->text(), mostrada);
 }
 
@@ -331,18 +329,9 @@ void TesteFrmClientes::buscarUltimoCodigo()
     Controle<QPushButton>(w, "cmdBuscar")->click();
     QCOMPARE(codigo->text(), QString("digitado"));
 
-    ClienteTeste a;
-    a.nome = "A";
-    a.codigo = "A-10";
-    InserirClienteTeste(a);
-    ClienteTeste b;
-    b.nome = "B";
-    b.codigo = "B-20";
-    b.ativo = false;
-    InserirClienteTeste(b);
-    ClienteTeste sem;
-    sem.nome = "Sem código";
-    InserirClienteTeste(sem);
+    InserirClienteTeste(ClienteTeste("A").codigo("A-10"));
+    InserirClienteTeste(ClienteTeste("B").codigo("B-20").ativo(false));
+    InserirClienteTeste(ClienteTeste("Sem código"));
     Controle<QPushButton>(w, "cmdBuscar")->click();
     QCOMPARE(codigo->text(), QString("A-10"));
     QTRY_VERIFY(codigo->hasFocus());
@@ -350,27 +339,21 @@ void TesteFrmClientes::buscarUltimoCodigo()
 
 void TesteFrmClientes::excluirNao()
 {
-    ClienteTeste c;
-    c.nome = "Fica";
-    const int id = InserirClienteTeste(c);
+    const int id = InserirClienteTeste(ClienteTeste("Fica"));
     frmClientes* w = abrir(1, id);
     m_iu->respostas.enqueue(false);
     Controle<QPushButton>(w, "cmdExcluir")->click();
     QCOMPARE(m_iu->eventos.size(), 1);
     QCOMPARE(m_iu->eventos[0].tipo, EventoInterface::Pergunta);
     QCOMPARE(m_iu->eventos[0].texto, QString("Confirma exclusão desse cliente?"));
-    QCOMPARE(ContarClientes(), 1);
+    QCOMPARE(ContarLinhas("Clientes", BancoClientes), 1);
     QVERIFY(w->isVisible());
 }
 
 void TesteFrmClientes::excluirSimOcultaLinha()
 {
-    ClienteTeste a;
-    a.nome = "Apagar";
-    const int id = InserirClienteTeste(a);
-    ClienteTeste b;
-    b.nome = "Manter";
-    InserirClienteTeste(b);
+    const int id = InserirClienteTeste(ClienteTeste("Apagar"));
+    InserirClienteTeste(ClienteTeste("Manter"));
 
     mfrmCliPrincipal principal;
     principal.show();
@@ -386,7 +369,7 @@ void TesteFrmClientes::excluirSimOcultaLinha()
     m_iu->respostas.enqueue(true);
     Controle<QPushButton>(w, "cmdExcluir")->click();
     QCOMPARE(m_iu->mensagens().last(), QString("Cliente Excluído com Sucesso!"));
-    QCOMPARE(ContarClientes(), 1);
+    QCOMPARE(ContarLinhas("Clientes", BancoClientes), 1);
     QVERIFY(consulta->Grade()->isRowHidden(linha));
     QCOMPARE(consulta->LinhaDoCliente(id), linha);
     QVERIFY(!consulta->Grade()->isRowHidden(1 - linha));

@@ -1,11 +1,15 @@
 // Saving in the record window: the tests in their order, the duplicate-number question,
 // the values written, the query grid row refreshed, failures that keep what was typed.
-#include "ApoioClientes.h"
 #include "GradeNorvelta.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 #include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
+#include "modConfig.h"
+#include "modDados.h"
+#include "modSistema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,11 +54,8 @@ void TesteSalvar::init()
     m_inst = std::make_unique<InstalacaoTeste>();
     m_iu = std::make_unique<InterfaceRoteirizada>();
     DireitoNovo = DireitoLer = DireitoAlterar = true;
-    ClienteTeste p;
-    p.nome = "Padaria Central";
-    p.codigo = "P1";
-    p.cnpj = "11144477735";
-    m_padaria = InserirClienteTeste(p);
+    m_padaria =
+        InserirClienteTeste(ClienteTeste("Padaria Central").codigo("P1").cnpjCpf("11144477735"));
 }
 
 void TesteSalvar::cleanup()
@@ -152,23 +153,19 @@ void TesteSalvar::ordemDosTestes()
         QCOMPARE(e.icone, Icone::Aviso);
         QTRY_COMPARE(QApplication::focusWidget(), Controle<QWidget>(w, foco));
     }
-    QCOMPARE(ContarClientes(), 1);
+    QCOMPARE(ContarLinhas("Clientes", BancoClientes), 1);
     QVERIFY(w->isVisible());
 }
 
 void TesteSalvar::codigoDeInativoPermitido()
 {
-    ClienteTeste velho;
-    velho.nome = "Antiga";
-    velho.codigo = "V1";
-    velho.ativo = false;
-    InserirClienteTeste(velho);
+    InserirClienteTeste(ClienteTeste("Antiga").codigo("V1").ativo(false));
     frmClientes* w = novo();
     preencher(w);
     Controle<QLineEdit>(w, "txtCodigo")->setText("V1");
     Controle<QPushButton>(w, "cmdSalvar")->click();
     QCOMPARE(m_iu->mensagens(), QStringList{"Cliente Cadastrado com Sucesso!"});
-    QCOMPARE(ContarClientes(), 3);
+    QCOMPARE(ContarLinhas("Clientes", BancoClientes), 3);
     // Emptied for the next record, still in new mode.
     QVERIFY(w->isVisible());
     QCOMPARE(Controle<QLineEdit>(w, "txtNome")->text(), QString());
@@ -276,10 +273,7 @@ void TesteSalvar::numeroRepetido()
 
 void TesteSalvar::numeroRepetidoNaAlteracaoNaoPergunta()
 {
-    ClienteTeste outro;
-    outro.nome = "Outro com o mesmo CPF";
-    outro.cnpj = "11144477735";
-    InserirClienteTeste(outro);
+    InserirClienteTeste(ClienteTeste("Outro com o mesmo CPF").cnpjCpf("11144477735"));
     m_janela = new frmClientes;
     m_janela->AbrirJanela(1, m_padaria);
     Controle<QPushButton>(m_janela, "cmdSalvar")->click();
@@ -323,14 +317,8 @@ void TesteSalvar::valoresGravados()
 
 void TesteSalvar::linhaDaGradeAtualizada()
 {
-    ClienteTeste b;
-    b.nome = "Bruno";
-    b.telefones = "1111";
-    const int idBruno = InserirClienteTeste(b);
-    ClienteTeste c;
-    c.nome = "Carla";
-    c.telefones = "5555";
-    InserirClienteTeste(c);
+    const int idBruno = InserirClienteTeste(ClienteTeste("Bruno").telefones("1111"));
+    InserirClienteTeste(ClienteTeste("Carla").telefones("5555"));
 
     mfrmCliPrincipal principal;
     principal.show();
@@ -377,7 +365,7 @@ void TesteSalvar::falhaNaGravacaoMantemJanela()
     QCOMPARE(m_iu->eventos[0].icone, Icone::Erro);
     QVERIFY(m_iu->eventos[0].texto.startsWith("Não foi possível gravar o cadastro!"));
     QVERIFY(m_iu->eventos[0].texto.contains("disco cheio"));
-    QCOMPARE(ContarClientes(), 1);
+    QCOMPARE(ContarLinhas("Clientes", BancoClientes), 1);
     QVERIFY(w->isVisible());
     QCOMPARE(Controle<QLineEdit>(w, "txtNome")->text(), QString("Nova Loja"));
     QCOMPARE(Controle<QLineEdit>(w, "txtCodigo")->text(), QString("N1"));

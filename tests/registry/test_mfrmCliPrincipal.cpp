@@ -1,11 +1,15 @@
 // The registry's main window: start-up check, rights and menus, title, "&Novos", "&Fechar".
-#include "ApoioClientes.h"
 #include "RegistroJanelas.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 #include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
+#include "modConfig.h"
+#include "modDados.h"
 #include "modLancamento.h"
+#include "modSistema.h"
 #include "relatorios/frmCliEtiquetas.h"
 #include "relatorios/frmCliListagem.h"
 
@@ -38,8 +42,6 @@ private slots:
     void fecharTrazPainel();
 
 private:
-    void criarUsuario(int id, const QString& nome);
-    void darAcesso(int usuario, int modulo, bool novo, bool ler, bool alterar);
     bool iniciar(mfrmCliPrincipal& janela, int usuario);
     std::unique_ptr<InstalacaoTeste> m_inst;
     std::unique_ptr<InterfaceRoteirizada> m_iu;
@@ -48,36 +50,22 @@ private:
 void TestePrincipal::init()
 {
     m_inst = std::make_unique<InstalacaoTeste>();
-    ApontarBanco(*m_inst);
+    m_inst->usarBase();
     m_iu = std::make_unique<InterfaceRoteirizada>();
     DireitoNovo = DireitoLer = DireitoAlterar = false;
-    qunsetenv(qPrintable(VariavelCredencial));
+    DefinirCredencial(QString());
 }
 
 void TestePrincipal::cleanup()
 {
-    qunsetenv(qPrintable(VariavelCredencial));
+    DefinirCredencial(QString());
     m_iu.reset();
     m_inst.reset();
 }
 
-void TestePrincipal::criarUsuario(int id, const QString& nome)
-{
-    ExecutarComando("insert into Usuarios (intID, strNome, strSenha, blnAtivo) values (?, ?, "
-                    "null, 1)",
-                    BancoSistema, {id, nome});
-}
-
-void TestePrincipal::darAcesso(int usuario, int modulo, bool novo, bool ler, bool alterar)
-{
-    ExecutarComando("insert into Acessos (intIDUsuario, intIDModulo, blnNovo, blnLer, "
-                    "blnAlterar) values (?, ?, ?, ?, ?)",
-                    BancoSistema, {usuario, modulo, novo, ler, alterar});
-}
-
 bool TestePrincipal::iniciar(mfrmCliPrincipal& janela, int usuario)
 {
-    qputenv(qPrintable(VariavelCredencial), EmitirCredencial(usuario).toUtf8());
+    CredenciarUsuario(usuario);
     return janela.Iniciar({MontarArgumento(usuario, Programa::Clientes)});
 }
 
@@ -95,20 +83,19 @@ void TestePrincipal::recusaSemCredencial()
     QFETCH(QStringList, argumentos);
     QFETCH(bool, credencial);
     if (credencial)
-        qputenv(qPrintable(VariavelCredencial), EmitirCredencial(1).toUtf8());
+        CredenciarUsuario(1);
     mfrmCliPrincipal janela;
     janela.show();
     QVERIFY(!janela.Iniciar(argumentos));
     QVERIFY(!janela.isVisible());
-    QCOMPARE(m_iu->mensagens(), QStringList{"Entrada Inválida!\r\nEntre pelo programa Norvelta!"});
+    QCOMPARE(m_iu->mensagens(), QStringList{EntradaRecusada});
     QCOMPARE(m_iu->eventos.first().icone, Icone::Erro);
     QVERIFY(!DireitoNovo && !DireitoLer && !DireitoAlterar);
 }
 
 void TestePrincipal::administradorSemLinhaDeAcessos()
 {
-    QCOMPARE(AbrirRegistros("select count(*) as n from Acessos", BancoSistema).Campo("n").toInt(),
-             0);
+    QCOMPARE(ContarLinhas("Acessos", BancoSistema), 0);
     DiretorioBanco.clear(); // the start-up finds it through the per-user setting
     mfrmCliPrincipal janela;
     QVERIFY(iniciar(janela, 1));
@@ -144,12 +131,12 @@ void TestePrincipal::direitos()
     QFETCH(bool, novo);
     QFETCH(bool, ler);
     QFETCH(bool, alterar);
-    criarUsuario(2, "Beatriz");
+    InserirUsuarioTeste(UsuarioTeste("Beatriz").id(2));
     // Rows of other modules must not count.
-    darAcesso(2, 1, true, true, true);
-    darAcesso(2, 3, true, true, true);
+    InserirDireitoTeste(2, "Painel", true, true, true);
+    InserirDireitoTeste(2, "Seguranca", true, true, true);
     if (comLinha)
-        darAcesso(2, 2, novo, ler, alterar);
+        InserirDireitoTeste(2, "Clientes", novo, ler, alterar);
     mfrmCliPrincipal janela;
     QVERIFY(iniciar(janela, 2));
     QCOMPARE(DireitoNovo, novo);

@@ -1,10 +1,12 @@
 // The address labels window: measures read and stored, the selection, the label
 // text, two labels per row and their placement on the page from the sheet measures.
 
-#include "SuporteTestes.h"
-#include "test_rel_apoio.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 
 #include "modConfig.h"
+#include "modDados.h"
+#include "modSistema.h"
 #include "relatorios/frmCliEtiquetas.h"
 #include "relatorios/modEtiquetas.h"
 
@@ -55,11 +57,7 @@ private slots:
     }
     void cleanup()
     {
-        QList<QPointer<QWidget>> abertas;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            abertas << w;
-        for (const QPointer<QWidget>& w : abertas)
-            delete w.data();
+        FecharJanelas();
         m_ui.reset();
         m_inst.reset();
     }
@@ -94,7 +92,7 @@ private slots:
     void tresClientesDuasLinhasETerceiroSozinho()
     {
         for (const char* n : {"Carla", "Ana", "Bruno"})
-            InserirCliente({QLatin1String(n)});
+            InserirClienteTeste(ClienteTeste(QLatin1String(n)));
         QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
         janela->show();
         digitar(janela, "txtMgLat", QStringLiteral("0,47"));
@@ -140,7 +138,7 @@ private slots:
     void exemploDaFolha()
     {
         // 0,47 / 10,16 / 0,32 cm puts the right label at 10,95 cm; 2,54 cm rows are 1440 twips.
-        InserirCliente({QStringLiteral("Ana")});
+        InserirClienteTeste(QStringLiteral("Ana"));
         MedidasEtiqueta m{0.47, 0.32, 1.27, 0, 10.16, 2.54, 10};
         const auto r =
             MontarRelatorioEtiquetas(TabelaEtiquetas(AbrirRegistros(
@@ -235,7 +233,7 @@ private slots:
     {
         QFETCH(QString, campo);
         QFETCH(QString, texto);
-        InserirCliente({QStringLiteral("Ana")});
+        InserirClienteTeste(QStringLiteral("Ana"));
         const QVariantList antes = etiquetaGravada();
         QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
         janela->show();
@@ -248,8 +246,7 @@ private slots:
         QCOMPARE(m_ui->eventos[0].icone, Icone::Erro);
         QVERIFY(!janela->Visualizacao());
         QVERIFY(QApplication::topLevelWidgets().count(janela.data()) == 1);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY(!qobject_cast<VisualizacaoRelatorio*>(w) || !w->isVisible());
+        QCOMPARE(JanelasVisiveis<VisualizacaoRelatorio>(), 0);
         QCOMPARE(etiquetaGravada(), antes);
         QCOMPARE(Controle<QLineEdit>(janela, qPrintable(campo))->text(), texto);
     }
@@ -280,7 +277,7 @@ private slots:
 
     void medidaComVirgulaGravadaComPonto()
     {
-        InserirCliente({QStringLiteral("Ana")});
+        InserirClienteTeste(QStringLiteral("Ana"));
         {
             QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
             digitar(janela, "txtAltura", QStringLiteral("2,5"));
@@ -301,8 +298,7 @@ private slots:
 
     void nenhumClienteAvisaENadaMuda()
     {
-        InserirCliente(
-            {QStringLiteral("Ana"), QVariant(), QVariant(), QStringLiteral("1"), false, false});
+        InserirClienteTeste(ClienteTeste(QStringLiteral("Ana")).ativo(false));
         const QVariantList antes = etiquetaGravada();
         QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
         digitar(janela, "txtAltura", QStringLiteral("3"));
@@ -318,18 +314,21 @@ private slots:
 
     void textoDaEtiqueta_data()
     {
-        QTest::addColumn<QVariant>("bairro");
+        QTest::addColumn<QString>("bairro");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("com bairro") << QVariant(QStringLiteral("Centro"))
-                                    << "Ana\r\nRua Ana, 10 - Centro\r\n13000-000 / Campinas-SP";
-        QTest::newRow("sem bairro")
-            << QVariant() << "Ana\r\nRua Ana, 10\r\n13000-000 / Campinas-SP";
+        QTest::newRow("com bairro")
+            << QStringLiteral("Centro") << "Ana\r\nRua Ana, 10 - Centro\r\n13000-000 / Campinas-SP";
+        QTest::newRow("sem bairro") << QString() << "Ana\r\nRua Ana, 10\r\n13000-000 / Campinas-SP";
     }
     void textoDaEtiqueta()
     {
-        QFETCH(QVariant, bairro);
+        QFETCH(QString, bairro);
         QFETCH(QString, esperado);
-        InserirCliente({QStringLiteral("Ana"), bairro});
+        InserirClienteTeste(ClienteTeste(QStringLiteral("Ana"))
+                                .endereco(QStringLiteral("Rua Ana, 10"))
+                                .bairro(bairro)
+                                .cep(QStringLiteral("13000-000"))
+                                .cidade(QStringLiteral("Campinas")));
         const RecordSet rs =
             AbrirRegistros(QStringLiteral("select * from Clientes"), BancoClientes);
         QCOMPARE(TextoEtiqueta(rs), esperado);
@@ -339,11 +338,12 @@ private slots:
     {
         const QDate hoje = QDate::currentDate();
         const QDate outroMes = hoje.addMonths(hoje.month() == 12 ? -1 : 1);
-        InserirCliente({QStringLiteral("Ana"), QVariant(),
-                        QDate(1980, hoje.month(), 1).toString(Qt::ISODate)});
-        InserirCliente({QStringLiteral("Bia"), QVariant(), QVariant()});
-        InserirCliente({QStringLiteral("Caio"), QVariant(),
-                        QDate(1990, outroMes.month(), 1).toString(Qt::ISODate)});
+        InserirClienteTeste(ClienteTeste(QStringLiteral("Ana"))
+                                .nascimento(QDate(1980, hoje.month(), 1).toString(Qt::ISODate)));
+        InserirClienteTeste(QStringLiteral("Bia"));
+        InserirClienteTeste(
+            ClienteTeste(QStringLiteral("Caio"))
+                .nascimento(QDate(1990, outroMes.month(), 1).toString(Qt::ISODate)));
         QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
         Controle<QCheckBox>(janela, "chkNiver")->setChecked(true);
         janela->Pesquisar();
@@ -357,8 +357,8 @@ private slots:
 
     void ajusteDaImpressoraDeslocaTudoEFicaNoUsuario()
     {
-        InserirCliente({QStringLiteral("Ana")});
-        InserirCliente({QStringLiteral("Bia")});
+        InserirClienteTeste(QStringLiteral("Ana"));
+        InserirClienteTeste(QStringLiteral("Bia"));
         QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
         QCOMPARE(Controle<QLineEdit>(janela, "txtAjusteHorz")->text(), QStringLiteral("0,00"));
         digitar(janela, "txtAjusteHorz", QStringLiteral("0,20"));
@@ -392,7 +392,7 @@ private slots:
         QFETCH(QString, altura);
         QFETCH(int, abertas);
         QFETCH(int, mensagens);
-        InserirCliente({QStringLiteral("Ana")});
+        InserirClienteTeste(QStringLiteral("Ana"));
         QPointer<frmCliEtiquetas> primeira = new frmCliEtiquetas;
         primeira->show();
         primeira->Pesquisar();
@@ -405,18 +405,14 @@ private slots:
         segunda->Pesquisar();
         ProcessarExclusoes();
         QCOMPARE(m_ui->mensagens().size(), mensagens);
-        int visiveis = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<VisualizacaoRelatorio*>(w) && w->isVisible())
-                ++visiveis;
-        QCOMPARE(visiveis, abertas);
+        QCOMPARE(JanelasVisiveis<VisualizacaoRelatorio>(), abertas);
         delete segunda.data();
     }
 
     void salvarPdfDaVisualizacao()
     {
         for (int i = 0; i < 30; ++i)
-            InserirCliente({QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0'))});
+            InserirClienteTeste(QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0')));
         QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
         janela->Pesquisar();
         VisualizacaoRelatorio* prev = janela ? janela->Visualizacao() : nullptr;

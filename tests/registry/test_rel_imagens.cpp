@@ -2,9 +2,11 @@
 // reference (tests/data/relatorios), so a change of layout or drawing shows.
 // NORVELTA_GERAR_REFERENCIAS=1 writes the references anew instead of comparing.
 
-#include "SuporteTestes.h"
-#include "test_rel_apoio.h"
+#include "SuporteJanelas.h"
 
+#include "modConfig.h"
+#include "modDados.h"
+#include "modSistema.h"
 #include "relatorio/DesenhoRelatorio.h"
 #include "relatorios/modEtiquetas.h"
 #include "relatorios/modListagem.h"

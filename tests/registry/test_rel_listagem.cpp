@@ -1,10 +1,13 @@
 // The customer listing window: its query with the three descriptions, the blocks
 // laid out per record, growing notes, whole blocks per page and the footer.
 
-#include "SuporteTestes.h"
-#include "test_rel_apoio.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 
 #include "dados/modCliGlobais.h"
+#include "modConfig.h"
+#include "modDados.h"
+#include "modSistema.h"
 #include "relatorios/frmCliListagem.h"
 #include "relatorios/modListagem.h"
 
@@ -27,11 +30,7 @@ private slots:
     }
     void cleanup()
     {
-        QList<QPointer<QWidget>> abertas;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            abertas << w;
-        for (const QPointer<QWidget>& w : abertas)
-            delete w.data();
+        FecharJanelas();
         m_ui.reset();
         m_inst.reset();
     }
@@ -71,10 +70,7 @@ private slots:
         QFETCH(bool, empresa);
         QFETCH(QString, tipoDesc);
         QFETCH(QString, empresaDesc);
-        ClienteTeste c{QStringLiteral("Ana")};
-        c.tipo = tipo;
-        c.empresa = empresa;
-        InserirCliente(c);
+        InserirClienteTeste(ClienteTeste(QStringLiteral("Ana")).tipo(tipo).empresa(empresa));
         const Paginacao pg = listar();
         QCOMPARE(pg.Itens(QStringLiteral("strTipoDesc"))[0].texto, tipoDesc);
         QCOMPARE(pg.Itens(QStringLiteral("strEmpresaDesc"))[0].texto, empresaDesc);
@@ -83,8 +79,9 @@ private slots:
 
     void dataDeNascimento()
     {
-        InserirCliente({QStringLiteral("Ana"), QVariant(), QStringLiteral("1980-03-07")});
-        InserirCliente({QStringLiteral("Bia"), QVariant(), QVariant()});
+        InserirClienteTeste(
+            ClienteTeste(QStringLiteral("Ana")).nascimento(QStringLiteral("1980-03-07")));
+        InserirClienteTeste(QStringLiteral("Bia"));
         const auto datas = listar().Itens(QStringLiteral("datNascimento"));
         QCOMPARE(datas.size(), 2);
         QCOMPARE(datas[0].texto, QStringLiteral("07/03/1980"));
@@ -93,8 +90,8 @@ private slots:
 
     void posicoesDoBlocoECabecalho()
     {
-        InserirCliente({QStringLiteral("Ana")});
-        InserirCliente({QStringLiteral("Bia")});
+        InserirClienteTeste(QStringLiteral("Ana"));
+        InserirClienteTeste(QStringLiteral("Bia"));
         frmCliListagem* janela = new frmCliListagem;
         janela->Pesquisar();
         VisualizacaoRelatorio* prev = janela->Visualizacao();
@@ -128,10 +125,10 @@ private slots:
 
     void extrasLongosAlongamOBloco()
     {
-        InserirCliente({QStringLiteral("Ana"), QVariant(), QVariant(), QStringLiteral("1"), false,
-                        true,
-                        QStringLiteral("linha um\r\nlinha dois\r\nlinha três\r\nlinha quatro")});
-        InserirCliente({QStringLiteral("Bia")});
+        InserirClienteTeste(
+            ClienteTeste(QStringLiteral("Ana"))
+                .extras(QStringLiteral("linha um\r\nlinha dois\r\nlinha três\r\nlinha quatro")));
+        InserirClienteTeste(QStringLiteral("Bia"));
         const Paginacao pg = listar();
         const auto extras = pg.Itens(QStringLiteral("strExtras"));
         const int cresceu = extras[0].retangulo.height() - 225;
@@ -147,10 +144,10 @@ private slots:
     {
         // Blocks of varying height over several pages: none is ever cut.
         for (int i = 0; i < 25; ++i) {
-            ClienteTeste c{QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0'))};
+            ClienteTeste c(QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0')));
             if (i % 3 == 0)
-                c.extras = QStringLiteral("nota\n").repeated(i % 7 + 1).trimmed();
-            InserirCliente(c);
+                c.extras(QStringLiteral("nota\n").repeated(i % 7 + 1).trimmed());
+            InserirClienteTeste(c);
         }
         const Paginacao pg = listar();
         QVERIFY(pg.Paginas() >= 5);
@@ -176,11 +173,12 @@ private slots:
 
     void desativosListaSoDesativados()
     {
-        InserirCliente({QStringLiteral("Ana")});
-        InserirCliente(
-            {QStringLiteral("Beto"), QVariant(), QVariant(), QStringLiteral("1"), false, false});
-        InserirCliente(
-            {QStringLiteral("Caio"), QVariant(), QVariant(), QStringLiteral("2"), true, false});
+        InserirClienteTeste(QStringLiteral("Ana"));
+        InserirClienteTeste(ClienteTeste(QStringLiteral("Beto")).ativo(false));
+        InserirClienteTeste(ClienteTeste(QStringLiteral("Caio"))
+                                .tipo(QStringLiteral("2"))
+                                .empresa(true)
+                                .ativo(false));
         const Paginacao pg = listar(QStringLiteral("Desativos"));
         const auto nomes = pg.Itens(QStringLiteral("strNome"));
         QCOMPARE(nomes.size(), 2);
@@ -192,7 +190,7 @@ private slots:
 
     void nenhumRegistroAvisaEFicaAberta()
     {
-        InserirCliente({QStringLiteral("Ana")});
+        InserirClienteTeste(QStringLiteral("Ana"));
         QPointer<frmCliListagem> janela = new frmCliListagem;
         Controle<QLineEdit>(janela, "txtNome")->setText(QStringLiteral("Zé"));
         janela->Pesquisar();
@@ -208,7 +206,7 @@ private slots:
 
     void novaExecucaoSubstituiAVisualizacao()
     {
-        InserirCliente({QStringLiteral("Ana")});
+        InserirClienteTeste(QStringLiteral("Ana"));
         for (int vez = 0; vez < 2; ++vez) {
             QPointer<frmCliListagem> janela = new frmCliListagem;
             janela->show();
@@ -216,16 +214,12 @@ private slots:
             ProcessarExclusoes();
             QVERIFY(!janela);
         }
-        int visiveis = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<VisualizacaoRelatorio*>(w) && w->isVisible())
-                ++visiveis;
-        QCOMPARE(visiveis, 1);
+        QCOMPARE(JanelasVisiveis<VisualizacaoRelatorio>(), 1);
     }
 
     void nomeDaEmpresaComPorcentoFicaComoEsta()
     {
-        InserirCliente({QStringLiteral("Ana")});
+        InserirClienteTeste(QStringLiteral("Ana"));
         NomeEmpresa = QStringLiteral("Tintas 100%d %p");
         QCOMPARE(listar().Itens(QStringLiteral("lblEmpresa"))[0].texto, NomeEmpresa);
     }

@@ -1,6 +1,7 @@
 // Access rights editor: the user list, the grid of rights, the click rules, saving.
 
-#include "SuporteTestes.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 
 #include "frmSegAcessos.h"
 #include "modAplicacao.h"
@@ -18,27 +19,11 @@
 namespace
 {
 
-int NovoUsuario(const QString& nome, bool ativo = true)
-{
-    ExecutarComando(QStringLiteral("Insert into Usuarios (strNome, blnAtivo) values (?, ?)"),
-                    BancoSistema, {nome, ativo});
-    return AbrirRegistros(QStringLiteral("Select max(intID) as id from Usuarios"), BancoSistema)
-        .Campo(QStringLiteral("id"))
-        .toInt();
-}
-
 void NovoModulo(int id, const QString& nome, bool acesso)
 {
     ExecutarComando(QStringLiteral("Insert into Modulos (intID, strModulo, numVersao, blnAcesso) "
                                    "values (?, ?, 101, ?)"),
                     BancoSistema, {id, nome, acesso});
-}
-
-void Direito(int usuario, int modulo, bool novo, bool ler, bool alterar)
-{
-    ExecutarComando(QStringLiteral("Insert into Acessos (intIDUsuario, intIDModulo, blnNovo, "
-                                   "blnLer, blnAlterar) values (?, ?, ?, ?, ?)"),
-                    BancoSistema, {usuario, modulo, novo, ler, alterar});
 }
 
 // "modulo:NLA" per row of Acessos of a user, by module.
@@ -154,10 +139,10 @@ void TesteFrmSegAcessos::clicar(int linha, int coluna)
 
 void TesteFrmSegAcessos::listaSoAtivosSemAdministradorPorNome()
 {
-    NovoUsuario(QStringLiteral("zeca"));
-    NovoUsuario(QStringLiteral("Inativo"), false);
-    NovoUsuario(QStringLiteral("Ândrea"));
-    NovoUsuario(QStringLiteral("Bia"));
+    InserirUsuarioTeste(QStringLiteral("zeca"));
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Inativo")).ativo(false));
+    InserirUsuarioTeste(QStringLiteral("Ândrea"));
+    InserirUsuarioTeste(QStringLiteral("Bia"));
     abrir();
     QCOMPARE(m_janela->windowTitle(), QStringLiteral("Acessos"));
     QStringList nomes;
@@ -178,10 +163,10 @@ void TesteFrmSegAcessos::listaSoAtivosSemAdministradorPorNome()
 
 void TesteFrmSegAcessos::f5RecarregaALista()
 {
-    NovoUsuario(QStringLiteral("Bia"));
+    InserirUsuarioTeste(QStringLiteral("Bia"));
     abrir();
     QCOMPARE(lista()->count(), 1);
-    NovoUsuario(QStringLiteral("Ana"));
+    InserirUsuarioTeste(QStringLiteral("Ana"));
     lista()->setFocus();
     QTest::keyClick(lista(), Qt::Key_F5);
     QCOMPARE(lista()->count(), 2);
@@ -193,7 +178,7 @@ void TesteFrmSegAcessos::semDireitosMostraModulosComAcesso()
 {
     NovoModulo(5, QStringLiteral("Estoque"), true);
     NovoModulo(4, QStringLiteral("Relatorios"), false);
-    const int id = NovoUsuario(QStringLiteral("Caio"));
+    const int id = InserirUsuarioTeste(QStringLiteral("Caio"));
     abrir();
     escolher(id);
     QCOMPARE(linhas(),
@@ -205,11 +190,12 @@ void TesteFrmSegAcessos::semDireitosMostraModulosComAcesso()
 void TesteFrmSegAcessos::linhaMantidaParaModuloSemAcesso()
 {
     NovoModulo(4, QStringLiteral("Relatorios"), false);
-    const int id = NovoUsuario(QStringLiteral("Duda"));
-    Direito(id, 4, false, true, false);
-    Direito(id, 2, true, true, true);
-    const int outro = NovoUsuario(QStringLiteral("Enzo"));
-    Direito(outro, 3, true, false, false); // another user's row does not leak in
+    const int id = InserirUsuarioTeste(QStringLiteral("Duda"));
+    InserirDireitoTeste(id, QStringLiteral("Relatorios"), false, true, false);
+    InserirDireitoTeste(id, QStringLiteral("Clientes"), true, true, true);
+    const int outro = InserirUsuarioTeste(QStringLiteral("Enzo"));
+    InserirDireitoTeste(outro, QStringLiteral("Seguranca"), true, false,
+                        false); // another user's row does not leak in
     abrir();
     escolher(id);
     QCOMPARE(linhas(), (QStringList{QStringLiteral("002|Clientes|SSS"),
@@ -235,9 +221,10 @@ void TesteFrmSegAcessos::regrasDoClique()
     QFETCH(QString, antes);
     QFETCH(int, coluna);
     QFETCH(QString, depois);
-    const int id = NovoUsuario(QStringLiteral("Fia"));
+    const int id = InserirUsuarioTeste(QStringLiteral("Fia"));
     if (antes != QStringLiteral("NNN"))
-        Direito(id, 2, antes[0] == u'S', antes[1] == u'S', antes[2] == u'S');
+        InserirDireitoTeste(id, QStringLiteral("Clientes"), antes[0] == u'S', antes[1] == u'S',
+                            antes[2] == u'S');
     abrir();
     escolher(id);
     QCOMPARE(linhas().value(0), QStringLiteral("002|Clientes|") + antes);
@@ -248,8 +235,8 @@ void TesteFrmSegAcessos::regrasDoClique()
 
 void TesteFrmSegAcessos::cliquesForaDosDireitosNadaMudam()
 {
-    const int id = NovoUsuario(QStringLiteral("Gabi"));
-    Direito(id, 2, true, false, false);
+    const int id = InserirUsuarioTeste(QStringLiteral("Gabi"));
+    InserirDireitoTeste(id, QStringLiteral("Clientes"), true, false, false);
     NovoModulo(1000, QStringLiteral("Agenda"), true);
     abrir();
     escolher(id);
@@ -265,7 +252,7 @@ void TesteFrmSegAcessos::cliquesForaDosDireitosNadaMudam()
 
 void TesteFrmSegAcessos::ponteiroSoSobreOsDireitos()
 {
-    const int id = NovoUsuario(QStringLiteral("Hana"));
+    const int id = InserirUsuarioTeste(QStringLiteral("Hana"));
     abrir();
     escolher(id);
     QTableWidget* g = grade();
@@ -283,8 +270,8 @@ void TesteFrmSegAcessos::ponteiroSoSobreOsDireitos()
 void TesteFrmSegAcessos::salvarGravaERemoveModuloSemDireito()
 {
     NovoModulo(5, QStringLiteral("Estoque"), true);
-    const int id = NovoUsuario(QStringLiteral("Hugo"));
-    Direito(id, 2, false, true, false);
+    const int id = InserirUsuarioTeste(QStringLiteral("Hugo"));
+    InserirDireitoTeste(id, QStringLiteral("Clientes"), false, true, false);
     QVERIFY(PainelOfereceCadastro(id));
     abrir();
     escolher(id);
@@ -304,11 +291,12 @@ void TesteFrmSegAcessos::salvarGravaERemoveModuloSemDireito()
 
 void TesteFrmSegAcessos::salvarSemMudancaRegravaIgual()
 {
-    const int id = NovoUsuario(QStringLiteral("Iara"));
-    const int outro = NovoUsuario(QStringLiteral("Joel"));
-    Direito(id, 2, true, true, false);
-    Direito(id, 3, false, false, true); // a row only Alterar: kept as it is
-    Direito(outro, 2, true, true, true);
+    const int id = InserirUsuarioTeste(QStringLiteral("Iara"));
+    const int outro = InserirUsuarioTeste(QStringLiteral("Joel"));
+    InserirDireitoTeste(id, QStringLiteral("Clientes"), true, true, false);
+    InserirDireitoTeste(id, QStringLiteral("Seguranca"), false, false,
+                        true); // a row only Alterar: kept as it is
+    InserirDireitoTeste(outro, QStringLiteral("Clientes"), true, true, true);
     abrir();
     escolher(id);
     QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
@@ -319,9 +307,9 @@ void TesteFrmSegAcessos::salvarSemMudancaRegravaIgual()
 void TesteFrmSegAcessos::falhaNoSalvarMantemDireitosAntigos()
 {
     NovoModulo(5, QStringLiteral("Estoque"), true);
-    const int id = NovoUsuario(QStringLiteral("Kaio"));
-    Direito(id, 2, true, true, true);
-    Direito(id, 5, false, true, false);
+    const int id = InserirUsuarioTeste(QStringLiteral("Kaio"));
+    InserirDireitoTeste(id, QStringLiteral("Clientes"), true, true, true);
+    InserirDireitoTeste(id, QStringLiteral("Estoque"), false, true, false);
     // The second insert of a save fails inside the engine, after the delete and the
     // first insert have run.
     ExecutarComando(QStringLiteral("Create Trigger falhaSegundo Before Insert On Acessos "
@@ -353,7 +341,7 @@ void TesteFrmSegAcessos::falhaNoSalvarMantemDireitosAntigos()
 
 void TesteFrmSegAcessos::cancelarNaoGrava()
 {
-    const int id = NovoUsuario(QStringLiteral("Lia"));
+    const int id = InserirUsuarioTeste(QStringLiteral("Lia"));
     abrir();
     escolher(id);
     const int indice = lista()->currentIndex();

@@ -1,6 +1,7 @@
 // User maintenance: the grid, choosing a user, new user, saving with the password rule.
 
-#include "SuporteTestes.h"
+#include "RegistrosTeste.h"
+#include "SuporteJanelas.h"
 
 #include "frmSegUsuario.h"
 #include "modAplicacao.h"
@@ -19,16 +20,6 @@
 namespace
 {
 
-int NovoUsuario(const QString& nome, const QVariant& senha, bool ativo = true)
-{
-    ExecutarComando(
-        QStringLiteral("Insert into Usuarios (strNome, strSenha, blnAtivo) values (?, ?, ?)"),
-        BancoSistema, {nome, senha, ativo});
-    return AbrirRegistros(QStringLiteral("Select max(intID) as id from Usuarios"), BancoSistema)
-        .Campo(QStringLiteral("id"))
-        .toInt();
-}
-
 QVariant Coluna(int id, const QString& coluna)
 {
     const RecordSet rs =
@@ -36,13 +27,6 @@ QVariant Coluna(int id, const QString& coluna)
                            QStringLiteral(" from Usuarios where intID = ") + QString::number(id),
                        BancoSistema);
     return rs.Campo(coluna);
-}
-
-int ContarUsuarios()
-{
-    return AbrirRegistros(QStringLiteral("Select count(*) as n from Usuarios"), BancoSistema)
-        .Campo(QStringLiteral("n"))
-        .toInt();
 }
 
 } // namespace
@@ -125,9 +109,9 @@ void TesteFrmSegUsuario::escolher(int id)
 
 void TesteFrmSegUsuario::gradeMostraCodigosAtivoEOrdem()
 {
-    NovoUsuario(QStringLiteral("Zélia"), QVariant(), false);
-    NovoUsuario(QStringLiteral("bruno"), QVariant());
-    NovoUsuario(QStringLiteral("Álvaro"), QVariant());
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Zélia")).ativo(false));
+    InserirUsuarioTeste(QStringLiteral("bruno"));
+    InserirUsuarioTeste(QStringLiteral("Álvaro"));
     abrir();
     QCOMPARE(m_janela->windowTitle(), QStringLiteral("Cadastros de Usuários"));
     QVERIFY(quadro("fraUsuarios")->isEnabled());
@@ -169,8 +153,8 @@ void TesteFrmSegUsuario::qualquerCelulaEscolheOUsuario_data()
 void TesteFrmSegUsuario::qualquerCelulaEscolheOUsuario()
 {
     QFETCH(int, coluna);
-    const int id = NovoUsuario(QStringLiteral("Carla"), QVariant(), false);
-    NovoUsuario(QStringLiteral("Davi"), QVariant());
+    const int id = InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Carla")).ativo(false));
+    InserirUsuarioTeste(QStringLiteral("Davi"));
     abrir();
     QTableWidget* g = grade();
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
@@ -226,7 +210,7 @@ void TesteFrmSegUsuario::novoUsuarioDepoisDoAdministrador()
 
 void TesteFrmSegUsuario::cancelarVoltaAoRepouso()
 {
-    const int id = NovoUsuario(QStringLiteral("Eva"), QVariant());
+    const int id = InserirUsuarioTeste(QStringLiteral("Eva"));
     abrir();
     escolher(id);
     caixa("txtNome")->setText(QStringLiteral("Outra"));
@@ -277,7 +261,7 @@ void TesteFrmSegUsuario::salvarSenha()
     QVariant armazenadaAntes;
     if (!novo) {
         armazenadaAntes = SenhaArmazenada(senhaAntiga);
-        id = NovoUsuario(QStringLiteral("Fabio"), armazenadaAntes);
+        id = InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Fabio")).senha(armazenadaAntes));
     }
     abrir();
     if (novo) {
@@ -316,7 +300,8 @@ void TesteFrmSegUsuario::salvarSenha()
 void TesteFrmSegUsuario::senhaClaraConvertidaAoSalvar()
 {
     // A clear value left by an old database.
-    const int id = NovoUsuario(QStringLiteral("Gil"), QStringLiteral("Segredo"));
+    const int id =
+        InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Gil")).senha(QStringLiteral("Segredo")));
     QVERIFY(ConferirSenha(QStringLiteral("SEGREDO"), Coluna(id, QStringLiteral("strSenha"))));
     QVERIFY(ConferirSenha(QStringLiteral("segredo"), Coluna(id, QStringLiteral("strSenha"))));
     abrir();
@@ -335,12 +320,12 @@ void TesteFrmSegUsuario::nomeAparadoEEmBrancoRecusado()
     abrir();
     QTest::mouseClick(botao("cmdNovo"), Qt::LeftButton);
     caixa("txtNome")->setText(QStringLiteral("    "));
-    const int antes = ContarUsuarios();
+    const int antes = ContarLinhas(QStringLiteral("Usuarios"), BancoSistema);
     QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
     QCOMPARE(m_ui->eventos.size(), 1);
     QCOMPARE(m_ui->eventos[0].texto, QStringLiteral("Por favor, informe o nome do Usuário!"));
     QCOMPARE(m_ui->eventos[0].icone, Icone::Aviso);
-    QCOMPARE(ContarUsuarios(), antes);
+    QCOMPARE(ContarLinhas(QStringLiteral("Usuarios"), BancoSistema), antes);
     QCOMPARE(botao("cmdSalvar")->text(), QStringLiteral("Incluir"));
     QVERIFY(quadro("fraDetalhe")->isEnabled());
     QCOMPARE(m_janela->focusWidget(), caixa("txtNome"));
@@ -349,7 +334,7 @@ void TesteFrmSegUsuario::nomeAparadoEEmBrancoRecusado()
     caixa("txtNome")->setText(QStringLiteral("  Helena Souza "));
     QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
     QVERIFY(m_ui->eventos.isEmpty());
-    QCOMPARE(ContarUsuarios(), antes + 1);
+    QCOMPARE(ContarLinhas(QStringLiteral("Usuarios"), BancoSistema), antes + 1);
     const RecordSet rs =
         AbrirRegistros(QStringLiteral("Select * from Usuarios order by intID desc"), BancoSistema);
     QCOMPARE(rs.Campo(QStringLiteral("strNome")).toString(), QStringLiteral("Helena Souza"));
@@ -360,8 +345,9 @@ void TesteFrmSegUsuario::nomeAparadoEEmBrancoRecusado()
 
 void TesteFrmSegUsuario::alterarNomeEAtivo()
 {
-    const int id = NovoUsuario(QStringLiteral("Igor"), SenhaArmazenada(QStringLiteral("x")));
-    NovoUsuario(QStringLiteral("Igor"), QVariant()); // names need not be unique
+    const int id = InserirUsuarioTeste(
+        UsuarioTeste(QStringLiteral("Igor")).senha(SenhaArmazenada(QStringLiteral("x"))));
+    InserirUsuarioTeste(QStringLiteral("Igor")); // names need not be unique
     abrir();
     escolher(id);
     caixa("txtNome")->setText(QStringLiteral(" Igor Lima"));
@@ -377,7 +363,7 @@ void TesteFrmSegUsuario::ordenarPeloCabecalho()
 {
     // Ids 2..11 so that a code of four digits is among them after one more.
     for (int i = 0; i < 10; ++i)
-        NovoUsuario(QStringLiteral("U%1").arg(9 - i), QVariant());
+        InserirUsuarioTeste(QStringLiteral("U%1").arg(9 - i));
     ExecutarComando(QStringLiteral("Update Usuarios set intID = 1234 where strNome = 'U0'"),
                     BancoSistema);
     abrir();

@@ -1,6 +1,6 @@
 // Security main window: start-up check, mode marks, database question, child windows.
 
-#include "SuporteTestes.h"
+#include "SuporteJanelas.h"
 
 #include "frmDataBase.h"
 #include "frmSegAcessos.h"
@@ -23,16 +23,6 @@
 
 namespace
 {
-
-const QString Recusa = QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
-
-void Credencial(const QString& valor)
-{
-    if (valor.isNull())
-        qunsetenv(qPrintable(VariavelCredencial));
-    else
-        qputenv(qPrintable(VariavelCredencial), valor.toUtf8());
-}
 
 int ModoGravado()
 {
@@ -78,7 +68,7 @@ void TesteMfrmSegPrincipal::init()
     m_ui = std::make_unique<InterfaceRoteirizada>();
     m_janela = std::make_unique<mfrmSegPrincipal>();
     // The start-up reads the database directory from the per-user setting.
-    ConfigUsuario()->setValue(QStringLiteral("Config/DataBase"), m_inst->banco());
+    m_inst->usarBase();
 }
 
 void TesteMfrmSegPrincipal::cleanup()
@@ -86,12 +76,12 @@ void TesteMfrmSegPrincipal::cleanup()
     m_janela.reset();
     m_ui.reset();
     m_inst.reset();
-    Credencial(QString());
+    DefinirCredencial(QString());
 }
 
 bool TesteMfrmSegPrincipal::iniciar()
 {
-    Credencial(EmitirCredencial(1));
+    CredenciarUsuario(1);
     const bool ok = m_janela->Iniciar({MontarArgumento(1, Programa::Seguranca)});
     if (ok)
         m_janela->show();
@@ -141,10 +131,10 @@ void TesteMfrmSegPrincipal::entradaRecusada()
     QFETCH(int, programa);
     ExecutarComando(QStringLiteral("Insert into Usuarios (intID, strNome) values (5, 'Comum')"),
                     BancoSistema);
-    Credencial(idCredencial ? EmitirCredencial(idCredencial) : QString());
+    DefinirCredencial(idCredencial ? EmitirCredencial(idCredencial) : QString());
     QVERIFY(!m_janela->Iniciar({MontarArgumento(idArgumento, Programa(programa))}));
     QCOMPARE(m_ui->eventos.size(), 1);
-    QCOMPARE(m_ui->eventos[0].texto, Recusa);
+    QCOMPARE(m_ui->eventos[0].texto, EntradaRecusada);
     QCOMPARE(m_ui->eventos[0].icone, Icone::Erro);
     QVERIFY(!m_janela->isVisible());
 }

@@ -1,5 +1,6 @@
 // norvelta-admin criar-base and usar-base, run as the real program.
 
+#include "RegistrosTeste.h"
 #include "SuporteTestes.h"
 
 #include "modConfig.h"
@@ -9,44 +10,21 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 namespace
 {
-struct Resultado {
-    int codigo;
-    QString saida;
-};
-
-Resultado admin(const InstalacaoTeste& inst, const QStringList& argumentos)
+// The tool reads and writes the installation's per-user settings.
+ExecucaoAdmin admin(const InstalacaoTeste& inst, const QStringList& argumentos)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", inst.raiz() + "/usuario");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(DiretorioProgramasCompilados() + "/norvelta-admin", argumentos);
-    if (!p.waitForFinished(120000))
-        return {-1, QStringLiteral("tempo esgotado")};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAll())};
+    return ExecutarAdmin(argumentos, inst.ambiente());
 }
 
 QByteArray resumo(const QString& arquivo)
 {
-    QFile f(arquivo);
-    f.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(LerArquivo(arquivo), QCryptographicHash::Sha256);
 }
 
-QStringList coluna(RecordSet rs, int c = 0)
-{
-    QStringList r;
-    for (; !rs.Eof(); rs.MoveNext())
-        r << rs.Campo(c).toString();
-    return r;
-}
 } // namespace
 
 class TesteCriarBase : public QObject
@@ -63,12 +41,12 @@ void TesteCriarBase::diretorioVazio()
 {
     InstalacaoTeste inst(false);
     const QString dir = inst.raiz() + "/novo/dados";
-    const Resultado r = admin(inst, {"criar-base", dir});
-    QVERIFY2(r.codigo == 0, qPrintable(r.saida));
+    const ExecucaoAdmin r = admin(inst, {"criar-base", dir});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
     DiretorioBanco = dir;
-    QCOMPARE(coluna(AbrirRegistros("Select name from sqlite_master where type = 'table' and "
-                                   "name not like 'sqlite%' order by name",
-                                   BancoSistema)),
+    QCOMPARE(Textos("Select name from sqlite_master where type = 'table' and "
+                    "name not like 'sqlite%' order by name",
+                    BancoSistema),
              (QStringList{"Acessos", "Configuracao", "Etiqueta", "Modulos", "Usuarios"}));
     RecordSet cfg = AbrirRegistros("Select * from Configuracao", BancoSistema);
     QCOMPARE(cfg.RecordCount(), 1);
@@ -79,15 +57,15 @@ void TesteCriarBase::diretorioVazio()
     QCOMPARE(adm.Campo("intID").toInt(), 1);
     QVERIFY(adm.Nulo("strSenha"));
     QVERIFY(adm.Campo("blnAtivo").toBool());
-    QCOMPARE(coluna(AbrirRegistros("Select strModulo || ':' || numVersao || ':' || blnAcesso "
-                                   "from Modulos order by intID",
-                                   BancoSistema)),
+    QCOMPARE(Textos("Select strModulo || ':' || numVersao || ':' || blnAcesso "
+                    "from Modulos order by intID",
+                    BancoSistema),
              (QStringList{"Painel:101:0", "Clientes:101:1", "Seguranca:101:0"}));
     QCOMPARE(AbrirRegistros("Select * from Etiqueta", BancoSistema).RecordCount(), 1);
     QCOMPARE(AbrirRegistros("Select * from Clientes", BancoClientes).RecordCount(), 0);
-    QCOMPARE(coluna(AbrirRegistros("Select name from sqlite_master where type = 'index' and "
-                                   "tbl_name = 'Clientes' order by name",
-                                   BancoClientes)),
+    QCOMPARE(Textos("Select name from sqlite_master where type = 'index' and "
+                    "tbl_name = 'Clientes' order by name",
+                    BancoClientes),
              (QStringList{"idxClientesCodigo", "idxClientesConsulta", "idxClientesNome"}));
     // config.nv is encrypted, dbClientes.mdb is a plain file.
     QFile nv(dir + "/config.nv"), mdb(dir + "/dbClientes.mdb");
@@ -102,9 +80,9 @@ void TesteCriarBase::recusaSobrescrever()
     ExecutarComando("Update Configuracao set strEmpresa = 'Minha'", BancoSistema);
     const QByteArray antes = resumo(inst.banco() + "/config.nv");
     const QByteArray antesClientes = resumo(inst.banco() + "/dbClientes.mdb");
-    const Resultado r = admin(inst, {"criar-base", inst.banco()});
+    const ExecucaoAdmin r = admin(inst, {"criar-base", inst.banco()});
     QVERIFY(r.codigo != 0);
-    QVERIFY2(r.saida.contains("já existe"), qPrintable(r.saida));
+    QVERIFY2(r.tudo().contains("já existe"), qPrintable(r.tudo()));
     QCOMPARE(resumo(inst.banco() + "/config.nv"), antes);
     QCOMPARE(resumo(inst.banco() + "/dbClientes.mdb"), antesClientes);
     // Only config.nv present: refused as well, and no dbClientes.mdb appears.
@@ -121,8 +99,8 @@ void TesteCriarBase::exemplos()
 {
     InstalacaoTeste inst(false);
     const QString dir = inst.raiz() + "/exemplo";
-    const Resultado r = admin(inst, {"criar-base", dir, "--exemplo", "2000"});
-    QVERIFY2(r.codigo == 0, qPrintable(r.saida));
+    const ExecucaoAdmin r = admin(inst, {"criar-base", dir, "--exemplo", "2000"});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
     DiretorioBanco = dir;
     RecordSet rs = AbrirRegistros(
         "Select count(*) as n, sum(blnAtivo = 0) as inativos, count(distinct strEstado) as ufs, "
@@ -176,8 +154,8 @@ void TesteCriarBase::exemplos()
 void TesteCriarBase::usarBase()
 {
     InstalacaoTeste inst;
-    const Resultado r = admin(inst, {"usar-base", inst.banco()});
-    QVERIFY2(r.codigo == 0, qPrintable(r.saida));
+    const ExecucaoAdmin r = admin(inst, {"usar-base", inst.banco()});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
     QSettings s(inst.raiz() + "/usuario/Norvelta/Norvelta.ini", QSettings::IniFormat);
     QCOMPARE(s.value("Config/DataBase").toString(), inst.banco());
     QVERIFY(admin(inst, {"usar-base", inst.raiz()}).codigo != 0); // no config.nv there

@@ -90,19 +90,3 @@ private:
     InstalacaoTeste& m_inst;
     ParChaves m_chaves;
 };
-
-// Reads a whole file; empty when missing.
-inline QByteArray LerArquivo(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The numbers in the one column of a query, in order.
-inline QList<int> Numeros(const QString& sql, const QString& banco)
-{
-    QList<int> r;
-    for (RecordSet rs = AbrirRegistros(sql, banco); !rs.Eof(); rs.MoveNext())
-        r << rs.Campo(0).toInt();
-    return r;
-}

@@ -9,7 +9,7 @@
 #include <QSettings>
 #include <QtTest>
 
-class TesteFormatoInternet : public QObject
+class TesteFormatoAtualizacao : public QObject
 {
     Q_OBJECT
 
@@ -33,7 +33,7 @@ private slots:
     void corpusRepetido();
 };
 
-void TesteFormatoInternet::catalogo_data()
+void TesteFormatoAtualizacao::catalogo_data()
 {
     QTest::addColumn<QByteArray>("conteudo");
     QTest::addColumn<QStringList>("esperado"); // key|name|version|program|database|S/N
@@ -63,7 +63,7 @@ void TesteFormatoInternet::catalogo_data()
         << QStringList{QStringLiteral("N1|Estatística “R”|101|p|b.mdb|N")};
 }
 
-void TesteFormatoInternet::catalogo()
+void TesteFormatoAtualizacao::catalogo()
 {
     QFETCH(QByteArray, conteudo);
     QFETCH(QStringList, esperado);
@@ -78,7 +78,7 @@ void TesteFormatoInternet::catalogo()
     QCOMPARE(obtido, esperado);
 }
 
-void TesteFormatoInternet::catalogoSemAssinatura_data()
+void TesteFormatoAtualizacao::catalogoSemAssinatura_data()
 {
     QTest::addColumn<QByteArray>("conteudo");
     QTest::newRow("vazio") << QByteArray();
@@ -88,13 +88,13 @@ void TesteFormatoInternet::catalogoSemAssinatura_data()
     QTest::newRow("espaco a mais") << QByteArray("norvelta.file \r\nA\t1\tp\tb\tN");
 }
 
-void TesteFormatoInternet::catalogoSemAssinatura()
+void TesteFormatoAtualizacao::catalogoSemAssinatura()
 {
     QFETCH(QByteArray, conteudo);
     QVERIFY(!LerCatalogo(conteudo).has_value());
 }
 
-void TesteFormatoInternet::textoBaixado_data()
+void TesteFormatoAtualizacao::textoBaixado_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("texto");
@@ -109,14 +109,14 @@ void TesteFormatoInternet::textoBaixado_data()
                                   << QString(QStringLiteral("a") + QChar(0) + "b");
 }
 
-void TesteFormatoInternet::textoBaixado()
+void TesteFormatoAtualizacao::textoBaixado()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, texto);
     QCOMPARE(TextoBaixado(bytes), texto);
 }
 
-void TesteFormatoInternet::versoes_data()
+void TesteFormatoAtualizacao::versoes_data()
 {
     QTest::addColumn<QString>("campo");
     QTest::addColumn<QString>("mostrada");
@@ -138,7 +138,7 @@ void TesteFormatoInternet::versoes_data()
                             << "9.99" << 999 << INT_MAX;
 }
 
-void TesteFormatoInternet::versoes()
+void TesteFormatoAtualizacao::versoes()
 {
     QFETCH(QString, campo);
     QFETCH(QString, mostrada);
@@ -149,7 +149,7 @@ void TesteFormatoInternet::versoes()
     QCOMPARE(ValorInteiro(campo), valor);
 }
 
-void TesteFormatoInternet::script_data()
+void TesteFormatoAtualizacao::script_data()
 {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("instalada");
@@ -179,7 +179,7 @@ void TesteFormatoInternet::script_data()
     QTest::newRow("pagina de erro") << QByteArray("<HTML>x;</HTML>") << 0 << QStringList();
 }
 
-void TesteFormatoInternet::script()
+void TesteFormatoAtualizacao::script()
 {
     QFETCH(QByteArray, script);
     QFETCH(int, instalada);
@@ -187,7 +187,7 @@ void TesteFormatoInternet::script()
     QCOMPARE(ComandosScript(script, instalada), comandos);
 }
 
-void TesteFormatoInternet::nomeArquivo_data()
+void TesteFormatoAtualizacao::nomeArquivo_data()
 {
     QTest::addColumn<QString>("endereco");
     QTest::addColumn<QString>("nome");
@@ -210,20 +210,20 @@ void TesteFormatoInternet::nomeArquivo_data()
                                << "Clientes";
 }
 
-void TesteFormatoInternet::nomeArquivo()
+void TesteFormatoAtualizacao::nomeArquivo()
 {
     QFETCH(QString, endereco);
     QFETCH(QString, nome);
     QCOMPARE(NomeArquivoEndereco(endereco), nome);
 }
 
-void TesteFormatoInternet::enderecoScript()
+void TesteFormatoAtualizacao::enderecoScript()
 {
     QCOMPARE(EnderecoScript("http://h/x.mdb/dbA.mdb"), QString("http://h/x.nbd/dbA.nbd"));
     QCOMPARE(EnderecoScript("http://h/dbA.MDB"), QString("http://h/dbA.MDB"));
 }
 
-void TesteFormatoInternet::assinatura()
+void TesteFormatoAtualizacao::assinatura()
 {
     const ParChaves par = GerarParChaves();
     QCOMPARE(par.publica.size(), TamanhoChavePublica);
@@ -246,7 +246,7 @@ void TesteFormatoInternet::assinatura()
     QVERIFY(Assinar(conteudo, par.secreta.left(32)).isEmpty());
 }
 
-void TesteFormatoInternet::chaveDaInstalacao_data()
+void TesteFormatoAtualizacao::chaveDaInstalacao_data()
 {
     QTest::addColumn<QString>("valor");
     QTest::addColumn<bool>("aceita");
@@ -258,7 +258,7 @@ void TesteFormatoInternet::chaveDaInstalacao_data()
     QTest::newRow("nao hex") << QString(hex).replace(0, 1, "g") << false;
 }
 
-void TesteFormatoInternet::chaveDaInstalacao()
+void TesteFormatoAtualizacao::chaveDaInstalacao()
 {
     QFETCH(QString, valor);
     QFETCH(bool, aceita);
@@ -270,7 +270,7 @@ void TesteFormatoInternet::chaveDaInstalacao()
     QCOMPARE(ChavePublicaAtualizacao().size(), aceita ? TamanhoChavePublica : 0);
 }
 
-void TesteFormatoInternet::corpusRepetido()
+void TesteFormatoAtualizacao::corpusRepetido()
 {
     // Every input the fuzzer kept still parses without harm.
     const QString dir = DadosTeste("corpus/internet");
@@ -292,5 +292,5 @@ void TesteFormatoInternet::corpusRepetido()
     QVERIFY(arquivos > 0);
 }
 
-QTEST_GUILESS_MAIN(TesteFormatoInternet)
-#include "test_internet_formato.moc"
+QTEST_GUILESS_MAIN(TesteFormatoAtualizacao)
+#include "test_atualizacao_formato.moc"

@@ -1,7 +1,7 @@
 // The banded report engine: placement, page codes, growing fields, keeping blocks
 // together, rejection of impossible designs, PDF output.
 
-#include "SuporteTestes.h"
+#include "SuporteJanelas.h"
 #include "relatorio/DesenhoRelatorio.h"
 #include "relatorio/Relatorio.h"
 

@@ -1,5 +1,6 @@
 // The backup file format without windows: trailer, compression, names, records.
 
+#include "CopiaTeste.h"
 #include "copia/FormatoCopia.h"
 
 #include <QBuffer>
@@ -9,31 +10,12 @@
 namespace
 {
 
-QByteArray registro(const QByteArray& nome, const QByteArray& dados)
-{
-    return nome.leftJustified(200, ' ') + QByteArray::number(dados.size()).rightJustified(9, '0') +
-           dados;
-}
-
-// An independent writer of the format: zlib's own compress at another level.
-QByteArray arquivoCopia(const QByteArray& corpo, int nivel = 6)
-{
-    uLongf n = compressBound(uLong(corpo.size()));
-    QByteArray saida(qsizetype(n), Qt::Uninitialized);
-    compress2(reinterpret_cast<Bytef*>(saida.data()), &n,
-              reinterpret_cast<const Bytef*>(corpo.constData()), uLong(corpo.size()), nivel);
-    saida.resize(qsizetype(n));
-    QByteArray trailer(17, '\0');
-    trailer.replace(5, QByteArray::number(corpo.size()).size(), QByteArray::number(corpo.size()));
-    return saida + trailer;
-}
-
 QByteArray corpoDeExemplo()
 {
     QByteArray dados;
     for (int i = 0; i < 5000; ++i)
         dados += "registro " + QByteArray::number(i) + ";";
-    return registro("dbClientes.mdb", dados) + registro("vazio.mdb", {});
+    return RegistroCopia("dbClientes.mdb", dados) + RegistroCopia("vazio.mdb", {});
 }
 
 } // namespace
@@ -71,13 +53,13 @@ private slots:
     {
         const QByteArray corpo = corpoDeExemplo();
         for (int nivel : {0, 1, 6, 9})
-            QCOMPARE(DescompactarDados(arquivoCopia(corpo, nivel)).value(), corpo);
+            QCOMPARE(DescompactarDados(ArquivoCopia(corpo, nivel)).value(), corpo);
     }
 
     void arquivoInvalido_data()
     {
         QTest::addColumn<QByteArray>("arquivo");
-        const QByteArray bom = arquivoCopia(corpoDeExemplo());
+        const QByteArray bom = ArquivoCopia(corpoDeExemplo());
         const QByteArray fluxo = bom.left(bom.size() - 17);
         const QByteArray digitos = QByteArray::number(corpoDeExemplo().size());
 
@@ -122,8 +104,9 @@ private slots:
         QByteArray corpo = corpoDeExemplo();
         // Large enough to cross the pieces in which the body is handed on.
         for (int i = 0; i < 40000; ++i)
-            corpo += registro("x" + QByteArray::number(i) + ".mdb", QByteArray::number(i * 31));
-        const QByteArray bom = arquivoCopia(corpo);
+            corpo +=
+                RegistroCopia("x" + QByteArray::number(i) + ".mdb", QByteArray::number(i * 31));
+        const QByteArray bom = ArquivoCopia(corpo);
         const QByteArray arquivo =
             bom.left(bom.size() - 17) + QByteArray(5, '\0') +
             QByteArray::number(corpo.size() + diferenca).leftJustified(12, '\0');
@@ -139,7 +122,7 @@ private slots:
     // A claim of two gigabytes in a tiny file reserves no more than the stream can give.
     void anuncioEnormeNaoReservaMemoria()
     {
-        const QByteArray bom = arquivoCopia("abc");
+        const QByteArray bom = ArquivoCopia("abc");
         const QByteArray arquivo = bom.left(bom.size() - 17) + QByteArray(5, '\0') +
                                    QByteArray("2147483647").leftJustified(12, '\0');
         QCOMPARE(DescompactarDados(arquivo).value(), QByteArray("abc"));
@@ -211,8 +194,8 @@ private slots:
 
     void leitorSegueOsRegistros()
     {
-        QByteArray corpo = registro("  um.mdb", "abc") + registro("vazio.mdb", {}) +
-                           registro("dois.mdb", "xy") + QByteArray(208, 'z');
+        QByteArray corpo = RegistroCopia("  um.mdb", "abc") + RegistroCopia("vazio.mdb", {}) +
+                           RegistroCopia("dois.mdb", "xy") + QByteArray(208, 'z');
         QBuffer b(&corpo);
         QVERIFY(b.open(QIODevice::ReadOnly));
         LeitorCorpo leitor(b);
@@ -235,23 +218,23 @@ private slots:
     void registroDefeituoso_data()
     {
         QTest::addColumn<QByteArray>("defeito");
-        QByteArray letras = registro("b.mdb", "123");
+        QByteArray letras = RegistroCopia("b.mdb", "123");
         letras.replace(200, 9, "0000000x3");
-        QByteArray espaco = registro("b.mdb", "123");
+        QByteArray espaco = RegistroCopia("b.mdb", "123");
         espaco.replace(200, 9, "       3 ");
-        QByteArray sinal = registro("b.mdb", "123");
+        QByteArray sinal = RegistroCopia("b.mdb", "123");
         sinal.replace(200, 9, "-00000003");
         QTest::newRow("letra no tamanho") << letras;
         QTest::newRow("espacos no tamanho") << espaco;
         QTest::newRow("sinal no tamanho") << sinal;
-        QTest::newRow("alem do fim") << registro("b.mdb", "123").chopped(1);
+        QTest::newRow("alem do fim") << RegistroCopia("b.mdb", "123").chopped(1);
         QTest::newRow("tamanho maximo")
             << QByteArray("b.mdb").leftJustified(200, ' ') + "999999999";
     }
     void registroDefeituoso()
     {
         QFETCH(QByteArray, defeito);
-        QByteArray corpo = registro("a.mdb", "ok") + defeito;
+        QByteArray corpo = RegistroCopia("a.mdb", "ok") + defeito;
         QBuffer b(&corpo);
         QVERIFY(b.open(QIODevice::ReadOnly));
         LeitorCorpo leitor(b);

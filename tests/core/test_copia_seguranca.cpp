@@ -1,5 +1,6 @@
 // Backup and restore as the panel menus run them, through the scripted seam.
 
+#include "CopiaTeste.h"
 #include "SuporteTestes.h"
 #include "copia/modCopiaSeguranca.h"
 #include "modConfig.h"
@@ -11,23 +12,9 @@
 #include <QLockFile>
 #include <QMap>
 #include <QTest>
-#include <zlib.h>
 
 namespace
 {
-
-void escrever(const QString& caminho, const QByteArray& dados)
-{
-    QFile f(caminho);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(caminho));
-    QCOMPARE(f.write(dados), dados.size());
-}
-
-QByteArray ler(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Every file under a directory with its bytes, to show that nothing changed.
 QMap<QString, QByteArray> fotografia(const QString& diretorio)
@@ -35,55 +22,7 @@ QMap<QString, QByteArray> fotografia(const QString& diretorio)
     QMap<QString, QByteArray> r;
     QDir d(diretorio);
     for (const QString& n : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        r.insert(n, ler(d.filePath(n)));
-    return r;
-}
-
-QByteArray registro(const QByteArray& nome, const QByteArray& dados)
-{
-    return nome.leftJustified(200, ' ') + QByteArray::number(dados.size()).rightJustified(9, '0') +
-           dados;
-}
-
-QByteArray arquivoCopia(const QByteArray& corpo)
-{
-    uLongf n = compressBound(uLong(corpo.size()));
-    QByteArray saida(qsizetype(n), Qt::Uninitialized);
-    compress2(reinterpret_cast<Bytef*>(saida.data()), &n,
-              reinterpret_cast<const Bytef*>(corpo.constData()), uLong(corpo.size()), 6);
-    saida.resize(qsizetype(n));
-    return saida + QByteArray(5, '\0') + QByteArray::number(corpo.size()).leftJustified(12, '\0');
-}
-
-// The records of a backup file, read by the test's own reading of the format.
-QList<QPair<QByteArray, QByteArray>> registrosDe(const QString& caminho)
-{
-    const QByteArray arquivo = ler(caminho);
-    QList<QPair<QByteArray, QByteArray>> r;
-    if (arquivo.size() < 17)
-        return r;
-    const qsizetype n = arquivo.right(12).left(arquivo.right(12).indexOf('\0')).toLongLong();
-    QByteArray corpo(n, Qt::Uninitialized);
-    uLongf tam = uLongf(n);
-    if (uncompress(reinterpret_cast<Bytef*>(corpo.data()), &tam,
-                   reinterpret_cast<const Bytef*>(arquivo.constData()),
-                   uLong(arquivo.size() - 17)) != Z_OK ||
-        qsizetype(tam) != n)
-        return r;
-    for (qsizetype p = 0; p + 209 <= corpo.size();) {
-        const QByteArray nome = corpo.mid(p, 200);
-        const qsizetype t = corpo.mid(p + 200, 9).toLongLong();
-        r.append({nome, corpo.mid(p + 209, t)});
-        p += 209 + t;
-    }
-    return r;
-}
-
-QStringList nomesDe(const QList<QPair<QByteArray, QByteArray>>& registros)
-{
-    QStringList r;
-    for (const auto& x : registros)
-        r << QString::fromLatin1(x.first).trimmed();
+        r.insert(n, LerArquivo(d.filePath(n)));
     return r;
 }
 
@@ -105,13 +44,13 @@ private slots:
     {
         InstalacaoTeste inst;
         const QString b = inst.banco();
-        escrever(b + "/ARQUIVO.MDB", "maiusculas");
-        escrever(b + "/arquivo.mdb.bak", "nao");
-        escrever(b + "/Notas.txt", "nao");
-        escrever(b + "/vazio.mdb", {});
-        escrever(b + "/zeta.Mdb", "z");
+        GravarArquivo(b + "/ARQUIVO.MDB", "maiusculas");
+        GravarArquivo(b + "/arquivo.mdb.bak", "nao");
+        GravarArquivo(b + "/Notas.txt", "nao");
+        GravarArquivo(b + "/vazio.mdb", {});
+        GravarArquivo(b + "/zeta.Mdb", "z");
         QDir(b).mkdir("pasta.mdb");
-        escrever(b + "/pasta.mdb/dentro.mdb", "nao");
+        GravarArquivo(b + "/pasta.mdb/dentro.mdb", "nao");
         InterfaceRoteirizada ui;
         const QString destino = inst.raiz() + "/Norvelta.bck";
         ui.arquivos.enqueue(destino);
@@ -125,12 +64,12 @@ private slots:
         QCOMPARE(ui.eventos[1].texto, QStringLiteral("Cópia de Segurança Realizada com Sucesso!"));
         QCOMPARE(ui.eventos[1].icone, Icone::Informacao);
 
-        const auto registros = registrosDe(destino);
-        QCOMPARE(nomesDe(registros),
+        const auto registros = RegistrosDaCopia(destino);
+        QCOMPARE(NomesDaCopia(registros),
                  QStringList({"ARQUIVO.MDB", "dbClientes.mdb", "vazio.mdb", "zeta.Mdb"}));
         QCOMPARE(registros[0].first.size(), 200);
         QCOMPARE(registros[0].second, QByteArray("maiusculas"));
-        QCOMPARE(registros[1].second, ler(b + "/dbClientes.mdb"));
+        QCOMPARE(registros[1].second, LerArquivo(b + "/dbClientes.mdb"));
         QVERIFY(registros[2].second.isEmpty());
         QCOMPARE(registros[3].second, QByteArray("z"));
         QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
@@ -139,11 +78,11 @@ private slots:
     void nomeComAcentoVaiEmWindows1252()
     {
         InstalacaoTeste inst;
-        escrever(inst.banco() + "/Relatório.mdb", "r");
+        GravarArquivo(inst.banco() + "/Relatório.mdb", "r");
         InterfaceRoteirizada ui;
         const QString destino = inst.raiz() + "/a.bck";
         QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Concluida);
-        const auto registros = registrosDe(destino);
+        const auto registros = RegistrosDaCopia(destino);
         QCOMPARE(registros.first().first.trimmed(), QByteArray("Relat\xf3rio.mdb"));
     }
 
@@ -152,16 +91,16 @@ private slots:
     {
         InstalacaoTeste inst;
         const QString longo = QString(197, u'n') + ".mdb";
-        escrever(inst.banco() + "/" + longo, "longo");
-        escrever(inst.banco() + "/名前.mdb", "cjk");
-        escrever(inst.banco() + "/" + QString(196, u'c') + ".mdb", "cabe");
+        GravarArquivo(inst.banco() + "/" + longo, "longo");
+        GravarArquivo(inst.banco() + "/名前.mdb", "cjk");
+        GravarArquivo(inst.banco() + "/" + QString(196, u'c') + ".mdb", "cabe");
         InterfaceRoteirizada ui;
         const QString destino = inst.raiz() + "/a.bck";
         QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Concluida);
         QCOMPARE(ui.mensagens(), QStringList({MsgArquivoDeixado(longo),
                                               MsgArquivoDeixado("名前.mdb"), MsgCopiaRealizada}));
         QCOMPARE(ui.eventos[0].icone, Icone::Aviso);
-        QCOMPARE(nomesDe(registrosDe(destino)),
+        QCOMPARE(NomesDaCopia(RegistrosDaCopia(destino)),
                  QStringList({QString(196, u'c') + ".mdb", "dbClientes.mdb"}));
     }
 
@@ -179,13 +118,13 @@ private slots:
         QFETCH(QString, nome);
         InstalacaoTeste inst;
         const QString b = inst.banco();
-        escrever(b + "/" + nome, "dados");
+        GravarArquivo(b + "/" + nome, "dados");
         InterfaceRoteirizada ui;
         const QString destino = inst.raiz() + "/a.bck";
         QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Concluida);
         QCOMPARE(ui.mensagens(), QStringList({MsgArquivoDeixado(nome), MsgCopiaRealizada}));
         QCOMPARE(ui.eventos[0].icone, Icone::Aviso);
-        QCOMPARE(nomesDe(registrosDe(destino)), QStringList({"dbClientes.mdb"}));
+        QCOMPARE(NomesDaCopia(RegistrosDaCopia(destino)), QStringList({"dbClientes.mdb"}));
 
         // What the backup holds all comes back.
         QVERIFY(QFile::remove(b + "/dbClientes.mdb"));
@@ -206,7 +145,7 @@ private slots:
         QFETCH(bool, resposta);
         InstalacaoTeste inst;
         const QString destino = inst.raiz() + "/Norvelta.bck";
-        escrever(destino, "copia antiga");
+        GravarArquivo(destino, "copia antiga");
         InterfaceRoteirizada ui;
         ui.arquivos.enqueue(destino);
         ui.respostas.enqueue(resposta);
@@ -216,10 +155,10 @@ private slots:
                  QStringLiteral("Você Confirma Sobreposição de Arquivo de Cópia de Segurança?"));
         QVERIFY(!ui.eventos[1].naoPadrao); // Yes is the preselected answer
         if (resposta) {
-            QCOMPARE(nomesDe(registrosDe(destino)), QStringList({"dbClientes.mdb"}));
+            QCOMPARE(NomesDaCopia(RegistrosDaCopia(destino)), QStringList({"dbClientes.mdb"}));
         } else {
             QCOMPARE(ui.eventos.size(), 2);
-            QCOMPARE(ler(destino), QByteArray("copia antiga"));
+            QCOMPARE(LerArquivo(destino), QByteArray("copia antiga"));
         }
         QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
     }
@@ -266,6 +205,7 @@ private slots:
         QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Falha);
         QCOMPARE(ui.mensagens(), QStringList({"Unidade/Diretório Indisponível no Momento!"}));
         QCOMPARE(ui.eventos[0].icone, Icone::Erro);
+        QCOMPARE(ui.ocupado, 0); // the busy pointer is given back on failure too
         QVERIFY(!QFileInfo::exists(destino));
         QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
     }
@@ -277,8 +217,8 @@ private slots:
         const QString b = inst.banco();
         DiretorioBanco = b;
         ExecutarComando(InsercaoCliente, BancoClientes, {QStringLiteral("Antes"), QString()});
-        escrever(b + "/vazio.mdb", {});
-        escrever(b + "/ARQUIVO.MDB", QByteArray(5000, 'a'));
+        GravarArquivo(b + "/vazio.mdb", {});
+        GravarArquivo(b + "/ARQUIVO.MDB", QByteArray(5000, 'a'));
         const auto salvo = fotografia(b);
         InterfaceRoteirizada ui;
         const QString destino = b + "/Norvelta.bck";
@@ -289,10 +229,10 @@ private slots:
             ExecutarComando(InsercaoCliente, BancoClientes,
                             {QStringLiteral("Depois %1").arg(i), QString(500, u'x')});
         QVERIFY(QFileInfo(b + "/dbClientes.mdb").size() > salvo["dbClientes.mdb"].size());
-        escrever(b + "/vazio.mdb", "agora cheio");
-        escrever(b + "/ARQUIVO.MDB", "curto");
-        escrever(b + "/novo.mdb", "novo");
-        const QByteArray sistema = ler(b + "/config.nv");
+        GravarArquivo(b + "/vazio.mdb", "agora cheio");
+        GravarArquivo(b + "/ARQUIVO.MDB", "curto");
+        GravarArquivo(b + "/novo.mdb", "novo");
+        const QByteArray sistema = LerArquivo(b + "/config.nv");
 
         ui.limpar();
         ui.arquivos.enqueue(destino);
@@ -307,9 +247,9 @@ private slots:
                               "Restauração da Cópia de Segurança Realizada com Sucesso!"}));
         QCOMPARE(ui.eventos.last().icone, Icone::Informacao);
         for (const QString n : {"dbClientes.mdb", "vazio.mdb", "ARQUIVO.MDB"})
-            QCOMPARE(ler(b + "/" + n), salvo[n]);
-        QCOMPARE(ler(b + "/config.nv"), sistema);
-        QCOMPARE(ler(b + "/novo.mdb"), QByteArray("novo"));
+            QCOMPARE(LerArquivo(b + "/" + n), salvo[n]);
+        QCOMPARE(LerArquivo(b + "/config.nv"), sistema);
+        QCOMPARE(LerArquivo(b + "/novo.mdb"), QByteArray("novo"));
         QCOMPARE(AbrirRegistros("select count(*) as n from Clientes", BancoClientes).Campo("n"),
                  QVariant(1));
         QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
@@ -323,7 +263,7 @@ private slots:
     void restauracaoDeArquivoInvalido_data()
     {
         QTest::addColumn<QByteArray>("arquivo");
-        const QByteArray bom = arquivoCopia(registro("dbClientes.mdb", "novo conteudo"));
+        const QByteArray bom = ArquivoCopia(RegistroCopia("dbClientes.mdb", "novo conteudo"));
         QByteArray semZeros = bom;
         semZeros[semZeros.size() - 17] = 'x';
         QByteArray danificado = bom;
@@ -341,13 +281,14 @@ private slots:
         QFETCH(QByteArray, arquivo);
         InstalacaoTeste inst;
         const QString copia = inst.raiz() + "/backup.bck";
-        escrever(copia, arquivo);
+        GravarArquivo(copia, arquivo);
         const auto antes = fotografia(inst.banco());
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
         QCOMPARE(ui.mensagens(), QStringList({"Arquivo de Cópia de Segurança Inválida!"}));
         QCOMPARE(ui.eventos[0].icone, Icone::Erro);
+        QCOMPARE(ui.ocupado, 0);
         QCOMPARE(fotografia(inst.banco()), antes);
         QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
     }
@@ -367,7 +308,8 @@ private slots:
     {
         InstalacaoTeste inst;
         const QString copia = inst.raiz() + "/a.bck";
-        escrever(copia, arquivoCopia(registro("dbClientes.mdb", "x") + registro("outro.mdb", "y")));
+        GravarArquivo(copia, ArquivoCopia(RegistroCopia("dbClientes.mdb", "x") +
+                                          RegistroCopia("outro.mdb", "y")));
         const auto antes = fotografia(inst.banco());
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(false);
@@ -385,15 +327,16 @@ private slots:
         const QString b = inst.banco();
         QDir(b).mkdir("x");
         const QString copia = inst.raiz() + "/a.bck";
-        escrever(copia, arquivoCopia(registro("..\\x.mdb", "1") + registro("x/y.mdb", "2") +
-                                     registro("../fora.mdb", "3") + registro("...", "4") +
-                                     registro("", "5") + registro("c:z.mdb", "6") +
-                                     registro("  ok.mdb  ", "certo")));
+        GravarArquivo(copia,
+                      ArquivoCopia(RegistroCopia("..\\x.mdb", "1") + RegistroCopia("x/y.mdb", "2") +
+                                   RegistroCopia("../fora.mdb", "3") + RegistroCopia("...", "4") +
+                                   RegistroCopia("", "5") + RegistroCopia("c:z.mdb", "6") +
+                                   RegistroCopia("  ok.mdb  ", "certo")));
         const auto raiz = fotografia(inst.raiz());
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
-        QCOMPARE(ler(b + "/ok.mdb"), QByteArray("certo"));
+        QCOMPARE(LerArquivo(b + "/ok.mdb"), QByteArray("certo"));
         QCOMPARE(QDir(b).entryList(QDir::Files),
                  QStringList({"config.nv", "dbClientes.mdb", "ok.mdb"}));
         QVERIFY(QDir(b + "/x").entryList(QDir::Files).isEmpty());
@@ -405,17 +348,17 @@ private slots:
     void registroDefeituoso_data()
     {
         QTest::addColumn<QByteArray>("defeito");
-        QByteArray letra = registro("b.mdb", "bbb");
+        QByteArray letra = RegistroCopia("b.mdb", "bbb");
         letra.replace(200, 9, "00000003x");
         QTest::newRow("tamanho nao numerico") << letra;
-        QTest::newRow("alem do fim") << registro("b.mdb", "bbbb").chopped(2);
+        QTest::newRow("alem do fim") << RegistroCopia("b.mdb", "bbbb").chopped(2);
     }
     void registroDefeituoso()
     {
         QFETCH(QByteArray, defeito);
         InstalacaoTeste inst;
         const QString copia = inst.raiz() + "/a.bck";
-        escrever(copia, arquivoCopia(registro("a.mdb", "aaa") + defeito));
+        GravarArquivo(copia, ArquivoCopia(RegistroCopia("a.mdb", "aaa") + defeito));
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
@@ -423,7 +366,8 @@ private slots:
         QCOMPARE(ui.mensagens().last(),
                  QStringLiteral("Não Foi Possível Restaurar o Arquivo b.mdb!"));
         QCOMPARE(ui.eventos.last().icone, Icone::Erro);
-        QCOMPARE(ler(inst.banco() + "/a.mdb"), QByteArray("aaa"));
+        QCOMPARE(ui.ocupado, 0);
+        QCOMPARE(LerArquivo(inst.banco() + "/a.mdb"), QByteArray("aaa"));
         QVERIFY(!QFileInfo::exists(inst.banco() + "/b.mdb"));
         QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
     }
@@ -434,13 +378,13 @@ private slots:
     {
         InstalacaoTeste inst;
         QDir(inst.programa()).mkdir("Backup");
-        escrever(inst.programa() + "/Backup/~temp.bck", "corpo de outra execucao");
+        GravarArquivo(inst.programa() + "/Backup/~temp.bck", "corpo de outra execucao");
         QLockFile outra(inst.programa() + "/Backup.lck");
         QVERIFY(outra.tryLock());
         QLockFile outraRestauracao(inst.programa() + "/Restore.lck");
         QVERIFY(outraRestauracao.tryLock());
         const QString copia = inst.raiz() + "/a.bck";
-        escrever(copia, arquivoCopia(registro("dbClientes.mdb", "x")));
+        GravarArquivo(copia, ArquivoCopia(RegistroCopia("dbClientes.mdb", "x")));
         const auto antes = fotografia(inst.banco());
         InterfaceRoteirizada ui;
         ui.respostas << true << true;
@@ -448,7 +392,9 @@ private slots:
         QCOMPARE(RestaurarCopiaSegurancaDe(copia, OpcoesCopia{200}), ResultadoCopia::Falha);
         QCOMPARE(ui.mensagens(),
                  QStringList({MsgSobreporCopia, MsgUnidadeIndisponivel, MsgUnidadeIndisponivel}));
-        QCOMPARE(ler(inst.programa() + "/Backup/~temp.bck"), QByteArray("corpo de outra execucao"));
+        QCOMPARE(ui.ocupado, 0);
+        QCOMPARE(LerArquivo(inst.programa() + "/Backup/~temp.bck"),
+                 QByteArray("corpo de outra execucao"));
         QCOMPARE(fotografia(inst.banco()), antes);
         QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
 
@@ -469,8 +415,8 @@ private slots:
         for (int i = 0; i < 8; ++i)
             for (int c = 0; c < 256; ++c)
                 esperado += char(c);
-        QCOMPARE(ler(inst.banco() + "/dbClientes.mdb"), esperado);
-        QCOMPARE(ler(inst.banco() + "/Relatório.mdb"), QStringLiteral("relatório").toUtf8());
+        QCOMPARE(LerArquivo(inst.banco() + "/dbClientes.mdb"), esperado);
+        QCOMPARE(LerArquivo(inst.banco() + "/Relatório.mdb"), QStringLiteral("relatório").toUtf8());
         QVERIFY(QFileInfo::exists(inst.banco() + "/vazio.mdb"));
         QCOMPARE(QFileInfo(inst.banco() + "/vazio.mdb").size(), 0);
         QVERIFY(!QFileInfo::exists(inst.raiz() + "/fora.mdb"));
@@ -482,21 +428,22 @@ private slots:
     {
         InstalacaoTeste inst;
         const QString b = inst.banco();
-        escrever(b + "/notas.mdb", "notas daqui");
+        GravarArquivo(b + "/notas.mdb", "notas daqui");
         const QString copia = inst.raiz() + "/a.bck";
         // Both names in the backup: each one is its own file, as saved.
-        escrever(copia, arquivoCopia(registro("DBCLIENTES.MDB", "de outro sistema") +
-                                     registro("Notas.mdb", "N") + registro("notas.MDB", "n")));
+        GravarArquivo(copia, ArquivoCopia(RegistroCopia("DBCLIENTES.MDB", "de outro sistema") +
+                                          RegistroCopia("Notas.mdb", "N") +
+                                          RegistroCopia("notas.MDB", "n")));
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
-        QCOMPARE(ler(b + "/dbClientes.mdb"), QByteArray("de outro sistema"));
+        QCOMPARE(LerArquivo(b + "/dbClientes.mdb"), QByteArray("de outro sistema"));
         QCOMPARE(
             QDir(b).entryList(QDir::Files, QDir::Name),
             QStringList({"Notas.mdb", "config.nv", "dbClientes.mdb", "notas.MDB", "notas.mdb"}));
-        QCOMPARE(ler(b + "/Notas.mdb"), QByteArray("N"));
-        QCOMPARE(ler(b + "/notas.MDB"), QByteArray("n"));
-        QCOMPARE(ler(b + "/notas.mdb"), QByteArray("notas daqui"));
+        QCOMPARE(LerArquivo(b + "/Notas.mdb"), QByteArray("N"));
+        QCOMPARE(LerArquivo(b + "/notas.MDB"), QByteArray("n"));
+        QCOMPARE(LerArquivo(b + "/notas.mdb"), QByteArray("notas daqui"));
     }
 
     // Files that are not databases of the engine, or that it cannot open, are saved
@@ -516,14 +463,14 @@ private slots:
     {
         QFETCH(QByteArray, conteudo);
         InstalacaoTeste inst;
-        escrever(inst.banco() + "/antigo.mdb", conteudo);
+        GravarArquivo(inst.banco() + "/antigo.mdb", conteudo);
         InterfaceRoteirizada ui;
         const QString copia = inst.raiz() + "/a.bck";
         QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
-        const auto registros = registrosDe(copia);
-        QCOMPARE(nomesDe(registros).first(), QStringLiteral("antigo.mdb"));
+        const auto registros = RegistrosDaCopia(copia);
+        QCOMPARE(NomesDaCopia(registros).first(), QStringLiteral("antigo.mdb"));
         QCOMPARE(registros.first().second, conteudo);
-        QCOMPARE(ler(inst.banco() + "/antigo.mdb"), conteudo);
+        QCOMPARE(LerArquivo(inst.banco() + "/antigo.mdb"), conteudo);
     }
 
     // A protected file is read with the installation's database password.
@@ -532,13 +479,13 @@ private slots:
         InstalacaoTeste inst;
         const QString protegido = inst.banco() + "/reserva.nv.mdb";
         CriarBancoSistema(protegido);
-        const QByteArray conteudo = ler(protegido);
+        const QByteArray conteudo = LerArquivo(protegido);
         QVERIFY(!conteudo.startsWith("SQLite format 3"));
         InterfaceRoteirizada ui;
         const QString copia = inst.raiz() + "/a.bck";
         QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
-        const auto registros = registrosDe(copia);
-        QCOMPARE(nomesDe(registros), QStringList({"dbClientes.mdb", "reserva.nv.mdb"}));
+        const auto registros = RegistrosDaCopia(copia);
+        QCOMPARE(NomesDaCopia(registros), QStringList({"dbClientes.mdb", "reserva.nv.mdb"}));
         QCOMPARE(registros[1].second, conteudo);
     }
 
@@ -552,13 +499,13 @@ private slots:
                                 QFileDevice::ReadGroup | QFileDevice::WriteGroup;
         QVERIFY(QFile::setPermissions(alvo, permissoes));
         const auto antes = QFile::permissions(alvo);
-        escrever(alvo + "-journal", QByteArray(512, '\0'));
+        GravarArquivo(alvo + "-journal", QByteArray(512, '\0'));
         const QString copia = inst.raiz() + "/a.bck";
-        escrever(copia, arquivoCopia(registro("dbClientes.mdb", "restaurado")));
+        GravarArquivo(copia, ArquivoCopia(RegistroCopia("dbClientes.mdb", "restaurado")));
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
-        QCOMPARE(ler(alvo), QByteArray("restaurado"));
+        QCOMPARE(LerArquivo(alvo), QByteArray("restaurado"));
         QCOMPARE(QFile::permissions(alvo), antes);
         QVERIFY(!QFileInfo::exists(alvo + "-journal"));
         QCOMPARE(QDir(inst.banco()).entryList(QDir::Files),

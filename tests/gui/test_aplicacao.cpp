@@ -1,6 +1,6 @@
 // A failure that reaches the event loop is shown and the program goes on.
 
-#include "SuporteTestes.h"
+#include "SuporteJanelas.h"
 
 #include "modAplicacao.h"
 #include "modDados.h"
@@ -19,7 +19,7 @@ private slots:
 void TesteAplicacao::excecaoNoEventoViraMensagem()
 {
     InstalacaoTeste inst;
-    InterfaceRoteirizada ui;
+    InterfaceRoteirizadaComPonteiro ui;
     QPushButton botao;
     int cliques = 0;
     connect(&botao, &QPushButton::clicked, this, [&] {

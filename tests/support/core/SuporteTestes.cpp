@@ -2,11 +2,12 @@
 
 #include "modConfig.h"
 #include "modDados.h"
+#include "modLancamento.h"
 #include "modSistema.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QProcess>
 #include <QSettings>
 
 InterfaceRoteirizada::InterfaceRoteirizada()
@@ -150,12 +151,85 @@ QString InstalacaoTeste::banco() const
 
 void InterfaceRoteirizada::LigarOcupado()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    ++ocupado;
 }
 
 void InterfaceRoteirizada::DesligarOcupado()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::restoreOverrideCursor();
+    --ocupado;
+}
+
+void InstalacaoTeste::usarBase() const
+{
+    ConfigUsuario()->setValue(QStringLiteral("Config/DataBase"), banco());
+}
+
+void InstalacaoTeste::instalarPrograma(const QString& modulo) const
+{
+    GravarArquivo(programa() + QStringLiteral("/") +
+                      NomeArquivoPrograma(modulo + QStringLiteral(".exe")),
+                  QByteArray());
+}
+
+QProcessEnvironment InstalacaoTeste::ambiente() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/usuario"));
+    return env;
+}
+
+QByteArray LerArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void GravarArquivo(const QString& caminho, const QByteArray& conteudo)
+{
+    QFile f(caminho);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(caminho));
+    QCOMPARE(f.write(conteudo), conteudo.size());
+}
+
+QString CaminhoAdmin()
+{
+    return DiretorioProgramasCompilados() + QStringLiteral("/norvelta-admin");
+}
+
+ExecucaoAdmin ExecutarAdmin(const QStringList& argumentos, const QProcessEnvironment& ambiente,
+                            const QString& diretorioTrabalho)
+{
+    QProcess p;
+    p.setProcessEnvironment(ambiente);
+    if (!diretorioTrabalho.isEmpty())
+        p.setWorkingDirectory(diretorioTrabalho);
+    p.start(CaminhoAdmin(), argumentos);
+    ExecucaoAdmin e;
+    if (!p.waitForStarted(30000)) {
+        e.erro = QStringLiteral("norvelta-admin não iniciou: ") + p.errorString();
+        return e;
+    }
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        e.erro = QStringLiteral("tempo esgotado");
+        return e;
+    }
+    e.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    e.saida = QString::fromUtf8(p.readAllStandardOutput());
+    e.erro = QString::fromUtf8(p.readAllStandardError());
+    return e;
+}
+
+void DefinirCredencial(const QString& credencial)
+{
+    if (credencial.isNull())
+        qunsetenv(qPrintable(VariavelCredencial));
+    else
+        qputenv(qPrintable(VariavelCredencial), credencial.toUtf8());
+}
+
+void CredenciarUsuario(int idUsuario)
+{
+    DefinirCredencial(EmitirCredencial(idUsuario));
 }

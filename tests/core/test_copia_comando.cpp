@@ -15,43 +15,6 @@
 namespace
 {
 
-struct Execucao {
-    int codigo = -1;
-    QString saida;
-    QString erro;
-};
-
-QString programa()
-{
-    return DiretorioProgramasCompilados() + "/norvelta-admin";
-}
-
-Execucao executar(const QStringList& argumentos)
-{
-    QProcess p;
-    p.start(programa(), argumentos);
-    Execucao e;
-    if (!p.waitForFinished(120000))
-        return e;
-    e.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    e.saida = QString::fromUtf8(p.readAllStandardOutput());
-    e.erro = QString::fromUtf8(p.readAllStandardError());
-    return e;
-}
-
-QByteArray ler(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escrever(const QString& caminho, const QByteArray& dados)
-{
-    QFile f(caminho);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(dados), dados.size());
-}
-
 QString integridade(const QString& diretorio)
 {
     DiretorioBanco = diretorio;
@@ -70,15 +33,15 @@ class TesteCopiaComando : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo(programa()).isExecutable(),
-                 qPrintable("norvelta-admin must be built first: " + programa()));
+        QVERIFY2(QFileInfo(CaminhoAdmin()).isExecutable(),
+                 qPrintable("norvelta-admin must be built first: " + CaminhoAdmin()));
     }
 
     void init()
     {
         m_banco = m_tmp.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
                                  QString::fromLatin1(QTest::currentDataTag()));
-        QCOMPARE(executar({"criar-base", m_banco, "--exemplo", "300"}).codigo, 0);
+        QCOMPARE(ExecutarAdmin({"criar-base", m_banco, "--exemplo", "300"}).codigo, 0);
     }
 
     void usoErrado_data()
@@ -91,7 +54,7 @@ private slots:
     void usoErrado()
     {
         QFETCH(QStringList, argumentos);
-        const Execucao e = executar(argumentos);
+        const ExecucaoAdmin e = ExecutarAdmin(argumentos);
         QCOMPARE(e.codigo, 2);
         QVERIFY2(e.erro.contains("Uso: norvelta-admin"), qPrintable(e.erro));
     }
@@ -99,30 +62,30 @@ private slots:
     void copiaERestauracao()
     {
         const QString copia = m_tmp.filePath("noite.bck");
-        const QByteArray salvo = ler(m_banco + "/dbClientes.mdb");
-        Execucao e = executar({"copia", m_banco, copia});
+        const QByteArray salvo = LerArquivo(m_banco + "/dbClientes.mdb");
+        ExecucaoAdmin e = ExecutarAdmin({"copia", m_banco, copia});
         QCOMPARE(e.codigo, 0);
         QCOMPARE(e.saida.trimmed(), QStringLiteral("Cópia de Segurança Realizada com Sucesso!"));
 
         // A second run asks to overwrite: without --sim it stops with a clear message.
-        escrever(copia, "outra");
-        e = executar({"copia", m_banco, copia});
+        GravarArquivo(copia, "outra");
+        e = ExecutarAdmin({"copia", m_banco, copia});
         QCOMPARE(e.codigo, 1);
         QVERIFY(e.erro.contains("Você Confirma Sobreposição de Arquivo de Cópia de Segurança?"));
         QVERIFY(e.erro.contains("--sim"));
-        QCOMPARE(ler(copia), QByteArray("outra"));
-        QCOMPARE(executar({"copia", m_banco, copia, "--sim"}).codigo, 0);
+        QCOMPARE(LerArquivo(copia), QByteArray("outra"));
+        QCOMPARE(ExecutarAdmin({"copia", m_banco, copia, "--sim"}).codigo, 0);
 
-        escrever(m_banco + "/dbClientes.mdb", "estragado");
-        e = executar({"restaurar", copia, m_banco});
+        GravarArquivo(m_banco + "/dbClientes.mdb", "estragado");
+        e = ExecutarAdmin({"restaurar", copia, m_banco});
         QCOMPARE(e.codigo, 1);
         QVERIFY(e.erro.contains("Você Confirma Restauração da Cópia de Segurança?"));
-        QCOMPARE(ler(m_banco + "/dbClientes.mdb"), QByteArray("estragado"));
+        QCOMPARE(LerArquivo(m_banco + "/dbClientes.mdb"), QByteArray("estragado"));
 
-        e = executar({"restaurar", copia, m_banco, "--sim"});
+        e = ExecutarAdmin({"restaurar", copia, m_banco, "--sim"});
         QCOMPARE(e.codigo, 0);
         QVERIFY(e.saida.contains("Restauração da Cópia de Segurança Realizada com Sucesso!"));
-        QCOMPARE(ler(m_banco + "/dbClientes.mdb"), salvo);
+        QCOMPARE(LerArquivo(m_banco + "/dbClientes.mdb"), salvo);
         QVERIFY(!QFileInfo::exists(DiretorioProgramasCompilados() + "/Restore"));
         QVERIFY(!QFileInfo::exists(DiretorioProgramasCompilados() + "/Backup"));
     }
@@ -146,20 +109,20 @@ private slots:
         QFETCH(QString, comando);
         QFETCH(QString, mensagem);
         const QString invalido = m_tmp.filePath("invalido.bck");
-        escrever(invalido, "0123456789");
-        const QByteArray antes = ler(m_banco + "/dbClientes.mdb");
-        Execucao e;
+        GravarArquivo(invalido, "0123456789");
+        const QByteArray antes = LerArquivo(m_banco + "/dbClientes.mdb");
+        ExecucaoAdmin e;
         if (comando == "restaurar")
-            e = executar({"restaurar", invalido, m_banco, "--sim"});
+            e = ExecutarAdmin({"restaurar", invalido, m_banco, "--sim"});
         else if (comando == "restaurar-ausente")
-            e = executar({"restaurar", m_tmp.filePath("nao.bck"), m_banco, "--sim"});
+            e = ExecutarAdmin({"restaurar", m_tmp.filePath("nao.bck"), m_banco, "--sim"});
         else if (comando == "copia")
-            e = executar({"copia", m_banco, m_tmp.filePath("nao/existe/a.bck"), "--sim"});
+            e = ExecutarAdmin({"copia", m_banco, m_tmp.filePath("nao/existe/a.bck"), "--sim"});
         else
-            e = executar({"copia", m_tmp.filePath("nenhum"), m_tmp.filePath("a.bck")});
+            e = ExecutarAdmin({"copia", m_tmp.filePath("nenhum"), m_tmp.filePath("a.bck")});
         QCOMPARE(e.codigo, 1);
         QVERIFY2(e.erro.contains(mensagem), qPrintable(e.erro));
-        QCOMPARE(ler(m_banco + "/dbClientes.mdb"), antes);
+        QCOMPARE(LerArquivo(m_banco + "/dbClientes.mdb"), antes);
     }
 
     // The backup is written, but an unattended run that left a file out says so in
@@ -167,8 +130,8 @@ private slots:
     void arquivoDeixadoDeFora()
     {
         const QString longo = QString(198, u'l') + ".mdb";
-        escrever(m_banco + "/" + longo, "longo");
-        const Execucao e = executar({"copia", m_banco, m_tmp.filePath("parcial.bck")});
+        GravarArquivo(m_banco + "/" + longo, "longo");
+        const ExecucaoAdmin e = ExecutarAdmin({"copia", m_banco, m_tmp.filePath("parcial.bck")});
         QCOMPARE(e.codigo, 1);
         QVERIFY(e.erro.contains("O Arquivo " + longo + " Não Foi Incluído na Cópia de Segurança!"));
         QVERIFY(e.saida.contains("Cópia de Segurança Realizada com Sucesso!"));
@@ -179,32 +142,33 @@ private slots:
     // whole, never a mixture.
     void restauracaoInterrompida()
     {
-        QCOMPARE(executar({"criar-base", m_banco + "/grande", "--exemplo", "20000"}).codigo, 0);
+        QCOMPARE(ExecutarAdmin({"criar-base", m_banco + "/grande", "--exemplo", "20000"}).codigo,
+                 0);
         const QString b = m_banco + "/grande";
         const QString copia = m_tmp.filePath("grande.bck");
-        QCOMPARE(executar({"copia", b, copia}).codigo, 0);
-        const QByteArray novo = ler(b + "/dbClientes.mdb");
+        QCOMPARE(ExecutarAdmin({"copia", b, copia}).codigo, 0);
+        const QByteArray novo = LerArquivo(b + "/dbClientes.mdb");
         DiretorioBanco = b;
         ExecutarComando("delete from Clientes where intID % 3 = 0", BancoClientes);
         ExecutarComando("update Clientes set strNome = strNome || ' alterado'", BancoClientes);
-        const QByteArray velho = ler(b + "/dbClientes.mdb");
+        const QByteArray velho = LerArquivo(b + "/dbClientes.mdb");
         QVERIFY(velho != novo);
 
         bool viuVelho = false, viuNovo = false;
         for (int i = 0; i < 12; ++i) {
             QProcess p;
-            p.start(programa(), {"restaurar", copia, b, "--sim"});
+            p.start(CaminhoAdmin(), {"restaurar", copia, b, "--sim"});
             QVERIFY(p.waitForStarted());
             QTest::qSleep(int(QRandomGenerator::global()->bounded(40, 400)));
             p.kill();
             p.waitForFinished();
-            const QByteArray agora = ler(b + "/dbClientes.mdb");
+            const QByteArray agora = LerArquivo(b + "/dbClientes.mdb");
             QVERIFY2(agora == velho || agora == novo, "a mixture of the two files");
             QCOMPARE(integridade(b), QStringLiteral("ok"));
             viuVelho = viuVelho || agora == velho;
             viuNovo = viuNovo || agora == novo;
             if (agora == novo)
-                escrever(b + "/dbClientes.mdb", velho);
+                GravarArquivo(b + "/dbClientes.mdb", velho);
         }
         // A killed run leaves its working file behind in the program's directory.
         QDir(DiretorioProgramasCompilados() + "/Restore").removeRecursively();

@@ -1,6 +1,6 @@
 // The database-location dialog.
 
-#include "SuporteTestes.h"
+#include "SuporteJanelas.h"
 
 #include "frmDataBase.h"
 #include "modConfig.h"
@@ -107,8 +107,7 @@ void TesteFrmDataBase::testar()
 
 void TesteFrmDataBase::sucessoGravaAntesDeFechar()
 {
-    InstalacaoTeste inst;
-    ConfigUsuario()->setValue("Config/DataBase", inst.banco());
+    InstalacaoEmUso inst;
     LerDiretorioBanco();
     InterfaceRoteirizada ui;
     // A failed test keeps the old setting and reloads DiretorioBanco from it.

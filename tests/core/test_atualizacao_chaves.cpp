@@ -5,12 +5,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TesteChaves : public QObject
+class TesteAtualizacaoChaves : public QObject
 {
     Q_OBJECT
 
@@ -22,40 +21,27 @@ private slots:
     void chaveInvalida();
 
 private:
+    // Runs in the working directory, where the key and module files are.
     int admin(const QStringList& args, QString* saida = nullptr)
     {
-        QProcess p;
-        p.setWorkingDirectory(m_dir.path());
-        p.start(m_programa, args);
-        if (!p.waitForFinished(30000))
-            return -1;
+        const ExecucaoAdmin e =
+            ExecutarAdmin(args, QProcessEnvironment::systemEnvironment(), m_dir.path());
         if (saida)
-            *saida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-        return p.exitCode();
+            *saida = e.tudo();
+        return e.codigo;
     }
-    QByteArray ler(const QString& nome)
-    {
-        QFile f(m_dir.path() + "/" + nome);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void escrever(const QString& nome, const QByteArray& conteudo)
-    {
-        QFile f(m_dir.path() + "/" + nome);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(conteudo);
-    }
+    QString arquivo(const QString& nome) const { return m_dir.path() + "/" + nome; }
 
     QTemporaryDir m_dir;
-    QString m_programa;
 };
 
-void TesteChaves::initTestCase()
+void TesteAtualizacaoChaves::initTestCase()
 {
-    m_programa = DiretorioProgramasCompilados() + "/norvelta-admin";
-    QVERIFY2(QFileInfo(m_programa).isExecutable(), qPrintable(m_programa + " não foi compilado"));
+    QVERIFY2(QFileInfo(CaminhoAdmin()).isExecutable(),
+             qPrintable(CaminhoAdmin() + " não foi compilado"));
 }
 
-void TesteChaves::geraAssinaEVerifica()
+void TesteAtualizacaoChaves::geraAssinaEVerifica()
 {
     QString saida;
     QCOMPARE(admin({"gerar-chaves", "fabricante.chave"}, &saida), 0);
@@ -64,9 +50,9 @@ void TesteChaves::geraAssinaEVerifica()
     const QByteArray publica = HexParaBytes(m.captured(1).toLatin1(), TamanhoChavePublica);
     QVERIFY(!publica.isEmpty());
     // The secret half is in the file only, readable by its owner alone.
-    const QByteArray secreta = ler("fabricante.chave");
+    const QByteArray secreta = LerArquivo(arquivo("fabricante.chave"));
     QVERIFY(!saida.contains(QString::fromLatin1(secreta.trimmed())));
-    QCOMPARE(QFileInfo(m_dir.path() + "/fabricante.chave").permissions() &
+    QCOMPARE(QFileInfo(arquivo("fabricante.chave")).permissions() &
                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
                   QFileDevice::WriteOther),
              QFileDevice::Permissions());
@@ -74,24 +60,24 @@ void TesteChaves::geraAssinaEVerifica()
     const QByteArray programa = QByteArray("\x7f"
                                            "ELF\0\x01 modulo",
                                            12);
-    escrever("Clientes", programa);
+    GravarArquivo(arquivo("Clientes"), programa);
     QCOMPARE(admin({"assinar", "fabricante.chave", "Clientes"}, &saida), 0);
-    const QByteArray sig = ler("Clientes.sig");
+    const QByteArray sig = LerArquivo(arquivo("Clientes.sig"));
     QCOMPARE(sig.size(), TamanhoAssinatura);
     QVERIFY(AssinaturaValida(programa, sig, publica));
     QVERIFY(!AssinaturaValida(programa + "x", sig, publica));
 }
 
-void TesteChaves::naoSobrescreveChave()
+void TesteAtualizacaoChaves::naoSobrescreveChave()
 {
-    escrever("existente.chave", "guardada");
+    GravarArquivo(arquivo("existente.chave"), "guardada");
     QString saida;
     QCOMPARE(admin({"gerar-chaves", "existente.chave"}, &saida), 1);
-    QCOMPARE(ler("existente.chave"), QByteArray("guardada"));
+    QCOMPARE(LerArquivo(arquivo("existente.chave")), QByteArray("guardada"));
     QVERIFY(saida.contains("já existe"));
 }
 
-void TesteChaves::chaveInvalida_data()
+void TesteAtualizacaoChaves::chaveInvalida_data()
 {
     QTest::addColumn<QByteArray>("chave");
     QTest::newRow("vazia") << QByteArray();
@@ -99,19 +85,19 @@ void TesteChaves::chaveInvalida_data()
     QTest::newRow("nao hex") << QByteArray(128, 'z');
 }
 
-void TesteChaves::chaveInvalida()
+void TesteAtualizacaoChaves::chaveInvalida()
 {
     QFETCH(QByteArray, chave);
-    escrever("ruim.chave", chave);
-    escrever("Estoque", "\x7f"
-                        "ELF");
-    QFile::remove(m_dir.path() + "/Estoque.sig");
+    GravarArquivo(arquivo("ruim.chave"), chave);
+    GravarArquivo(arquivo("Estoque"), "\x7f"
+                                      "ELF");
+    QFile::remove(arquivo("Estoque.sig"));
     QString saida;
     QCOMPARE(admin({"assinar", "ruim.chave", "Estoque"}, &saida), 1);
-    QVERIFY(!QFileInfo::exists(m_dir.path() + "/Estoque.sig"));
+    QVERIFY(!QFileInfo::exists(arquivo("Estoque.sig")));
     QCOMPARE(admin({"assinar", "ruim.chave"}), 2);
     QCOMPARE(admin({"assinar", "naoexiste.chave", "Estoque"}), 1);
 }
 
-QTEST_GUILESS_MAIN(TesteChaves)
-#include "test_internet_chaves.moc"
+QTEST_GUILESS_MAIN(TesteAtualizacaoChaves)
+#include "test_atualizacao_chaves.moc"

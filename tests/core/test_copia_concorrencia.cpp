@@ -6,7 +6,7 @@
 #include "copia/modCopiaSeguranca.h"
 #include "modDados.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -98,19 +98,6 @@ private:
     QProcess m_p;
 };
 
-QByteArray ler(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escrever(const QString& caminho, const QByteArray& dados)
-{
-    QFile f(caminho);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(dados), dados.size());
-}
-
 const QString Notas = QStringLiteral("Notas.mdb");
 
 void criarNotas(int linhas)
@@ -187,14 +174,14 @@ private slots:
     {
         InstalacaoTeste inst;
         const QString destino = inst.raiz() + "/Norvelta.bck";
-        escrever(destino, "copia anterior");
+        GravarArquivo(destino, "copia anterior");
         Outro travador("exclusivo", inst.banco() + "/dbClientes.mdb");
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(FazerCopiaSegurancaEm(destino, EsperaCurta), ResultadoCopia::Falha);
         QCOMPARE(ui.mensagens().last(),
                  QStringLiteral("Unidade/Diretório Indisponível no Momento!"));
-        QCOMPARE(ler(destino), QByteArray("copia anterior"));
+        QCOMPARE(LerArquivo(destino), QByteArray("copia anterior"));
         QVERIFY(!QFileInfo::exists(inst.programa() + "/Backup"));
     }
 
@@ -204,16 +191,16 @@ private slots:
     {
         InstalacaoTeste inst;
         const QString b = inst.banco();
-        escrever(b + "/a.mdb", "a salvo");
-        escrever(b + "/z.mdb", "z salvo");
+        GravarArquivo(b + "/a.mdb", "a salvo");
+        GravarArquivo(b + "/z.mdb", "z salvo");
         const QString copia = inst.raiz() + "/a.bck";
         {
             InterfaceRoteirizada ui;
             QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
         }
-        escrever(b + "/a.mdb", "a novo");
-        escrever(b + "/z.mdb", "z novo");
-        const QByteArray clientes = ler(b + "/dbClientes.mdb");
+        GravarArquivo(b + "/a.mdb", "a novo");
+        GravarArquivo(b + "/z.mdb", "z novo");
+        const QByteArray clientes = LerArquivo(b + "/dbClientes.mdb");
         {
             Outro leitor("compartilhado", b + "/dbClientes.mdb");
             InterfaceRoteirizada ui;
@@ -222,9 +209,9 @@ private slots:
             QCOMPARE(ui.mensagens().last(),
                      QStringLiteral("Não Foi Possível Restaurar o Arquivo dbClientes.mdb!"));
         }
-        QCOMPARE(ler(b + "/a.mdb"), QByteArray("a salvo"));
-        QCOMPARE(ler(b + "/dbClientes.mdb"), clientes);
-        QCOMPARE(ler(b + "/z.mdb"), QByteArray("z novo"));
+        QCOMPARE(LerArquivo(b + "/a.mdb"), QByteArray("a salvo"));
+        QCOMPARE(LerArquivo(b + "/dbClientes.mdb"), clientes);
+        QCOMPARE(LerArquivo(b + "/z.mdb"), QByteArray("z novo"));
         QCOMPARE(QDir(b).entryList(QDir::Files),
                  QStringList({"a.mdb", "config.nv", "dbClientes.mdb", "z.mdb"}));
     }
@@ -240,12 +227,12 @@ private slots:
         const QString antes = inst.raiz() + "/antes.bck";
         InterfaceRoteirizada ui;
         QCOMPARE(FazerCopiaSegurancaEm(antes), ResultadoCopia::Concluida);
-        const QByteArray salvo = ler(arquivo);
+        const QByteArray salvo = LerArquivo(arquivo);
         {
             Outro escritor("interromper", arquivo);
         }
         QVERIFY(QFileInfo(arquivo + "-journal").size() > 0);
-        QVERIFY(ler(arquivo) != salvo);
+        QVERIFY(LerArquivo(arquivo) != salvo);
 
         const QString durante = inst.raiz() + "/durante.bck";
         QCOMPARE(FazerCopiaSegurancaEm(durante), ResultadoCopia::Concluida);
@@ -258,7 +245,7 @@ private slots:
         }
         QVERIFY(QFileInfo(arquivo + "-journal").size() > 0);
         QVERIFY(restaurarEm(antes, inst.banco()));
-        QCOMPARE(ler(arquivo), salvo);
+        QCOMPARE(LerArquivo(arquivo), salvo);
         QVERIFY(!QFileInfo::exists(arquivo + "-journal"));
         QCOMPARE(integridade(), QStringLiteral("ok"));
         QCOMPARE(linhas(), 100);
@@ -270,7 +257,7 @@ int main(int argc, char** argv)
     const QByteArray papel = qgetenv("COPIA_FILHO");
     if (!papel.isEmpty())
         return filho(papel, qgetenv("COPIA_ARQUIVO"));
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TesteCopiaConcorrencia teste;
     return QTest::qExec(&teste, argc, argv);
 }

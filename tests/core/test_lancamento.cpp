@@ -15,16 +15,6 @@
 namespace
 {
 
-const QString Recusa = QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
-
-void Credencial(const QString& valor)
-{
-    if (valor.isNull())
-        qunsetenv(qPrintable(VariavelCredencial));
-    else
-        qputenv(qPrintable(VariavelCredencial), valor.toUtf8());
-}
-
 // One character of the text replaced by another that keeps the format.
 QString Trocar(QString texto, int posicao)
 {
@@ -77,13 +67,13 @@ void TesteLancamento::init()
 {
     m_inst = std::make_unique<InstalacaoTeste>();
     QVERIFY(m_inst->valida());
-    Credencial(QString());
+    DefinirCredencial(QString());
     IdUsuario = -7;
 }
 
 void TesteLancamento::cleanup()
 {
-    Credencial(QString());
+    DefinirCredencial(QString());
     m_inst.reset();
 }
 
@@ -127,7 +117,7 @@ void TesteLancamento::argumento()
     const QString texto = MontarArgumento(id, p);
     QCOMPARE(texto, QString::number(id) + QChar(0xA0) + TagPrograma(p));
     QCOMPARE(LerIdArgumento(texto), id);
-    Credencial(EmitirCredencial(id));
+    CredenciarUsuario(id);
     InterfaceRoteirizada ui;
     QVERIFY(VerificarEntrada(p, {texto}));
     QCOMPARE(IdUsuario, id);
@@ -201,15 +191,15 @@ void TesteLancamento::entrada()
     QFETCH(QString, credencial);
     QFETCH(int, id);
     if (credencial == QLatin1String("vazia"))
-        Credencial(QStringLiteral(""));
+        DefinirCredencial(QStringLiteral(""));
     else if (credencial == QLatin1String("adulterada"))
-        Credencial(Trocar(EmitirCredencial(5), 4));
+        DefinirCredencial(Trocar(EmitirCredencial(5), 4));
     else if (credencial == QLatin1String("inventada"))
-        Credencial(QStringLiteral("NV1.1.1700000000.") + QString(32, u'0') + u'.' +
-                   QString(64, u'a'));
+        DefinirCredencial(QStringLiteral("NV1.1.1700000000.") + QString(32, u'0') + u'.' +
+                          QString(64, u'a'));
     else if (!credencial.isEmpty())
-        Credencial(credencial == QLatin1String("0") ? QStringLiteral("NV1.0.1.x")
-                                                    : EmitirCredencial(credencial.toInt()));
+        DefinirCredencial(credencial == QLatin1String("0") ? QStringLiteral("NV1.0.1.x")
+                                                           : EmitirCredencial(credencial.toInt()));
     InterfaceRoteirizada ui;
     const bool ok = VerificarEntrada(Programa(proprio), argumentos);
     QCOMPARE(ok, id != 0);
@@ -220,7 +210,7 @@ void TesteLancamento::entrada()
         QCOMPARE(IdUsuario, -7);
         QCOMPARE(ui.eventos.size(), 1);
         QCOMPARE(ui.eventos.at(0).tipo, EventoInterface::Mensagem);
-        QCOMPARE(ui.eventos.at(0).texto, Recusa);
+        QCOMPARE(ui.eventos.at(0).texto, EntradaRecusada);
         QCOMPARE(ui.eventos.at(0).icone, Icone::Erro);
     }
 }
@@ -265,10 +255,10 @@ void TesteLancamento::credencialDeOutraInstalacao()
         ini.setValue(QStringLiteral("Instalacao/SenhaBanco"), QStringLiteral("outra senha"));
     }
     QVERIFY(!VerificarCredencial(c, 2));
-    Credencial(c);
+    DefinirCredencial(c);
     InterfaceRoteirizada ui;
     QVERIFY(!VerificarEntrada(Programa::Painel, {MontarArgumento(2, Programa::Painel)}));
-    QCOMPARE(ui.mensagens(), QStringList{Recusa});
+    QCOMPARE(ui.mensagens(), QStringList{EntradaRecusada});
     // A credential of this installation verifies again.
     QVERIFY(VerificarCredencial(EmitirCredencial(2), 2));
 }
@@ -294,7 +284,7 @@ void TesteLancamento::credenciaisUnicas()
 void TesteLancamento::iniciarModulo()
 {
     const QString recebida = EmitirCredencial(5);
-    Credencial(recebida);
+    DefinirCredencial(recebida);
     InterfaceRoteirizada ui;
     QVERIFY(IniciarModulo(Programa::Clientes, 5));
     const QString dada = EmitirCredencial(8);
@@ -316,7 +306,7 @@ void TesteLancamento::iniciarModulo()
         QVERIFY(!e.argumentos.join(u' ').contains(QStringLiteral("NV1")));
 
     // What the target receives passes its start-up check.
-    Credencial(p[1].ambiente.value(VariavelCredencial));
+    DefinirCredencial(p[1].ambiente.value(VariavelCredencial));
     QVERIFY(VerificarEntrada(Programa::Painel, p[1].argumentos));
     QCOMPARE(IdUsuario, 8);
 
@@ -337,7 +327,7 @@ void TesteLancamento::iniciarModulo()
 
 void TesteLancamento::iniciarLogin()
 {
-    Credencial(EmitirCredencial(5));
+    DefinirCredencial(EmitirCredencial(5));
     InterfaceRoteirizada ui;
     QVERIFY(IniciarLogin(QStringLiteral("-system")));
     QVERIFY(IniciarLogin());

@@ -1,6 +1,6 @@
 // The MDI main window base: size, place, picture, status bar, child windows.
 #include "JanelaPrincipal.h"
-#include "SuporteTestes.h"
+#include "SuporteJanelas.h"
 #include "modConfig.h"
 
 #include <QApplication>

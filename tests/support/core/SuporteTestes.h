@@ -1,11 +1,13 @@
 #pragma once
-// What every test needs: a scripted seam, a temporary installation with a fresh
-// database directory, and control lookup by objectName that fails loudly.
+// What every test needs, windows or not: a scripted seam, a temporary installation with
+// a fresh database directory, the test data and built programs, files, the admin tool
+// and the launch credential. Tests of windows add SuporteJanelas.h.
 
 #include "modMensagens.h"
 
+#include <QByteArray>
 #include <QList>
-#include <QObject>
+#include <QProcessEnvironment>
 #include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,6 +37,8 @@ public:
     bool programaIniciaComSucesso = true;
     // Called on each message (for example to close a window in the middle of a test).
     std::function<void(const EventoInterface&)> aoMostrar;
+    // Busy pointers turned on and not yet off: 0 once every step gave it back.
+    int ocupado = 0;
 
     QStringList mensagens() const; // texts of the messages, in order
     QList<EventoInterface> programas() const;
@@ -50,7 +54,6 @@ public:
     bool AbrirEndereco(const QUrl& endereco) override;
     bool IniciarPrograma(const QString& caminho, const QStringList& argumentos,
                          const QProcessEnvironment& ambiente) override;
-    // The real pointer, so tests can see that a busy pointer is given back.
     void LigarOcupado() override;
     void DesligarOcupado() override;
 };
@@ -63,27 +66,62 @@ class InstalacaoTeste
 public:
     explicit InstalacaoTeste(bool criarBanco = true);
     ~InstalacaoTeste();
+    InstalacaoTeste(const InstalacaoTeste&) = delete;
+    InstalacaoTeste& operator=(const InstalacaoTeste&) = delete;
+
     QString programa() const; // program directory (norvelta.ini)
     QString banco() const;    // database directory
     QString raiz() const { return m_dir.path(); }
     bool valida() const { return m_dir.isValid(); }
 
+    // The per-user setting names the database directory, as "norvelta-admin usar-base"
+    // leaves it: what the programs read at start-up.
+    void usarBase() const;
+    // An empty file under the module's program name, so the suite sees it installed.
+    void instalarPrograma(const QString& modulo) const;
+    // The environment of a program the test starts, so that it reads this
+    // installation's per-user settings.
+    QProcessEnvironment ambiente() const;
+
 private:
     QTemporaryDir m_dir;
 };
 
-// The child of `raiz` named `nome` and of type T; fails the test when missing.
-template <class T> T* Controle(QObject* raiz, const QString& nome)
+// An installation already in use: its per-user setting names its database directory.
+class InstalacaoEmUso : public InstalacaoTeste
 {
-    T* c = raiz ? raiz->findChild<T*>(nome) : nullptr;
-    if (!c) {
-        QTest::qFail(qPrintable(QStringLiteral("controle ausente: ") + nome), __FILE__, __LINE__);
-        throw std::runtime_error(("controle ausente: " + nome).toStdString());
-    }
-    return c;
-}
+public:
+    explicit InstalacaoEmUso(bool criarBanco = true) : InstalacaoTeste(criarBanco) { usarBase(); }
+};
 
 // Directory of the tests' data files (tests/data).
 QString DadosTeste(const QString& relativo = QString());
 // Directory of the built programs.
 QString DiretorioProgramasCompilados();
+
+// A whole file; empty when it cannot be read.
+QByteArray LerArquivo(const QString& caminho);
+// Writes a whole file anew; fails the test when it cannot.
+void GravarArquivo(const QString& caminho, const QByteArray& conteudo);
+
+// The built norvelta-admin and one run of it.
+QString CaminhoAdmin();
+struct ExecucaoAdmin {
+    int codigo = -1; // exit code; -1 when it crashed or did not end in time
+    QString saida;   // standard output
+    QString erro;    // standard error
+    QString tudo() const { return saida + erro; }
+};
+ExecucaoAdmin
+ExecutarAdmin(const QStringList& argumentos,
+              const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment(),
+              const QString& diretorioTrabalho = QString());
+
+// The launch credential this process finds in its environment; a null text removes it.
+void DefinirCredencial(const QString& credencial);
+// A fresh credential for the user, as the login hands it to a program it starts.
+void CredenciarUsuario(int idUsuario);
+
+// What a module started without a valid entry shows.
+inline const QString EntradaRecusada =
+    QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");

@@ -1,0 +1,40 @@
+#include "SuporteJanelas.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QPointer>
+
+void InterfaceRoteirizadaComPonteiro::LigarOcupado()
+{
+    InterfaceRoteirizada::LigarOcupado();
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void InterfaceRoteirizadaComPonteiro::DesligarOcupado()
+{
+    InterfaceRoteirizada::DesligarOcupado();
+    QApplication::restoreOverrideCursor();
+}
+
+bool Ativar(QWidget* janela)
+{
+    janela->show();
+    QApplication::setActiveWindow(janela->window());
+    return QTest::qWaitForWindowActive(janela->window());
+}
+
+void FecharJanelas()
+{
+    // Deleting one window may delete others: hold them by guarded pointers.
+    QList<QPointer<QWidget>> abertas;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        abertas << w;
+    for (const QPointer<QWidget>& w : abertas)
+        delete w.data();
+}
+
+void ProcessarExclusoes()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

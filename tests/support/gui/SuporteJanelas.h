@@ -1,0 +1,78 @@
+#pragma once
+// What tests of windows add to SuporteTestes.h: control lookup by objectName that fails
+// loudly, the real busy pointer, and ways to make windows active, close and go away.
+
+#include "SuporteTestes.h"
+
+#include <QApplication>
+#include <QObject>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <stdexcept>
+
+// The child of `raiz` named `nome` and of type T; fails the test when missing.
+template <class T> T* Controle(QObject* raiz, const QString& nome)
+{
+    T* c = raiz ? raiz->findChild<T*>(nome) : nullptr;
+    if (!c) {
+        QTest::qFail(qPrintable(QStringLiteral("controle ausente: ") + nome), __FILE__, __LINE__);
+        throw std::runtime_error(("controle ausente: " + nome).toStdString());
+    }
+    return c;
+}
+
+// The scripted seam that also shows the real busy pointer, so that a test can see on
+// QGuiApplication::overrideCursor() that a window gives it back.
+class InterfaceRoteirizadaComPonteiro : public InterfaceRoteirizada
+{
+public:
+    void LigarOcupado() override;
+    void DesligarOcupado() override;
+};
+
+// Makes the window active so that focus moves as a user sees it.
+bool Ativar(QWidget* janela);
+
+// Deletes every top-level window still open, between test functions.
+void FecharJanelas();
+
+// How many top-level windows of type T are on the screen.
+template <class T> int JanelasVisiveis()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<T*>(w) && w->isVisible())
+            ++n;
+    return n;
+}
+
+// Lets a window closed with WA_DeleteOnClose go away.
+void ProcessarExclusoes();
+
+// Closes (rejects) the first visible top-level window of type T once it shows up, for
+// modal windows that the test cannot reach otherwise; `visto` tells that it did.
+template <class T> void FecharQuandoAparecer(bool* visto, int tentativas = 500)
+{
+    QTimer::singleShot(10, [visto, tentativas] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
+                *visto = true;
+                t->reject();
+                return;
+            }
+        if (tentativas > 0)
+            FecharQuandoAparecer<T>(visto, tentativas - 1);
+    });
+}
+
+// Runs the tests under Brazilian regional settings (decimal comma, dd/MM/yyyy).
+#define NORVELTA_MAIN_PTBR(Classe)                                                                 \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        qputenv("LC_ALL", "pt_BR.UTF-8");                                                          \
+        qputenv("LANG", "pt_BR.UTF-8");                                                            \
+        QApplication app(argc, argv);                                                              \
+        Classe t;                                                                                  \
+        return QTest::qExec(&t, argc, argv);                                                       \
+    }
