@@ -1,5 +1,6 @@
 #include "JanelaPrincipal.h"
 
+#include "Aparencia.h"
 #include "modConfig.h"
 
 #include <QActionGroup>
@@ -25,14 +26,6 @@
 
 namespace
 {
-
-QFont FonteNorvelta(bool negrito = false)
-{
-    QFont f(QStringLiteral("Verdana"));
-    f.setPointSizeF(8.25);
-    f.setBold(negrito);
-    return f;
-}
 
 // The date and time panels of the status bar, kept current by themselves.
 class PainelDataHora : public QObject

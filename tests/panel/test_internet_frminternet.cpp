@@ -4,6 +4,7 @@
 
 #include "PublicacaoTeste.h"
 
+#include "Aparencia.h"
 #include "RegistroJanelas.h"
 #include "modConfig.h"
 #include "modLancamento.h"
@@ -162,7 +163,7 @@ void TesteFrmInternet::janelaEControles()
              QString(" Próximo Módulo a ser Disponibilizado Gratuitamente "));
     QCOMPARE(Controle<QLabel>(j.get(), "lblProxModulo")->text(), QString("Estoque"));
     QCOMPARE(Controle<QLabel>(j.get(), "lblProxModulo")->textFormat(), Qt::PlainText);
-    QCOMPARE(j->font().family(), QString("Verdana"));
+    QCOMPARE(j->font().family(), FamiliaNorvelta);
     QCOMPARE(j->font().pointSizeF(), 8.25);
     QVERIFY(m_ui->eventos.isEmpty());
 }
