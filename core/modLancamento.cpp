@@ -37,9 +37,6 @@ QString Tag(unsigned char a, unsigned char b, unsigned char c)
     return QString(CaractereWindows1252(a)) + CaractereWindows1252(b) + CaractereWindows1252(c);
 }
 
-const QString TextoEntradaInvalida =
-    QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
-
 // Version of the credential text; a new format gets a new prefix.
 const QString PrefixoCredencial = QStringLiteral("NV1");
 constexpr qint64 ToleranciaRelogioSegundos = 5 * 60;
