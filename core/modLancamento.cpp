@@ -22,9 +22,6 @@ static int usuarioVerificado = 0;
 namespace
 {
 
-const QString TextoEntradaInvalida =
-    QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
-
 // Version of the credential text; a new format gets a new prefix.
 const QString PrefixoCredencial = QStringLiteral("NV1");
 constexpr qint64 ToleranciaRelogioSegundos = 5 * 60;

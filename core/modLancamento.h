@@ -14,6 +14,10 @@ extern int IdUsuario;
 // Separator between the identifier and the tag (Windows-1252 code 160).
 inline constexpr QChar SeparadorArgumento = QChar(0x00A0);
 
+// The refusal of a start that the suite did not make (error icon); the program ends.
+inline const QString TextoEntradaInvalida =
+    QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
+
 // The three-character launch tag of a target program (not defined for Norvelta).
 QString TagPrograma(Programa alvo);
 
@@ -46,8 +50,8 @@ bool VerificarCredencial(const QString& credencial, int idUsuario, qint64 agoraS
 // The start-up check of Painel, Clientes and Seguranca: the argument text (arguments
 // after the program path, joined by blanks) must end with the program's tag and the
 // received credential must verify for the identifier. On success sets IdUsuario and
-// returns true; otherwise shows "Entrada Inválida!\r\nEntre pelo programa Norvelta!"
-// (error icon) and returns false: the caller ends the program.
+// returns true; otherwise shows TextoEntradaInvalida and returns false: the caller ends
+// the program.
 bool VerificarEntrada(Programa proprio, const QStringList& argumentos);
 
 // Starts a target program for a user: argument text and the credential in its

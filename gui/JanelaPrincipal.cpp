@@ -1,6 +1,11 @@
 #include "JanelaPrincipal.h"
 
+#include "Aparencia.h"
+#include "RegistroJanelas.h"
 #include "modConfig.h"
+#include "modDados.h"
+#include "modMensagens.h"
+#include "modSistema.h"
 
 #include <QActionGroup>
 #include <QDate>
@@ -25,14 +30,6 @@
 
 namespace
 {
-
-QFont FonteNorvelta(bool negrito = false)
-{
-    QFont f(QStringLiteral("Verdana"));
-    f.setPointSizeF(8.25);
-    f.setBold(negrito);
-    return f;
-}
 
 // The date and time panels of the status bar, kept current by themselves.
 class PainelDataHora : public QObject
@@ -167,7 +164,12 @@ private:
 
 } // namespace
 
-JanelaPrincipal::JanelaPrincipal(QWidget* parent) : QMainWindow(parent)
+QString NomeEmpresa;
+
+JanelaPrincipal::JanelaPrincipal(QWidget* parent) : JanelaPrincipal(ModuloPrincipal{}, parent) {}
+
+JanelaPrincipal::JanelaPrincipal(ModuloPrincipal modulo, QWidget* parent)
+    : QMainWindow(parent), m_modulo(std::move(modulo))
 {
     setFont(FonteNorvelta());
     m_mdi = new QMdiArea(this);
@@ -194,6 +196,61 @@ JanelaPrincipal::JanelaPrincipal(QWidget* parent) : QMainWindow(parent)
     setFixedSize(Twips(9585), Twips(6800));
     new PosicaoFixa(this);
 }
+
+JanelaPrincipal::~JanelaPrincipal() = default;
+
+bool JanelaPrincipal::Iniciar(const QStringList& argumentos)
+{
+    hide();
+    if (!VerificarEntrada(m_modulo.programa, argumentos))
+        return false;
+    // A credential of another user for an administrator-only module is refused like a
+    // forged start.
+    if (m_modulo.somenteAdministrador && IdUsuario != 1) {
+        Mensagem(TextoEntradaInvalida, Icone::Erro);
+        return false;
+    }
+
+    LerDiretorioBanco();
+    const RecordSet configuracao =
+        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
+    NomeEmpresa = configuracao.Eof() ? QString()
+                                     : configuracao.Campo(QStringLiteral("strEmpresa")).toString();
+    const RecordSet usuario = AbrirRegistros(
+        QStringLiteral("Select strNome from Usuarios where intID = ") + QString::number(IdUsuario),
+        BancoSistema);
+    DefinirEmpresaUsuario(NomeEmpresa, usuario.Eof()
+                                           ? QString()
+                                           : usuario.Campo(QStringLiteral("strNome")).toString());
+
+    const QString titulo = TituloModulo(m_modulo.nome);
+    setWindowTitle(titulo);
+    m_registro = std::make_unique<RegistroJanela>(this, titulo);
+
+    Habilitar(lerDireitos());
+    return true;
+}
+
+DireitosModulo JanelaPrincipal::lerDireitos() const
+{
+    if (IdUsuario == 1)
+        return {true, true, true};
+    // A user without a rights row for the module gets no rights at all.
+    const RecordSet acessos = AbrirRegistros(
+        QStringLiteral("Select blnNovo, blnLer, blnAlterar from Acessos where intIDUsuario = ") +
+            QString::number(IdUsuario) +
+            QStringLiteral(" and intIDModulo = (Select intID from Modulos where strModulo = ?)"),
+        BancoSistema, {m_modulo.nome});
+    if (acessos.Eof())
+        return {};
+    auto direito = [&](const char* coluna) {
+        const QVariant v = acessos.Campo(QLatin1String(coluna));
+        return !v.isNull() && v.toLongLong() != 0;
+    };
+    return {direito("blnNovo"), direito("blnLer"), direito("blnAlterar")};
+}
+
+void JanelaPrincipal::Habilitar(const DireitosModulo&) {}
 
 void JanelaPrincipal::DefinirEmpresaUsuario(const QString& empresa, const QString& usuario)
 {

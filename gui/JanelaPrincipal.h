@@ -1,20 +1,55 @@
 #pragma once
 // Main window of the registry and the security module: MDI, fixed size and
 // position (6800 x 9585 twips, centred), "logotipo.gif" as background, status bar
-// with company [user], date and time kept current, "&Janelas" window list.
+// with company [user], date and time kept current, "&Janelas" window list, and the
+// start-up that both modules share.
+
+#include "modLancamento.h"
 
 #include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <memory>
 
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class RegistroJanela;
+
+// strEmpresa of Configuracao, set by the start-up of the module's main window.
+extern QString NomeEmpresa;
+
+// What a module's main window gives the shared start-up.
+struct ModuloPrincipal {
+    Programa programa = Programa::Norvelta; // whose launch tag the argument text ends with
+    QString nome;                           // strModulo of its Modulos row: title and rights
+    bool somenteAdministrador = false;      // the panel offers it to the administrator alone
+};
+
+// The user's rights on a module (all of them for the administrator).
+struct DireitosModulo {
+    bool novo = false;
+    bool ler = false;
+    bool alterar = false;
+};
 
 class JanelaPrincipal : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit JanelaPrincipal(QWidget* parent = nullptr);
+    explicit JanelaPrincipal(ModuloPrincipal modulo, QWidget* parent = nullptr);
+    ~JanelaPrincipal() override;
+
+    // The start-up, in this order: the window hidden; the launch check (IdUsuario),
+    // for an administrator-only module also that the user is 1; the database
+    // directory; NomeEmpresa and the user's name in the status bar; the title from the
+    // module's Modulos row and the window registered under it; the user's rights on
+    // the module; then the module's own part (Habilitar). False when the start was
+    // refused (the message was shown): the caller ends the program. A database
+    // failure reaches the caller.
+    bool Iniciar(const QStringList& argumentos);
 
     QMdiArea* areaMdi() const { return m_mdi; }
     // "NomeEmpresa [Usuario]" in the first panel of the status bar.
@@ -28,10 +63,17 @@ public:
 
 protected:
     QList<QWidget*> filhas() const;
+    // The module's part of the start-up, last: what the user's rights enable and what
+    // else the module reads to show itself.
+    virtual void Habilitar(const DireitosModulo& direitos);
 
 private:
+    DireitosModulo lerDireitos() const;
+
+    ModuloPrincipal m_modulo;
     QMdiArea* m_mdi;
     QLabel* m_lblEmpresa;
+    std::unique_ptr<RegistroJanela> m_registro;
 };
 
 template <class T> T* JanelaPrincipal::Filha() const

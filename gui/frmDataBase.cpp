@@ -1,5 +1,6 @@
 #include "frmDataBase.h"
 
+#include "Aparencia.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modFuncoes.h"
@@ -19,11 +20,8 @@ frmDataBase::frmDataBase(QWidget* parent)
     setObjectName(QStringLiteral("frmDataBase"));
     setWindowTitle(QStringLiteral(" Alteração de Banco de Dados do Norvelta"));
     setModal(true);
-    QFont fonte(QStringLiteral("Verdana"));
-    fonte.setPointSizeF(8.25);
-    setFont(fonte);
-    QFont negrito = fonte;
-    negrito.setBold(true);
+    setFont(FonteNorvelta());
+    const QFont negrito = FonteNorvelta(true);
 
     auto* rotulo = new QLabel(QStringLiteral("Diretório dos bancos de dados "), this);
     rotulo->setObjectName(QStringLiteral("lblBanco"));

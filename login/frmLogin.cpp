@@ -3,6 +3,7 @@
 #include "modConfig.h"
 #include "ui_frmLogin.h"
 
+#include "Aparencia.h"
 #include "TrocarPainel.h"
 #include "frmDataBase.h"
 #include "modDados.h"
@@ -34,14 +35,6 @@ public:
     }
 };
 
-QFont fonteJanela(bool negrito)
-{
-    QFont f(QStringLiteral("Verdana"));
-    f.setPointSizeF(8.25);
-    f.setBold(negrito);
-    return f;
-}
-
 } // namespace
 
 frmLogin::frmLogin(QWidget* parent)
@@ -50,16 +43,11 @@ frmLogin::frmLogin(QWidget* parent)
       ui(std::make_unique<Ui::frmLogin>())
 {
     ui->setupUi(this);
-    setFont(fonteJanela(false));
-    ui->lblUsuario->setFont(fonteJanela(true));
-    ui->lblSenha->setFont(fonteJanela(true));
-    ui->cmdEntrar->setFont(fonteJanela(true));
+    setFont(FonteNorvelta());
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblUsuario, ui->lblSenha, ui->cmdEntrar})
+        w->setFont(FonteNorvelta(true));
     setFixedSize(size());
-
-    QPalette paleta = palette();
-    paleta.setColor(QPalette::Window, QColor(212, 208, 200));
-    setPalette(paleta);
-    setAutoFillBackground(true);
+    AplicarFundo(this, CorFundoJanela);
 
     auto* estilo = new EstiloSenha;
     estilo->setParent(ui->txtSenha);

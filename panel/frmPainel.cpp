@@ -1,6 +1,7 @@
 #include "frmPainel.h"
 #include "ui_frmPainel.h"
 
+#include "Aparencia.h"
 #include "IconePainel.h"
 #include "JanelaPrincipal.h"
 #include "RegistroJanelas.h"

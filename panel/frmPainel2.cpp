@@ -1,6 +1,7 @@
 #include "frmPainel2.h"
 #include "ui_frmPainel2.h"
 
+#include "Aparencia.h"
 #include "IconePainel.h"
 #include "JanelaPrincipal.h"
 #include "RegistroJanelas.h"

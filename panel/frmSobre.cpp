@@ -1,6 +1,7 @@
 #include "frmSobre.h"
 #include "ui_frmSobre.h"
 
+#include "Aparencia.h"
 #include "modClientes.h"
 #include "modConfig.h"
 #include "modDados.h"
@@ -42,11 +43,6 @@ public:
     }
 };
 
-QFont fonteNegrito()
-{
-    return FonteNorvelta(true);
-}
-
 } // namespace
 
 QString FormaCnpjCpf(const QString& texto)
@@ -84,23 +80,14 @@ frmSobre::frmSobre(QWidget* parent)
     ui->setupUi(this);
     setFont(FonteNorvelta());
     setFixedSize(size());
-    QPalette cinza = palette();
-    cinza.setColor(QPalette::Window, QColor(212, 208, 200));
-    setPalette(cinza);
-    setAutoFillBackground(true);
+    AplicarFundo(this, CorFundoJanela);
 
     for (QWidget* w : std::initializer_list<QWidget*>{ui->lblLicenciado, ui->lblNome, ui->lblCNPJ,
                                                       ui->cmdSalvar, ui->cmdAlterarDados,
                                                       ui->cmdSuporte, ui->cmdInternet, ui->cmdOK})
-        w->setFont(fonteNegrito());
-    QFont sistema = fonteNegrito();
-    sistema.setPointSizeF(16);
-    ui->lblSystem->setFont(sistema);
-
-    QFont fixa(QStringLiteral("Courier"));
-    fixa.setStyleHint(QFont::TypeWriter);
-    fixa.setPointSizeF(9.75);
-    ui->txtRegistro->setFont(fixa);
+        w->setFont(FonteNorvelta(true));
+    ui->lblSystem->setFont(FonteNorvelta(true, TamanhoNomeSistema));
+    ui->txtRegistro->setFont(FonteFixa());
     QPalette escuro = ui->txtRegistro->palette();
     escuro.setColor(QPalette::Base, QColor(64, 64, 64));
     escuro.setColor(QPalette::Window, QColor(64, 64, 64));

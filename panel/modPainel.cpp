@@ -209,14 +209,6 @@ void CarregarLogotipo(QLabel* imagem)
     imagem->setPixmap(pixmap);
 }
 
-QFont FonteNorvelta(bool negrito)
-{
-    QFont f(QStringLiteral("Verdana"));
-    f.setPointSizeF(8.25);
-    f.setBold(negrito);
-    return f;
-}
-
 void CentralizarJanela(QWidget* janela)
 {
     if (const QScreen* tela = QGuiApplication::primaryScreen()) {

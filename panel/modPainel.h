@@ -58,9 +58,6 @@ void AbrirSite(const QString& chaveSite);
 // unreadable file shows no picture.
 void CarregarLogotipo(QLabel* imagem);
 
-// Font of the windows: Verdana 8.25 pt (DejaVu Sans where Verdana is missing).
-QFont FonteNorvelta(bool negrito = false);
-
 // Puts a window in the centre of the screen.
 void CentralizarJanela(QWidget* janela);
 

@@ -1,6 +1,7 @@
 #include "frmCliConsultas.h"
 #include "ui_frmCliConsultas.h"
 
+#include "Aparencia.h"
 #include "GradeNorvelta.h"
 #include "JanelaPrincipal.h"
 #include "dados/modCliGlobais.h"
@@ -60,13 +61,10 @@ frmCliConsultas::frmCliConsultas(JanelaPrincipal* principal, QWidget* parent)
     AplicarFundoCadastro(this);
     AplicarFundoCadastro(ui->fraParametros);
     AplicarFundoCadastro(ui->fraUsuarios);
-    QFont pequena(QStringLiteral("Verdana"));
-    pequena.setPointSizeF(6.75);
-    ui->lblLegenda->setFont(pequena);
     AplicarFonteCadastro(this);
-    ui->lblLegenda->setFont(pequena);
+    ui->lblLegenda->setFont(FonteNorvelta(true, TamanhoLegenda));
     QPalette amarelo = ui->lblLegenda->palette();
-    amarelo.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
+    amarelo.setColor(QPalette::Window, CorFundoLegenda);
     ui->lblLegenda->setPalette(amarelo);
 
     for (QLineEdit* caixa : {ui->txtCodigo, ui->txtNome, ui->txtCidade})

@@ -6,9 +6,7 @@
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "modCliTela.h"
-#include "modDados.h"
 #include "modLancamento.h"
-#include "modSistema.h"
 #include "relatorios/frmCliEtiquetas.h"
 #include "relatorios/frmCliListagem.h"
 
@@ -18,7 +16,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-mfrmCliPrincipal::mfrmCliPrincipal(QWidget* parent) : JanelaPrincipal(parent)
+mfrmCliPrincipal::mfrmCliPrincipal(QWidget* parent)
+    : JanelaPrincipal({Programa::Clientes, QStringLiteral("Clientes")}, parent)
 {
     setObjectName(QStringLiteral("mfrmCliPrincipal"));
     setWindowTitle(QStringLiteral("Clientes / Fornecedores"));
@@ -64,61 +63,15 @@ void mfrmCliPrincipal::criarMenus()
     m_relatorios->menuAction()->setEnabled(false);
 }
 
-bool mfrmCliPrincipal::Iniciar(const QStringList& argumentos)
+void mfrmCliPrincipal::Habilitar(const DireitosModulo& direitos)
 {
-    hide();
-    if (!VerificarEntrada(Programa::Clientes, argumentos))
-        return false;
-
-    LerDiretorioBanco();
-    const RecordSet configuracao =
-        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
-    NomeEmpresa = configuracao.Eof() ? QString()
-                                     : configuracao.Campo(QStringLiteral("strEmpresa")).toString();
-
-    const RecordSet usuario = AbrirRegistros(
-        QStringLiteral("Select strNome from Usuarios where intID = ") + QString::number(IdUsuario),
-        BancoSistema);
-    DefinirEmpresaUsuario(NomeEmpresa, usuario.Eof()
-                                           ? QString()
-                                           : usuario.Campo(QStringLiteral("strNome")).toString());
-
-    const QString titulo = TituloModulo(QStringLiteral("Clientes"));
-    setWindowTitle(titulo);
-    delete m_registro;
-    m_registro = new RegistroJanela(this, titulo);
-
+    DireitoNovo = direitos.novo;
+    DireitoLer = direitos.ler;
+    DireitoAlterar = direitos.alterar;
     GarantirIndiceConsulta();
-    lerDireitos();
     m_novos->setEnabled(DireitoNovo);
     m_consultas->setEnabled(DireitoLer);
     m_relatorios->menuAction()->setEnabled(DireitoLer);
-    return true;
-}
-
-void mfrmCliPrincipal::lerDireitos()
-{
-    if (IdUsuario == 1) {
-        DireitoNovo = DireitoLer = DireitoAlterar = true;
-        return;
-    }
-    // A user without a rights row for the registry gets no rights at all.
-    DireitoNovo = DireitoLer = DireitoAlterar = false;
-    const RecordSet acessos = AbrirRegistros(
-        QStringLiteral("Select blnNovo, blnLer, blnAlterar from Acessos where intIDUsuario = ") +
-            QString::number(IdUsuario) +
-            QStringLiteral(" and intIDModulo = (Select intID from Modulos where strModulo = "
-                           "'Clientes')"),
-        BancoSistema);
-    if (acessos.Eof())
-        return;
-    auto direito = [&](const char* coluna) {
-        const QVariant v = acessos.Campo(QLatin1String(coluna));
-        return !v.isNull() && v.toLongLong() != 0;
-    };
-    DireitoNovo = direito("blnNovo");
-    DireitoLer = direito("blnLer");
-    DireitoAlterar = direito("blnAlterar");
 }
 
 void mfrmCliPrincipal::novos_Click()

@@ -3,11 +3,8 @@
 
 #include "JanelaPrincipal.h"
 
-#include <QStringList>
-
 class QAction;
 class QMenu;
-class RegistroJanela;
 
 class mfrmCliPrincipal : public JanelaPrincipal
 {
@@ -16,10 +13,6 @@ public:
     explicit mfrmCliPrincipal(QWidget* parent = nullptr);
     ~mfrmCliPrincipal() override;
 
-    // The start-up: launch check, company, user, title, rights, menus. False when the
-    // start was refused (the message was shown); the caller ends the program.
-    bool Iniciar(const QStringList& argumentos);
-
 public slots:
     void novos_Click();
     void consultas_Click();
@@ -27,12 +20,14 @@ public slots:
     void listagem_Click();
     void fechar_Click();
 
+protected:
+    // The rights into DireitoNovo, DireitoLer, DireitoAlterar, and the menus they enable.
+    void Habilitar(const DireitosModulo& direitos) override;
+
 private:
     void criarMenus();
-    void lerDireitos();
 
     QAction* m_novos = nullptr;
     QAction* m_consultas = nullptr;
     QMenu* m_relatorios = nullptr;
-    RegistroJanela* m_registro = nullptr;
 };

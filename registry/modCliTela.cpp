@@ -1,39 +1,19 @@
 #include "modCliTela.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
+#include "Aparencia.h"
+
 #include <QIcon>
-#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QWidget>
 
 void AplicarFonteCadastro(QWidget* raiz)
 {
-    QFont base(QStringLiteral("Verdana"));
-    base.setPointSizeF(8.25);
-    // Set explicitly, or a control would inherit the bold of its frame's caption.
-    base.setBold(false);
-    raiz->setFont(base);
-    QFont negrito = base;
-    negrito.setBold(true);
-    for (QWidget* w : raiz->findChildren<QWidget*>()) {
-        const bool destaque = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
-                              qobject_cast<QGroupBox*>(w);
-        QFont f = destaque ? negrito : base;
-        // Sizes set on purpose (the small legend) stay as they are.
-        if (w->font().pointSizeF() > 0 && w->font().pointSizeF() < 7.5)
-            f.setPointSizeF(w->font().pointSizeF());
-        w->setFont(f);
-    }
+    AplicarFonte(raiz, PesoControles::PorTipo);
 }
 
 void AplicarFundoCadastro(QWidget* janela)
 {
-    QPalette p = janela->palette();
-    p.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
-    janela->setPalette(p);
-    janela->setAutoFillBackground(true);
+    AplicarFundo(janela, CorFundoCadastro);
 }
 
 QIcon IconeLupa()

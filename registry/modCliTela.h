@@ -4,11 +4,9 @@
 class QWidget;
 class QIcon;
 
-// Verdana 8.25 pt on every control under `raiz`; labels, buttons, option buttons and
-// check boxes bold (Designer stores whole points only).
+// The registry's look (Aparencia.h): the face on every control under `raiz`, labels,
+// buttons and frames bold; the light grey background of its child windows.
 void AplicarFonteCadastro(QWidget* raiz);
-
-// Light grey background of the registry's child windows.
 void AplicarFundoCadastro(QWidget* janela);
 
 // The registry's program icon: a customer card.

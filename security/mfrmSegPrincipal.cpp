@@ -14,17 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-QString NomeEmpresa;
-
-namespace
-{
-
-const QString EntradaInvalida =
-    QStringLiteral("Entrada Inválida!\r\nEntre pelo programa Norvelta!");
-
-} // namespace
-
-mfrmSegPrincipal::mfrmSegPrincipal(QWidget* parent) : JanelaPrincipal(parent)
+mfrmSegPrincipal::mfrmSegPrincipal(QWidget* parent)
+    : JanelaPrincipal({Programa::Seguranca, QStringLiteral("Seguranca"), true}, parent)
 {
     setObjectName(QStringLiteral("mfrmSegPrincipal"));
     setWindowTitle(QStringLiteral("Seguranca"));
@@ -72,39 +63,14 @@ void mfrmSegPrincipal::criarMenus()
     connect(fechar, &QAction::triggered, this, &mfrmSegPrincipal::fechar_Click);
 }
 
-bool mfrmSegPrincipal::Iniciar(const QStringList& argumentos)
+void mfrmSegPrincipal::Habilitar(const DireitosModulo&)
 {
-    hide();
-    if (!VerificarEntrada(Programa::Seguranca, argumentos))
-        return false;
-    // The panel offers this program to the administrator alone; a credential of any
-    // other user is refused like a forged start.
-    if (IdUsuario != 1) {
-        Mensagem(EntradaInvalida, Icone::Erro);
-        return false;
-    }
-
-    LerDiretorioBanco();
-    const RecordSet configuracao =
-        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
-    NomeEmpresa = configuracao.Campo(QStringLiteral("strEmpresa")).toString();
-
-    const RecordSet usuario = AbrirRegistros(
-        QStringLiteral("Select strNome from Usuarios where intID = ") + QString::number(IdUsuario),
-        BancoSistema);
-    DefinirEmpresaUsuario(NomeEmpresa, usuario.Campo(QStringLiteral("strNome")).toString());
-
-    const QString titulo = TituloModulo(QStringLiteral("Seguranca"));
-    setWindowTitle(titulo);
-    m_registro = std::make_unique<RegistroJanela>(this, titulo);
-
     const RecordSet modo =
         AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
     const QVariant multi = modo.Campo(QStringLiteral("MultiUsuario"));
     // Only a stored false means single-user here; any other value shows multi-user.
     m_multiUsuario = multi.isNull() || multi.toLongLong() != 0;
     mostrarMarcas();
-    return true;
 }
 
 void mfrmSegPrincipal::mostrarMarcas()

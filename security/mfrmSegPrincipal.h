@@ -3,16 +3,7 @@
 
 #include "JanelaPrincipal.h"
 
-#include <QString>
-#include <QStringList>
-#include <memory>
-
 class QAction;
-class QMenu;
-class RegistroJanela;
-
-// Company name shown in the status bar, read once at start.
-extern QString NomeEmpresa;
 
 class mfrmSegPrincipal : public JanelaPrincipal
 {
@@ -20,10 +11,6 @@ class mfrmSegPrincipal : public JanelaPrincipal
 public:
     explicit mfrmSegPrincipal(QWidget* parent = nullptr);
     ~mfrmSegPrincipal() override;
-
-    // The start-up: launch check, company, user, title, mode marks. False when the
-    // start was refused (the message was shown); the caller ends the program.
-    bool Iniciar(const QStringList& argumentos);
 
 public slots:
     void usuario_Click();
@@ -33,6 +20,10 @@ public slots:
     void bancodados_Click();
     void fechar_Click();
 
+protected:
+    // The mode marks, from the system's mode as stored; the module reads no rights.
+    void Habilitar(const DireitosModulo& direitos) override;
+
 private:
     void criarMenus();
     void definirModo(bool multiUsuario);
@@ -41,5 +32,4 @@ private:
     QAction* m_mono = nullptr;
     QAction* m_multi = nullptr;
     bool m_multiUsuario = false;
-    std::unique_ptr<RegistroJanela> m_registro;
 };

@@ -1,31 +1,21 @@
 #include "modSeguranca.h"
 
+#include "Aparencia.h"
+
 #include <QIcon>
 #include <QPainter>
-#include <QPalette>
 #include <QPixmap>
 #include <QTableWidget>
 #include <QWidget>
 
 void AplicarFonteJanela(QWidget* raiz)
 {
-    QList<QWidget*> controles = raiz->findChildren<QWidget*>();
-    controles.prepend(raiz);
-    for (QWidget* w : controles) {
-        QFont f = w->font();
-        if (f.family() != QStringLiteral("Verdana"))
-            continue;
-        f.setPointSizeF(f.pointSizeF() >= 8.0 ? 8.25 : f.pointSizeF());
-        w->setFont(f);
-    }
+    AplicarFonte(raiz, PesoControles::DoFormulario);
 }
 
 void AplicarFundoJanela(QWidget* janela)
 {
-    QPalette p = janela->palette();
-    p.setColor(QPalette::Window, QColor(0xD4, 0xD0, 0xC8));
-    janela->setPalette(p);
-    janela->setAutoFillBackground(true);
+    AplicarFundo(janela, CorFundoJanela);
 }
 
 void DefinirCabecalho(QTableWidget* grade, int coluna, const QString& texto, int largura,

@@ -8,9 +8,9 @@ class QIcon;
 class QWidget;
 class QTableWidget;
 
-// Verdana 8.25 pt on every control (Designer stores whole points only), keeping bold.
+// The module's look (Aparencia.h): the face on every control at the weight its form
+// gives; the grey background of the child windows.
 void AplicarFonteJanela(QWidget* raiz);
-// Light grey background of the child windows.
 void AplicarFundoJanela(QWidget* janela);
 // Bold heading row with the given alignment for one column.
 void DefinirCabecalho(QTableWidget* grade, int coluna, const QString& texto, int largura,

@@ -4,6 +4,7 @@
 // 567 per cm). The page layout is computed apart from the drawing (Paginar), so
 // where each item lands can be checked without painting.
 
+#include "Aparencia.h"
 #include "modDados.h"
 #include "modErros.h"
 
@@ -30,8 +31,8 @@ struct ItemRelatorio {
     int topo = 0;
     int largura = 0;
     int altura = 0;
-    QString fonte = QStringLiteral("Verdana");
-    double tamanho = 8.25; // points
+    QString fonte = FamiliaNorvelta;
+    double tamanho = TamanhoNorvelta; // points
     bool negrito = false;
     bool italico = false;
     Qt::Alignment alinhamento = Qt::AlignLeft;

@@ -5,6 +5,7 @@
 #include "InstalarModulo.h"
 #include "atualizacao/modAtualizacao.h"
 
+#include "Aparencia.h"
 #include "RegistroJanelas.h"
 #include "modConfig.h"
 #include "modDados.h"
@@ -32,19 +33,6 @@ std::function<void()>& encerramento()
     return f;
 }
 
-// Verdana 8.25 pt on every control; Designer keeps whole points only.
-void AjustarFontes(QWidget* raiz)
-{
-    QList<QWidget*> controles = raiz->findChildren<QWidget*>();
-    controles.prepend(raiz);
-    for (QWidget* w : controles) {
-        QFont f = w->font();
-        if (f.pointSizeF() >= 8.0)
-            f.setPointSizeF(8.25);
-        w->setFont(f);
-    }
-}
-
 const QString SqlModulo = QStringLiteral("select * from Modulos where strModulo = ?");
 
 } // namespace
@@ -55,7 +43,7 @@ frmInternet::frmInternet(QWidget* parent)
       ui(std::make_unique<Ui::frmInternet>())
 {
     ui->setupUi(this);
-    AjustarFontes(this);
+    AplicarFonte(this, PesoControles::DoFormulario);
     ui->lstvwInternet->setColumnWidth(0, 330);
     ui->lstvwInternet->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(ui->cmdDownload, &QPushButton::clicked, this, &frmInternet::cmdDownload_Click);

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-// strEmpresa of Configuracao (status bar, listing header).
+// strEmpresa of Configuracao (status bar, listing header); defined and set by the
+// shared main window's start-up (JanelaPrincipal).
 extern QString NomeEmpresa;
 // The user's rights on the registry module.
 extern bool DireitoNovo;

@@ -3,6 +3,7 @@
 
 #include "dados/modTabelaClientes.h"
 
+#include "Aparencia.h"
 #include "modFiltrosRelatorio.h"
 #include "modFuncoes.h"
 #include "modMensagens.h"
@@ -47,9 +48,7 @@ QPixmap DesenhoFolhaEtiquetas(const QSize& tamanho)
 
     const QRect etiquetas[] = {
         {100, 56, 200, 64}, {340, 56, 200, 64}, {100, 160, 200, 64}, {340, 160, 200, 64}};
-    QFont f(QStringLiteral("Verdana"));
-    f.setPointSizeF(6.75);
-    p.setFont(f);
+    p.setFont(FonteNorvelta(false, TamanhoLegenda));
     for (const QRect& e : etiquetas) {
         p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DashLine));
         p.setBrush(QColor(0xFA, 0xFA, 0xF0));
@@ -61,10 +60,7 @@ QPixmap DesenhoFolhaEtiquetas(const QSize& tamanho)
         p.drawText(e.adjusted(8, 6, -4, -4), Qt::AlignLeft | Qt::AlignTop,
                    QStringLiteral("Nome\nEndereço - Bairro\nCEP / Cidade-UF"));
 
-    QFont rotulo(QStringLiteral("Verdana"));
-    rotulo.setPointSizeF(7);
-    rotulo.setBold(true);
-    p.setFont(rotulo);
+    p.setFont(FonteNorvelta(true, TamanhoRotuloEsboco));
     const QColor azul(0x20, 0x40, 0xA0);
     p.setPen(QPen(azul, 1.2));
     seta(p, {200, 5}, {200, 55}); // top margin

@@ -1,16 +1,13 @@
 #include "modFiltrosRelatorio.h"
 
+#include "Aparencia.h"
 #include "relatorio/VisualizacaoRelatorio.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPushButton>
-#include <QRadioButton>
 
 namespace
 {
@@ -63,22 +60,8 @@ FiltroClientes LerFiltrosRelatorio(QWidget* raiz)
 
 void AplicarAparenciaRelatorio(QWidget* janela)
 {
-    QFont base(QStringLiteral("Verdana"));
-    base.setPointSizeF(8.25);
-    base.setBold(false); // explicit, or fields inside a bold frame inherit its weight
-    QFont negrito = base;
-    negrito.setBold(true);
-    janela->setFont(base);
-    for (QWidget* w : janela->findChildren<QWidget*>()) {
-        const bool destaque = qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w) ||
-                              qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
-                              qobject_cast<QGroupBox*>(w);
-        w->setFont(destaque ? negrito : base);
-    }
-    janela->setAutoFillBackground(true);
-    QPalette p = janela->palette();
-    p.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
-    janela->setPalette(p);
+    AplicarFonte(janela, PesoControles::PorTipo);
+    AplicarFundo(janela, CorFundoCadastro);
 }
 
 void FecharJanelaRelatorio(QWidget* janela)

@@ -10,7 +10,7 @@ class QWidget;
 void LimparFiltrosRelatorio(QWidget* raiz);
 // The selection filters as chosen in the frame under `raiz`.
 FiltroClientes LerFiltrosRelatorio(QWidget* raiz);
-// Verdana 8.25; labels, buttons and check boxes bold; light grey background.
+// The registry's look (Aparencia.h): labels, buttons and frames bold, light grey background.
 void AplicarAparenciaRelatorio(QWidget* janela);
 // Closes the window, or the MDI child window that holds it, for good.
 void FecharJanelaRelatorio(QWidget* janela);

@@ -1,7 +1,13 @@
-// The MDI main window base: size, place, picture, status bar, child windows.
+// The MDI main window base: size, place, picture, status bar, child windows, and the
+// start-up shared by the modules.
 #include "JanelaPrincipal.h"
+#include "RegistroJanelas.h"
 #include "SuporteJanelas.h"
+#include "SuporteTestes.h"
 #include "modConfig.h"
+#include "modDados.h"
+#include "modLancamento.h"
+#include "modSistema.h"
 
 #include <QApplication>
 #include <QDate>
@@ -45,6 +51,17 @@ public:
     using JanelaPrincipal::filhas;
 };
 
+// A module's main window that records what its part of the start-up was given.
+class JanelaModulo : public JanelaPrincipal
+{
+public:
+    explicit JanelaModulo(ModuloPrincipal modulo) : JanelaPrincipal(std::move(modulo)) {}
+    QList<DireitosModulo> habilitacoes;
+
+protected:
+    void Habilitar(const DireitosModulo& direitos) override { habilitacoes << direitos; }
+};
+
 } // namespace
 
 class TesteJanelaPrincipal : public QObject
@@ -59,8 +76,14 @@ private slots:
     void barraDeStatus();
     void filhaUmaVez();
     void menuJanelas();
+    void inicio_data();
+    void inicio();
+    void inicioSemEmpresaNemUsuario();
 
 private:
+    // A database directory the start-up finds through the per-user setting, and a
+    // credential of `usuario` in the environment.
+    void prepararInicio(int usuario);
     std::unique_ptr<InstalacaoTeste> m_inst;
 };
 
@@ -71,7 +94,22 @@ void TesteJanelaPrincipal::init()
 
 void TesteJanelaPrincipal::cleanup()
 {
+    qunsetenv(qPrintable(VariavelCredencial));
     m_inst.reset();
+}
+
+void TesteJanelaPrincipal::prepararInicio(int usuario)
+{
+    m_inst.reset(); // one installation at a time: each one replaces the settings store
+    m_inst = std::make_unique<InstalacaoTeste>();
+    ConfigUsuario()->setValue(QStringLiteral("Config/DataBase"), m_inst->banco());
+    ExecutarComando(QStringLiteral("Insert into Usuarios (intID, strNome, blnAtivo) values (5, "
+                                   "'Beatriz', 1)"),
+                    BancoSistema);
+    ExecutarComando(QStringLiteral("Insert into Acessos (intIDUsuario, intIDModulo, blnNovo, "
+                                   "blnLer, blnAlterar) values (5, 2, 0, 1, 1)"),
+                    BancoSistema);
+    qputenv(qPrintable(VariavelCredencial), EmitirCredencial(usuario).toUtf8());
 }
 
 void TesteJanelaPrincipal::tamanhoELugar()
@@ -201,6 +239,87 @@ void TesteJanelaPrincipal::menuJanelas()
     emit menu->aboutToShow();
     QVERIFY(menu->actions()[0]->text().endsWith(QStringLiteral("Consultas 2")));
     QVERIFY(menu->actions()[0]->isChecked());
+}
+
+void TesteJanelaPrincipal::inicio_data()
+{
+    QTest::addColumn<int>("programa");
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("somenteAdministrador");
+    QTest::addColumn<int>("usuario");
+    QTest::addColumn<bool>("aceito");
+    QTest::addColumn<QString>("empresaUsuario");
+    QTest::addColumn<QList<bool>>("direitos"); // novo, ler, alterar
+    const int clientes = int(Programa::Clientes);
+    const int seguranca = int(Programa::Seguranca);
+    const QString empresa = QStringLiteral("Nome da sua Empresa");
+    QTest::newRow("administrador") << clientes << "Clientes" << false << 1 << true
+                                   << empresa + " [Administrador]" << QList{true, true, true};
+    QTest::newRow("usuário pelos seus direitos")
+        << clientes << "Clientes" << false << 5 << true << empresa + " [Beatriz]"
+        << QList{false, true, true};
+    QTest::newRow("usuário sem linha do módulo")
+        << seguranca << "Seguranca" << false << 5 << true << empresa + " [Beatriz]"
+        << QList{false, false, false};
+    QTest::newRow("só do administrador, usuário comum")
+        << seguranca << "Seguranca" << true << 5 << false << QString() << QList<bool>{};
+    QTest::newRow("só do administrador") << seguranca << "Seguranca" << true << 1 << true
+                                         << empresa + " [Administrador]" << QList{true, true, true};
+    QTest::newRow("sem programa") << int(Programa::Norvelta) << "Clientes" << false << 1 << false
+                                  << QString() << QList<bool>{};
+}
+
+void TesteJanelaPrincipal::inicio()
+{
+    QFETCH(int, programa);
+    QFETCH(QString, nome);
+    QFETCH(bool, somenteAdministrador);
+    QFETCH(int, usuario);
+    QFETCH(bool, aceito);
+    QFETCH(QString, empresaUsuario);
+    QFETCH(QList<bool>, direitos);
+    prepararInicio(usuario);
+    InterfaceRoteirizada iu;
+    const QString titulo = TituloModulo(nome);
+    QVERIFY(!JanelaAberta(titulo));
+
+    JanelaModulo j({Programa(programa), nome, somenteAdministrador});
+    j.show();
+    QCOMPARE(j.Iniciar({MontarArgumento(usuario, Programa(programa))}), aceito);
+    QVERIFY(!j.isVisible());
+    if (!aceito) {
+        QCOMPARE(iu.mensagens(), QStringList{EntradaRecusada});
+        QCOMPARE(iu.eventos.first().icone, Icone::Erro);
+        QVERIFY(j.habilitacoes.isEmpty());
+        QVERIFY(!JanelaAberta(titulo));
+        return;
+    }
+    QVERIFY(iu.eventos.isEmpty());
+    QCOMPARE(IdUsuario, usuario);
+    QCOMPARE(j.windowTitle(), titulo);
+    // The panel and the update find the module's window by that title.
+    QVERIFY(JanelaAberta(titulo));
+    QCOMPARE(Controle<QLabel>(&j, QStringLiteral("SttBrEmpresa"))->text(), empresaUsuario);
+    QCOMPARE(j.habilitacoes.size(), 1);
+    const DireitosModulo d = j.habilitacoes.first();
+    QCOMPARE((QList<bool>{d.novo, d.ler, d.alterar}), direitos);
+}
+
+void TesteJanelaPrincipal::inicioSemEmpresaNemUsuario()
+{
+    // Rows removed behind the suite's back leave the texts empty instead of failing.
+    prepararInicio(5);
+    ExecutarComando(QStringLiteral("Delete from Configuracao"), BancoSistema);
+    ExecutarComando(QStringLiteral("Delete from Usuarios where intID = 5"), BancoSistema);
+    InterfaceRoteirizada iu;
+    NomeEmpresa = QStringLiteral("anterior");
+    JanelaModulo j({Programa::Clientes, QStringLiteral("Clientes")});
+    QVERIFY(j.Iniciar({MontarArgumento(5, Programa::Clientes)}));
+    QVERIFY(iu.eventos.isEmpty());
+    QCOMPARE(NomeEmpresa, QString());
+    QCOMPARE(Controle<QLabel>(&j, QStringLiteral("SttBrEmpresa"))->text(), QStringLiteral(" []"));
+    QCOMPARE(j.windowTitle(), QStringLiteral(" Clientes > Norvelta - versão 1.01"));
+    QCOMPARE(j.habilitacoes.size(), 1);
 }
 
 QTEST_MAIN(TesteJanelaPrincipal)

@@ -6,6 +6,7 @@
 #include "RegistrosTeste.h"
 #include "SuporteJanelas.h"
 
+#include "Aparencia.h"
 #include "RegistroJanelas.h"
 #include "modConfig.h"
 #include "modLancamento.h"
@@ -158,7 +159,7 @@ void TesteFrmInternet::janelaEControles()
              QString(" Próximo Módulo a ser Disponibilizado Gratuitamente "));
     QCOMPARE(Controle<QLabel>(j.get(), "lblProxModulo")->text(), QString("Estoque"));
     QCOMPARE(Controle<QLabel>(j.get(), "lblProxModulo")->textFormat(), Qt::PlainText);
-    QCOMPARE(j->font().family(), QString("Verdana"));
+    QCOMPARE(j->font().family(), FamiliaNorvelta);
     QCOMPARE(j->font().pointSizeF(), 8.25);
     QVERIFY(m_ui->eventos.isEmpty());
 }

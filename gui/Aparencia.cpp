@@ -1,0 +1,63 @@
+#include "Aparencia.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+
+QFont FonteNorvelta(bool negrito, double tamanho)
+{
+    QFont f(FamiliaNorvelta);
+    f.setPointSizeF(tamanho);
+    f.setBold(negrito);
+    return f;
+}
+
+QFont FonteFixa()
+{
+    QFont f(QStringLiteral("Courier"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setPointSizeF(TamanhoFixa);
+    return f;
+}
+
+void AplicarFonte(QWidget* janela, PesoControles peso)
+{
+    if (peso == PesoControles::DoFormulario) {
+        QList<QWidget*> controles = janela->findChildren<QWidget*>();
+        controles.prepend(janela);
+        for (QWidget* w : controles) {
+            // A popup of its own takes its font from the control that opens it.
+            if (w != janela && w->isWindow())
+                continue;
+            QFont f = w->font();
+            f.setFamily(FamiliaNorvelta);
+            if (f.pointSizeF() >= 8.0)
+                f.setPointSizeF(TamanhoNorvelta);
+            w->setFont(f);
+        }
+        return;
+    }
+    const QFont base = FonteNorvelta(false);
+    const QFont negrito = FonteNorvelta(true);
+    janela->setFont(base);
+    for (QWidget* w : janela->findChildren<QWidget*>()) {
+        const bool destaque = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                              qobject_cast<QGroupBox*>(w);
+        QFont f = destaque ? negrito : base;
+        // Sizes set on purpose (a small legend) stay as they are.
+        const double tamanho = w->font().pointSizeF();
+        if (tamanho > 0 && tamanho < 7.5)
+            f.setPointSizeF(tamanho);
+        w->setFont(f);
+    }
+}
+
+void AplicarFundo(QWidget* widget, const QColor& cor)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, cor);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
