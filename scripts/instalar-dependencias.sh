@@ -9,7 +9,7 @@ PACOTES=(
   libsqlcipher-dev sqlcipher
   zlib1g-dev libsodium-dev libssl-dev
   xvfb xdotool xauth fonts-dejavu-core fonts-dejavu-extra
-  gzip procps
+  gzip procps clang-format
 )
 
 faltam=()

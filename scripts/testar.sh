@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/instalar-dependencias.sh
 JOBS=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVELTA_WERROR=ON
 cmake --build build -j"$JOBS"
 cd build
 ctest --output-on-failure -j"$(( JOBS > 4 ? 4 : JOBS ))"
