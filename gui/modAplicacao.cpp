@@ -2,6 +2,7 @@
 
 #include "modConfig.h"
 #include "modDados.h"
+#include "modIdioma.h"
 #include "modMensagens.h"
 #include "modMensagensQt.h"
 
@@ -11,6 +12,7 @@ AplicacaoNorvelta::AplicacaoNorvelta(int& argc, char** argv) : QApplication(argc
 {
     setApplicationName(QStringLiteral("Norvelta"));
     setOrganizationName(QStringLiteral("Norvelta"));
+    InstalarTraducaoQt(*this);
     InstalarInterfaceQt();
 }
 
