@@ -1,5 +1,6 @@
 #include "modDados.h"
 
+#include "modCifra.h"
 #include "modConfig.h"
 #include "modMensagens.h"
 
@@ -193,7 +194,12 @@ public:
             QByteArray chave = chaveBrutaDoArquivo(caminho, senha);
             if (chave.isEmpty())
                 chave = senha;
-            sqlite3_key(m_db, chave.constData(), int(chave.size()));
+            if (ChavearConexao(m_db, chave) != SQLITE_OK) {
+                const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+                sqlite3_close(m_db);
+                m_db = nullptr;
+                throw ErroBanco(msg + QStringLiteral(": ") + caminho);
+            }
         }
         m_espera.start();
         sqlite3_busy_handler(m_db, &Conexao::ocupado, this);
