@@ -181,6 +181,8 @@ public:
     {
         const QString caminho = CaminhoBanco(banco);
         const QByteArray arquivo = QFile::encodeName(caminho);
+        // An unreadable norvelta.ini is the cause to tell, even where no file is found.
+        const QByteArray senha = BancoProtegido(banco) ? SenhaBanco().toUtf8() : QByteArray();
         if (sqlite3_open_v2(arquivo.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
             SQLITE_OK) {
             const QString msg =
@@ -190,7 +192,6 @@ public:
             throw ErroBanco(msg + QStringLiteral(": ") + caminho);
         }
         if (BancoProtegido(banco)) {
-            const QByteArray senha = SenhaBanco().toUtf8();
             QByteArray chave = chaveBrutaDoArquivo(caminho, senha);
             if (chave.isEmpty())
                 chave = senha;
