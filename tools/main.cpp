@@ -56,7 +56,9 @@ int main(int argc, char** argv)
         return rc;
     } catch (const std::exception& e) {
         Saida().flush();
-        Erro() << QString::fromUtf8(e.what()) << "\n";
+        // One line, for the mail that cron sends.
+        Erro() << QString::fromUtf8(e.what()).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+               << "\n";
         Erro().flush();
         return 1;
     }
