@@ -1,5 +1,6 @@
 #include "modDados.h"
 
+#include "modCifra.h"
 #include "modConfig.h"
 #include "modMensagens.h"
 
@@ -178,6 +179,8 @@ public:
     {
         const QString caminho = CaminhoBanco(banco);
         const QByteArray arquivo = QFile::encodeName(caminho);
+        // An unreadable norvelta.ini is the cause to tell, even where no file is found.
+        const QByteArray senha = BancoProtegido(banco) ? SenhaBanco().toUtf8() : QByteArray();
         if (sqlite3_open_v2(arquivo.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
             SQLITE_OK) {
             const QString msg =
@@ -187,11 +190,15 @@ public:
             throw ErroBanco(msg + QStringLiteral(": ") + caminho);
         }
         if (BancoProtegido(banco)) {
-            const QByteArray senha = SenhaBanco().toUtf8();
             QByteArray chave = chaveBrutaDoArquivo(caminho, senha);
             if (chave.isEmpty())
                 chave = senha;
-            sqlite3_key(m_db, chave.constData(), int(chave.size()));
+            if (ChavearConexao(m_db, chave) != SQLITE_OK) {
+                const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+                sqlite3_close(m_db);
+                m_db = nullptr;
+                throw ErroBanco(msg + QStringLiteral(": ") + caminho);
+            }
         }
         m_espera.start();
         sqlite3_busy_handler(m_db, &Conexao::ocupado, this);

@@ -1,5 +1,6 @@
 #include "modSistema.h"
 
+#include "modCifra.h"
 #include "modConfig.h"
 #include "modCripto.h"
 #include "modDados.h"
@@ -156,7 +157,7 @@ void criarArquivo(const QString& caminho, const char* esquema, const QByteArray&
         throw ErroBanco(msg + QStringLiteral(": ") + caminho);
     }
     if (!senha.isEmpty())
-        sqlite3_key(db, senha.constData(), int(senha.size()));
+        ChavearConexao(db, senha);
     char* erro = nullptr;
     if (sqlite3_exec(db, esquema, nullptr, nullptr, &erro) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(erro ? erro : sqlite3_errmsg(db));

@@ -1,6 +1,9 @@
 #include "modAplicacao.h"
 
+#include "modConfig.h"
+#include "modDados.h"
 #include "modErros.h"
+#include "modIdioma.h"
 #include "modMensagens.h"
 #include "modMensagensQt.h"
 
@@ -8,6 +11,7 @@ AplicacaoNorvelta::AplicacaoNorvelta(int& argc, char** argv) : QApplication(argc
 {
     setApplicationName(QStringLiteral("Norvelta"));
     setOrganizationName(QStringLiteral("Norvelta"));
+    InstalarTraducaoQt(*this);
     InstalarInterfaceQt();
 }
 

@@ -1,32 +1,47 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds the suite, creates a database directory when there
-# is none and starts the login program on it.
+# Sets up a fresh machine, builds the programs, gives a user who has no database
+# directory yet the directory ./dados and starts the login program on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RAIZ=$(pwd)
 ./scripts/instalar-dependencias.sh
 JOBS=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$JOBS"
+PROGRAMAS=(Norvelta Painel Clientes Seguranca norvelta-admin)
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j"$JOBS" --target "${PROGRAMAS[@]}"
+else
+  # Only what a start needs, not the tests, and silent when nothing changed (a changed
+  # CMakeLists.txt reconfigures by itself).
+  if ! cmake --build build -j"$JOBS" --target "${PROGRAMAS[@]}" >build/iniciar.log 2>&1; then
+    cat build/iniciar.log >&2
+    exit 1
+  fi
+  grep -v -E '^\[ *[0-9]+%\] (Built target|Automatic MOC and UIC for target) ' build/iniciar.log |
+    grep -v -E '^Consolidate compiler generated dependencies' || true
+fi
 
 BIN="$RAIZ/build/bin"
-DADOS="${NORVELTA_DADOS:-$RAIZ/dados}"
-if [ ! -f "$DADOS/config.nv" ]; then
-  "$BIN/norvelta-admin" criar-base "$DADOS"
+ADMIN="$BIN/norvelta-admin"
+# A directory chosen later (security module, database dialog, usar-base) stays chosen;
+# NORVELTA_DADOS asks for another one on purpose.
+if [ -n "${NORVELTA_DADOS:-}" ] || [ -z "$("$ADMIN" base-atual)" ]; then
+  DADOS=$(realpath -m "${NORVELTA_DADOS:-$RAIZ/dados}")
+  if [ ! -f "$DADOS/config.nv" ]; then
+    "$ADMIN" criar-base "$DADOS"
+  fi
+  "$ADMIN" usar-base "$DADOS"
 fi
-"$BIN/norvelta-admin" usar-base "$DADOS"
 
-if [ ! -x "$BIN/Norvelta" ]; then
-  echo "Diretório de dados pronto em $DADOS; o programa de entrada ainda não foi construído."
-  exit 0
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Sem tela gráfica: iniciando o Norvelta numa tela virtual (Xvfb)."
   # The login ends as soon as it has started the panel: keep the virtual display up for
-  # as long as any program of the suite runs.
+  # as long as a window of the suite is on it (a few seconds without one end it).
   exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     "$0"
-    while pgrep -u "$(id -u)" -x "Norvelta|Painel|Clientes|Seguranca" >/dev/null; do
+    vazio=0
+    while [ "$vazio" -lt 5 ]; do
+      if xdotool search --name Norvelta >/dev/null 2>&1; then vazio=0; else vazio=$((vazio + 1)); fi
       sleep 2
     done' "$BIN/Norvelta"
 fi

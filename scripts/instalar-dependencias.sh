@@ -4,11 +4,20 @@
 set -euo pipefail
 
 PACOTES=(
+  # build
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
-  libsqlcipher-dev sqlcipher
+  libsqlcipher-dev
   zlib1g-dev libsodium-dev libssl-dev
-  xvfb xdotool xauth fonts-dejavu-core fonts-dejavu-extra
+  # the programs: the report faces (bold italic is in -extra), Qt's Portuguese texts,
+  # the stock shell for config.nv
+  fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n sqlcipher
+  # tests: virtual display, a real print queue and PDF tools, the menu entry check
+  xvfb xdotool xauth
+  cups printer-driver-cups-pdf ghostscript poppler-utils
+  desktop-file-utils
+  # the Debian package: cpack computes its dependencies with dpkg-shlibdeps
+  dpkg-dev file
   gzip procps clang-format
 )
 

@@ -81,9 +81,28 @@ int usarBase(const QStringList& argumentos)
     return 0;
 }
 
+// For start scripts: the directory this user's programs use, or nothing when the user
+// has chosen none yet.
+int baseAtual(const QStringList& argumentos)
+{
+    if (!argumentos.isEmpty()) {
+        Erro() << "Uso: norvelta-admin base-atual\n";
+        return 2;
+    }
+    auto config = ConfigUsuario();
+    const QString diretorio = config->value(QStringLiteral("Config/DataBase")).toString();
+    if (!diretorio.isEmpty())
+        Saida() << diretorio << "\n";
+    return 0;
+}
+
 const RegistroComando registroCriar(QStringLiteral("criar-base"),
                                     QStringLiteral("criar-base DIR [--exemplo N]"), criarBase);
 const RegistroComando registroUsar(QStringLiteral("usar-base"), QStringLiteral("usar-base DIR"),
                                    usarBase);
+const RegistroComando registroAtual(QStringLiteral("base-atual"),
+                                    QStringLiteral("base-atual                      diretório de"
+                                                   " dados deste usuário (nada: nenhum escolhido)"),
+                                    baseAtual);
 
 } // namespace

@@ -13,6 +13,15 @@
 namespace
 {
 
+// A message of the windows as one line of standard error, for the mail that cron sends.
+QString umaLinha(QString texto)
+{
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    texto.replace(u'\r', u' ');
+    texto.replace(u'\n', u' ');
+    return texto;
+}
+
 // Answers the windows' dialog with the file given, their questions with --sim,
 // and writes their messages to the standard streams.
 class InterfaceComando : public InterfaceUsuario
@@ -32,7 +41,7 @@ public:
         if (icone == Icone::Erro || icone == Icone::Aviso) {
             // A file left out of a nightly backup must not pass unnoticed.
             falhou = true;
-            Erro() << texto << "\n";
+            Erro() << umaLinha(texto) << "\n";
         } else {
             Saida() << texto << "\n";
         }
@@ -44,7 +53,8 @@ public:
             return true;
         }
         recusou = true;
-        Erro() << texto << "\nNada foi feito: repita o comando com --sim para responder Sim.\n";
+        Erro() << umaLinha(texto)
+               << " Nada foi feito: repita o comando com --sim para responder Sim.\n";
         return false;
     }
     QString DialogoSalvar(const QString&, const QString&, const QString&, const QString&) override

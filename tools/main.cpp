@@ -58,7 +58,8 @@ int main(int argc, char** argv)
         return comandos().value(nome).funcao(args);
     } catch (...) {
         Saida().flush();
-        Erro() << TextoErroAtual() << "\n";
+        // One line, for the mail that cron sends.
+        Erro() << TextoErroAtual().replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << "\n";
         return 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "TravaBanco.h"
 
+#include "modCifra.h"
 #include "modConfig.h"
 #include "modDados.h"
 
@@ -47,7 +48,7 @@ sqlite3* abrir(const QString& caminho, TipoArquivo tipo, int esperaMs)
             sqlite3_close(db);
             return nullptr;
         }
-        sqlite3_key(db, senha.constData(), int(senha.size()));
+        ChavearConexao(db, senha);
     }
     return db;
 }

@@ -54,8 +54,18 @@ QImage RenderizarPagina(const Relatorio& relatorio, const Paginacao& paginacao, 
     return img;
 }
 
+void AplicarPapel(const Relatorio& relatorio, QPrinter* impressora)
+{
+    impressora->setFullPage(true);
+    impressora->setPageOrientation(QPageLayout::Portrait);
+    impressora->setPageSize(relatorio.papel);
+    // A printer may keep margins of its own; the drawing starts from the paper's edge.
+    impressora->setPageMargins(QMarginsF(), QPageLayout::Point);
+}
+
 void ImprimirRelatorio(const Relatorio& relatorio, const Paginacao& paginacao, QPrinter* impressora)
 {
+    AplicarPapel(relatorio, impressora);
     int de = 1;
     int ate = paginacao.Paginas();
     if (impressora->printRange() == QPrinter::PageRange && impressora->fromPage() > 0) {

@@ -21,7 +21,12 @@ void EscalaTwips(QPainter& pintor, double dpi);
 QImage RenderizarPagina(const Relatorio& relatorio, const Paginacao& paginacao, int pagina,
                         int dpi);
 
-// Prints the pages the printer asks for (its page range, or all of them).
+// Puts the report's paper and orientation on the printer, whatever the queue's default
+// or the print dialog left there: a label sheet is cut for one paper only.
+void AplicarPapel(const Relatorio& relatorio, QPrinter* impressora);
+
+// Prints the pages the printer asks for (its page range, or all of them), on the
+// report's paper.
 void ImprimirRelatorio(const Relatorio& relatorio, const Paginacao& paginacao,
                        QPrinter* impressora);
 

@@ -4,11 +4,13 @@
 #include "modMensagens.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QToolBar>
+#include <QUrl>
 
 VisualizacaoRelatorio::VisualizacaoRelatorio(std::shared_ptr<const Relatorio> relatorio,
                                              QWidget* parent)
@@ -20,8 +22,7 @@ VisualizacaoRelatorio::VisualizacaoRelatorio(std::shared_ptr<const Relatorio> re
     setWindowTitle(m_relatorio->titulo);
 
     QPrinter* impressora = printer();
-    impressora->setFullPage(true);
-    impressora->setPageLayout(QPageLayout(m_relatorio->papel, QPageLayout::Portrait, QMarginsF()));
+    AplicarPapel(*m_relatorio, impressora);
     impressora->setDocName(m_relatorio->titulo);
 
     connect(this, &QPrintPreviewDialog::paintRequested, this,
@@ -32,6 +33,10 @@ VisualizacaoRelatorio::VisualizacaoRelatorio(std::shared_ptr<const Relatorio> re
     m_salvarPdf->setToolTip(QStringLiteral(" Salvar PDF "));
     connect(m_salvarPdf, &QAction::triggered, this, &VisualizacaoRelatorio::SalvarPdf);
     if (QToolBar* barra = findChild<QToolBar*>()) {
+        const QString imprimir = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        for (QAction* a : barra->actions())
+            if (a->text() == imprimir)
+                m_imprimir = a;
         barra->addSeparator();
         barra->addAction(m_salvarPdf);
     } else {
@@ -62,5 +67,11 @@ void VisualizacaoRelatorio::SalvarPdf()
         EscreverPdf(*m_relatorio, m_paginacao, arquivo);
     } catch (const ErroRelatorio& e) {
         Mensagem(e.mensagem(), Icone::Erro);
+        return;
     }
+    const QString caminho = QDir::toNativeSeparators(arquivo);
+    if (Perguntar(QStringLiteral("PDF gravado em:\r\n") + caminho +
+                  QStringLiteral("\r\n\r\nDeseja abri-lo agora?")) &&
+        !AbrirEndereco(QUrl::fromLocalFile(arquivo)))
+        Mensagem(QStringLiteral("Não foi possível abrir o PDF:\r\n") + caminho, Icone::Aviso);
 }

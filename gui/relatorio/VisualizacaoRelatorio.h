@@ -21,6 +21,8 @@ public:
     const Relatorio& relatorio() const { return *m_relatorio; }
     const Paginacao& paginacao() const { return m_paginacao; }
     QAction* acaoSalvarPdf() const { return m_salvarPdf; }
+    // The toolbar's print button.
+    QAction* acaoImprimir() const { return m_imprimir; }
 
     // Opens maximised, in front, without waiting.
     void Mostrar();
@@ -32,4 +34,5 @@ private:
     std::shared_ptr<const Relatorio> m_relatorio;
     Paginacao m_paginacao;
     QAction* m_salvarPdf = nullptr;
+    QAction* m_imprimir = nullptr;
 };

@@ -103,6 +103,8 @@ private slots:
                                            << "Unidade/Diretório Indisponível no Momento!";
         QTest::newRow("diretorio ausente") << "copia-sem-dir"
                                            << "Diretório de dados não encontrado";
+        QTest::newRow("copia sobre arquivo existente") << "copia-existente"
+                                                       << "repita o comando com --sim";
     }
     void falhas()
     {
@@ -118,10 +120,15 @@ private slots:
             e = ExecutarAdmin({"restaurar", m_tmp.filePath("nao.bck"), m_banco, "--sim"});
         else if (comando == "copia")
             e = ExecutarAdmin({"copia", m_banco, m_tmp.filePath("nao/existe/a.bck"), "--sim"});
+        else if (comando == "copia-existente")
+            e = ExecutarAdmin({"copia", m_banco, invalido});
         else
             e = ExecutarAdmin({"copia", m_tmp.filePath("nenhum"), m_tmp.filePath("a.bck")});
         QCOMPARE(e.codigo, 1);
         QVERIFY2(e.erro.contains(mensagem), qPrintable(e.erro));
+        // One line for the mail that cron sends.
+        QVERIFY2(e.erro.endsWith(u'\n') && e.erro.count(u'\n') == 1 && !e.erro.contains(u'\r'),
+                 qPrintable(e.erro));
         QCOMPARE(LerArquivo(m_banco + "/dbClientes.mdb"), antes);
     }
 

@@ -421,6 +421,17 @@ void TesteLogin::semConfigInstalacaoDizOMotivo()
     QVERIFY(ui.mensagens().isEmpty());
     QVERIFY(!dialogoAberto);
     QVERIFY(ui.programas().isEmpty());
+    // Nor is the reason hidden behind a database that is not there either (a new user
+    // of an installation whose norvelta.ini the user may not read).
+    QVERIFY(QFile::remove(inst.banco() + QStringLiteral("/config.nv")));
+    try {
+        janela.Carregar(QString());
+        QFAIL("a falta do norvelta.ini passou calada");
+    } catch (const ErroConfiguracao& e) {
+        QVERIFY2(e.mensagem().contains(QStringLiteral("norvelta.ini")), qPrintable(e.mensagem()));
+    }
+    QVERIFY(ui.mensagens().isEmpty());
+    QVERIFY(!dialogoAberto);
 }
 
 QTEST_MAIN(TesteLogin)

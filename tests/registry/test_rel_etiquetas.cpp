@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 namespace
 {
@@ -420,11 +421,26 @@ private slots:
         QCOMPARE(prev->paginacao().Paginas(), 2); // 15 rows on a 10-row sheet
         const QString arq = m_inst->raiz() + QStringLiteral("/etiquetas.pdf");
         m_ui->arquivos.enqueue(arq);
+        m_ui->respostas.enqueue(true);
         prev->acaoSalvarPdf()->trigger();
         QFile f(arq);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(5).startsWith("%PDF"));
-        QCOMPARE(m_ui->eventos.last().tipo, EventoInterface::DialogoSalvar);
+        // The user is told where the file went and may open it at once.
+        QCOMPARE(m_ui->eventos.size(), 3);
+        QCOMPARE(m_ui->eventos[0].tipo, EventoInterface::DialogoSalvar);
+        QCOMPARE(m_ui->eventos[1].tipo, EventoInterface::Pergunta);
+        QCOMPARE(m_ui->eventos[1].texto, QStringLiteral("PDF gravado em:\r\n") + arq +
+                                             QStringLiteral("\r\n\r\nDeseja abri-lo agora?"));
+        QCOMPARE(m_ui->eventos[2].tipo, EventoInterface::Endereco);
+        QCOMPARE(QUrl(m_ui->eventos[2].texto), QUrl::fromLocalFile(arq));
+
+        // Answered No, nothing is opened.
+        m_ui->limpar();
+        m_ui->arquivos.enqueue(m_inst->raiz() + QStringLiteral("/outro.pdf"));
+        prev->acaoSalvarPdf()->trigger();
+        QCOMPARE(m_ui->eventos.size(), 2);
+        QCOMPARE(m_ui->eventos[1].tipo, EventoInterface::Pergunta);
     }
 
 private:

@@ -35,6 +35,7 @@ private slots:
     void recusaSobrescrever();
     void exemplos();
     void usarBase();
+    void programaSomenteLeitura();
 };
 
 void TesteCriarBase::diretorioVazio()
@@ -154,11 +155,45 @@ void TesteCriarBase::exemplos()
 void TesteCriarBase::usarBase()
 {
     InstalacaoTeste inst;
+    // No choice yet: base-atual says nothing, so a start script knows to offer one.
+    ExecucaoAdmin atual = admin(inst, {"base-atual"});
+    QCOMPARE(atual.codigo, 0);
+    QCOMPARE(atual.saida, QString());
     const ExecucaoAdmin r = admin(inst, {"usar-base", inst.banco()});
     QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    atual = admin(inst, {"base-atual"});
+    QCOMPARE(atual.codigo, 0);
+    QCOMPARE(atual.saida, inst.banco() + "\n");
     QSettings s(inst.raiz() + "/usuario/Norvelta/Norvelta.ini", QSettings::IniFormat);
     QCOMPARE(s.value("Config/DataBase").toString(), inst.banco());
     QVERIFY(admin(inst, {"usar-base", inst.raiz()}).codigo != 0); // no config.nv there
+}
+
+void TesteCriarBase::programaSomenteLeitura()
+{
+    // An installed program directory, not writable: a database directory made from it
+    // goes where it is told, and nothing appears beside the programs.
+    InstalacaoTeste inst(false);
+    const QString programa = inst.raiz() + "/instalado";
+    QVERIFY(QDir().mkpath(programa));
+    for (const char* f : {"norvelta-admin", "norvelta.ini"})
+        QVERIFY(QFile::copy(DiretorioProgramasCompilados() + "/" + f, programa + "/" + f));
+    QFile::setPermissions(programa, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    const QStringList antes = QDir(programa).entryList(QDir::AllEntries | QDir::Hidden);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", inst.raiz() + "/usuario");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(inst.raiz());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programa + "/norvelta-admin", {"criar-base", "dados", "--exemplo", "5"});
+    QVERIFY(p.waitForFinished(120000));
+    QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+    QVERIFY(QFile::exists(inst.raiz() + "/dados/config.nv"));
+    QCOMPARE(QDir(programa).entryList(QDir::AllEntries | QDir::Hidden), antes);
+    QFile::setPermissions(programa,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QTEST_MAIN(TesteCriarBase)

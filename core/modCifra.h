@@ -1,0 +1,22 @@
+#pragma once
+// One database folder for workstations with SQLCipher 3 and SQLCipher 4. Version 4
+// changed the defaults (key derivation, page HMAC, page size); config.nv keeps the
+// format of 3.x, so a library of 4.x is told to read and write that format.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+// Statements that make the SQLCipher of this version (what "PRAGMA cipher_version"
+// answers: "3.4.1", "4.6.1 community") work on files of the 3.x format; none for 3.x
+// and for a text that names no version.
+QStringList AjustesCompatibilidadeCifra(const QString& versao);
+
+// The version of the SQLCipher in this process (asked once).
+QString VersaoCifra();
+
+// Keys a fresh connection to a protected file (a passphrase or a raw key "x'...'")
+// and applies the settings above, before the first read. Returns an SQLite code.
+int ChavearConexao(sqlite3* db, const QByteArray& chave);

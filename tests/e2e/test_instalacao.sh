@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The suite as installed: "cmake --install" into a temporary prefix gives the layout
+# of the menu entry; the launcher, started by a new user with a program directory that
+# nobody may write, gives that user a database directory of their own and reaches the
+# panel, and keeps a directory the user chose later; the Debian package carries the
+# same files, norvelta.ini as a conffile and its dependencies.
+# Arguments: cmake, cpack, build directory.
+set -euo pipefail
+CMAKE=$1
+CPACK=$2
+BUILD=$3
+
+for p in Xvfb xdotool desktop-file-validate dpkg-deb; do
+  command -v "$p" >/dev/null || { echo "SKIP: $p ausente"; exit 77; }
+done
+
+T=$(mktemp -d)
+XVFB=""
+PAINEIS=()
+limpar() {
+  for p in "${PAINEIS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  if [ -n "$XVFB" ]; then kill "$XVFB" 2>/dev/null || true; fi
+  chmod -R u+w "$T" 2>/dev/null || true
+  rm -rf "$T"
+}
+trap limpar EXIT
+falha() { echo "FALHA: $*" >&2; exit 1; }
+
+P=$T/prefixo
+"$CMAKE" --install "$BUILD" --prefix "$P" >/dev/null
+
+# --- the installed layout ---
+for f in lib/norvelta/Norvelta lib/norvelta/Painel lib/norvelta/Clientes \
+         lib/norvelta/Seguranca lib/norvelta/norvelta-admin bin/norvelta bin/norvelta-admin; do
+  [ -x "$P/$f" ] || falha "$f não instalado"
+done
+[ -f "$P/lib/norvelta/logotipo.gif" ] || falha "logotipo.gif não instalado"
+[ "$(stat -c %a "$P/lib/norvelta/norvelta.ini")" = 640 ] || falha "norvelta.ini legível por todos"
+[ "$(readlink -f "$P/bin/norvelta-admin")" = "$P/lib/norvelta/norvelta-admin" ] ||
+  falha "bin/norvelta-admin não leva ao programa"
+ENTRADA=$P/share/applications/norvelta.desktop
+desktop-file-validate "$ENTRADA" || falha "entrada de menu inválida"
+grep -qx 'Exec=norvelta' "$ENTRADA" || falha "a entrada não inicia o norvelta"
+grep -qx 'Icon=norvelta' "$ENTRADA" || falha "a entrada não tem o ícone"
+for n in 16 24 32 48 64 128 256; do
+  [ -f "$P/share/icons/hicolor/${n}x${n}/apps/norvelta.png" ] || falha "ícone ${n}x${n}"
+done
+
+# As a package installs it: nobody writes the program directory.
+chmod -R a-w "$P/lib/norvelta" "$P/bin"
+listagem() { (cd "$P" && find . -printf '%p %s %m\n' | sort); }
+ANTES=$(listagem)
+
+# --- a display of our own ---
+D=""
+for n in $(seq $((100 + $$ % 200)) 499); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$XVFB" 2>/dev/null; then D=":$n"; break; fi
+  kill "$XVFB" 2>/dev/null || true
+  XVFB=""
+done
+[ -n "$D" ] || falha "nenhuma tela virtual pôde ser iniciada"
+
+U=$T/usuario
+mkdir -p "$U" "$T/execucao"
+chmod 700 "$T/execucao"
+# A new user's session: nothing of the build's environment.
+como_usuario() {
+  env -i PATH=/usr/bin:/bin HOME="$U" DISPLAY="$D" LANG=pt_BR.UTF-8 \
+    XDG_RUNTIME_DIR="$T/execucao" QT_QPA_PLATFORM=xcb "$@"
+}
+painel_aberto() {
+  local j=""
+  for _ in $(seq 150); do
+    j=$(DISPLAY="$D" xdotool search --onlyvisible --name '^ Painel > Norvelta' 2>/dev/null | head -1 || true)
+    [ -n "$j" ] && break
+    sleep 0.2
+  done
+  [ -n "$j" ] || falha "a janela do Painel não apareceu"
+  local pid
+  pid=$(DISPLAY="$D" xdotool getwindowpid "$j")
+  PAINEIS+=("$pid")
+  kill "$pid"
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true
+}
+
+# First start: the user gets a database directory in their data folder.
+como_usuario "$P/bin/norvelta" || falha "o programa de entrada falhou"
+painel_aberto
+DADOS=$U/.local/share/Norvelta/dados
+[ -f "$DADOS/config.nv" ] && [ -f "$DADOS/dbClientes.mdb" ] || falha "sem diretório de dados"
+[ "$(como_usuario "$P/bin/norvelta-admin" base-atual)" = "$DADOS" ] || falha "configuração do usuário"
+
+# A directory chosen later is kept by the next start.
+OUTRA=$T/outra
+como_usuario "$P/bin/norvelta-admin" criar-base "$OUTRA" >/dev/null
+como_usuario "$P/bin/norvelta-admin" usar-base "$OUTRA" >/dev/null
+como_usuario "$P/bin/norvelta" || falha "o programa de entrada falhou"
+painel_aberto
+[ "$(como_usuario "$P/bin/norvelta-admin" base-atual)" = "$OUTRA" ] ||
+  falha "o início desfez a escolha do usuário"
+
+[ "$(listagem)" = "$ANTES" ] || falha "algo foi gravado no diretório dos programas"
+
+# --- the Debian package ---
+"$CPACK" --config "$BUILD/CPackConfig.cmake" -B "$T/pacote" >/dev/null
+DEB=$(ls "$T"/pacote/norvelta_*_amd64.deb)
+DEPENDE=$(dpkg-deb -f "$DEB" Depends)
+for d in fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n libqt6widgets6 \
+         libqt6printsupport6 libsqlcipher0 libsodium23; do
+  grep -q "$d" <<<"$DEPENDE" || falha "o pacote não depende de $d: $DEPENDE"
+done
+CONTEUDO=$(dpkg-deb -c "$DEB")
+grep -Eq '^-rw-r----- root/root .* \./etc/norvelta/norvelta.ini$' <<<"$CONTEUDO" ||
+  falha "norvelta.ini do pacote"
+grep -q '\./usr/lib/norvelta/norvelta.ini -> /etc/norvelta/norvelta.ini' <<<"$CONTEUDO" ||
+  falha "norvelta.ini não está ao lado dos programas"
+for f in usr/bin/norvelta usr/lib/norvelta/Norvelta usr/share/applications/norvelta.desktop \
+         usr/share/icons/hicolor/48x48/apps/norvelta.png; do
+  grep -q "\./$f" <<<"$CONTEUDO" || falha "$f fora do pacote"
+done
+mkdir "$T/controle"
+dpkg-deb -e "$DEB" "$T/controle"
+grep -qx /etc/norvelta/norvelta.ini "$T/controle/conffiles" || falha "norvelta.ini não é conffile"
+[ -x "$T/controle/postinst" ] || falha "sem postinst"
+echo "instalação, início e pacote: ok"
