@@ -2,6 +2,7 @@
 
 #include "Aparencia.h"
 #include "RegistroJanelas.h"
+#include "modAplicacao.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modMensagens.h"
@@ -318,4 +319,18 @@ QList<QWidget*> JanelaPrincipal::filhas() const
         if (s->widget())
             lista << s->widget();
     return lista;
+}
+
+int JanelaPrincipal::Executar()
+{
+    try {
+        if (!Iniciar(QCoreApplication::arguments().mid(1)))
+            return 1;
+    } catch (...) {
+        // Without its database the program has nothing to show.
+        MostrarErroInesperado();
+        return 1;
+    }
+    show();
+    return QCoreApplication::exec();
 }

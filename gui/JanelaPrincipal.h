@@ -50,6 +50,9 @@ public:
     // refused (the message was shown): the caller ends the program. A database
     // failure reaches the caller.
     bool Iniciar(const QStringList& argumentos);
+    // The whole life of a module program: Iniciar with the program's arguments, then
+    // the window shown and the event loop; 1 when the start was refused or failed.
+    int Executar();
 
     QMdiArea* areaMdi() const { return m_mdi; }
     // "NomeEmpresa [Usuario]" in the first panel of the status bar.
