@@ -8,7 +8,7 @@ PACOTES=(
   qt6-base-dev libgl-dev
   libsqlcipher-dev sqlcipher
   zlib1g-dev libsodium-dev libssl-dev
-  xvfb xdotool xauth fonts-dejavu-core fonts-dejavu-extra
+  xvfb xdotool xauth openbox fonts-dejavu-core fonts-dejavu-extra
   gzip procps clang-format
 )
 
