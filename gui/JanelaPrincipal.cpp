@@ -110,6 +110,8 @@ private:
 
 // The company picture, faded into the background of a child window, behind its
 // controls; nothing when the picture cannot be read.
+constexpr int MargemFundoFilha = 12;
+
 class FundoFilha : public QObject
 {
 public:
@@ -127,13 +129,16 @@ protected:
             auto* filha = static_cast<QWidget*>(objeto);
             QPainter p(filha);
             p.setOpacity(OpacidadeFundoFilha);
-            const QSize espaco = filha->size();
+            // In the lower right corner, where the child windows leave room: centred
+            // it would sit half behind their frames and grids.
+            const QSize espaco = filha->size() - QSize(2 * MargemFundoFilha, 2 * MargemFundoFilha);
+            if (espaco.isEmpty())
+                return false;
             QImage figura = m_imagem;
-            // A child smaller than the picture shows it whole, scaled down.
             if (figura.width() > espaco.width() || figura.height() > espaco.height())
                 figura = figura.scaled(espaco, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            p.drawImage(QPoint((espaco.width() - figura.width()) / 2,
-                               (espaco.height() - figura.height()) / 2),
+            p.drawImage(QPoint(MargemFundoFilha + espaco.width() - figura.width(),
+                               MargemFundoFilha + espaco.height() - figura.height()),
                         figura);
         }
         return false;

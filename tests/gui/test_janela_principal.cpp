@@ -237,7 +237,8 @@ void TesteJanelaPrincipal::fundoDasFilhas()
     j.MostrarFilha(filha);
     QTRY_VERIFY(filha->isVisible() && filha->width() > 100);
     const QImage tela = filha->grab().toImage();
-    const QColor meio = tela.pixelColor(tela.width() / 2, tela.height() / 2);
+    // The picture sits in the lower right corner, 12 pixels in.
+    const QColor meio = tela.pixelColor(tela.width() - 13, tela.height() - 13);
     // The picture shows faded through the child's own colour, which stays around it.
     QCOMPARE(tela.pixelColor(2, 2), CorFundoJanela);
     if (comImagem) {
