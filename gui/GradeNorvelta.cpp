@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QStyleOptionHeader>
 
 namespace
 {
@@ -48,10 +49,26 @@ public:
     }
 };
 
+// Headings without the sort arrow: the columns have the widths their windows give
+// them, and an arrow would take its room from the heading text ("ód" for "Cód.").
+class CabecalhoGrade : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* opcao, int secao) const override
+    {
+        QHeaderView::initStyleOptionForIndex(opcao, secao);
+        opcao->sortIndicator = QStyleOptionHeader::None;
+    }
+};
+
 } // namespace
 
 GradeNorvelta::GradeNorvelta(QWidget* parent) : QTableWidget(parent)
 {
+    setHorizontalHeader(new CabecalhoGrade(Qt::Horizontal, this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

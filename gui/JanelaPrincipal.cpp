@@ -109,7 +109,50 @@ private:
     QImage m_imagem;
 };
 
-// Centred at the first show and kept there: the window cannot be moved.
+// The company picture, faded into the background of a child window, behind its
+// controls; nothing when the picture cannot be read.
+constexpr int MargemFundoFilha = 12;
+
+class FundoFilha : public QObject
+{
+public:
+    FundoFilha(QWidget* filha, QImage imagem) : QObject(filha), m_imagem(std::move(imagem))
+    {
+        if (!m_imagem.isNull())
+            filha->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        // Runs after the background fill and before the window's own painting.
+        if (evento->type() == QEvent::Paint) {
+            auto* filha = static_cast<QWidget*>(objeto);
+            QPainter p(filha);
+            p.setOpacity(OpacidadeFundoFilha);
+            // In the lower right corner, where the child windows leave room: centred
+            // it would sit half behind their frames and grids.
+            const QSize espaco = filha->size() - QSize(2 * MargemFundoFilha, 2 * MargemFundoFilha);
+            if (espaco.isEmpty())
+                return false;
+            QImage figura = m_imagem;
+            if (figura.width() > espaco.width() || figura.height() > espaco.height())
+                figura = figura.scaled(espaco, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            p.drawImage(QPoint(MargemFundoFilha + espaco.width() - figura.width(),
+                               MargemFundoFilha + espaco.height() - figura.height()),
+                        figura);
+        }
+        return false;
+    }
+
+private:
+    QImage m_imagem;
+};
+
+// Centred and kept there: the window cannot be moved. The centre is worked out anew
+// each time from the frame as it is then: before the window manager has framed the
+// window its frame is not known, and a place kept from that moment would put the
+// window a title bar lower at the first drag.
 class PosicaoFixa : public QObject
 {
 public:
@@ -121,30 +164,47 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* evento) override
     {
-        if (evento->type() == QEvent::Show && !m_posicionada) {
-            m_posicionada = true;
-            m_posicao = centro();
-            m_janela->move(m_posicao);
-        } else if (evento->type() == QEvent::Move && m_posicionada && m_janela->isVisible() &&
-                   m_janela->pos() != m_posicao) {
-            // A window manager that insists on its own place is not fought for long.
-            if (!m_relogio.isValid() || m_relogio.elapsed() > 1000) {
-                m_relogio.start();
-                m_correcoes = 0;
-            }
-            if (++m_correcoes <= 3) {
-                QPointer<QWidget> janela(m_janela);
-                const QPoint posicao = m_posicao;
-                QTimer::singleShot(0, janela, [janela, posicao] {
-                    if (janela)
-                        janela->move(posicao);
-                });
-            }
+        switch (evento->type()) {
+        case QEvent::Show:
+            m_janela->move(centro());
+            // The frame arrives after the window shows; centre it again once it has.
+            agendar(0);
+            agendar(250);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            if (m_janela->isVisible() && m_janela->pos() != centro())
+                corrigir();
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
+    void agendar(int atraso)
+    {
+        QPointer<QWidget> janela(m_janela);
+        QTimer::singleShot(atraso, this, [this, janela] {
+            if (janela && janela->isVisible() && janela->pos() != centro())
+                janela->move(centro());
+        });
+    }
+
+    void corrigir()
+    {
+        // A window manager that insists on its own place is not fought for long.
+        if (!m_relogio.isValid() || m_relogio.elapsed() > 1000) {
+            m_relogio.start();
+            m_correcoes = 0;
+        }
+        if (++m_correcoes <= 3)
+            agendar(0);
+    }
+
+    // Where the frame's top left corner goes for the whole frame to be centred.
     QPoint centro() const
     {
         QScreen* tela = m_janela->screen() ? m_janela->screen() : QGuiApplication::primaryScreen();
@@ -157,8 +217,6 @@ private:
     }
 
     QWidget* m_janela;
-    QPoint m_posicao;
-    bool m_posicionada = false;
     QElapsedTimer m_relogio;
     int m_correcoes = 0;
 };
@@ -180,7 +238,8 @@ JanelaPrincipal::JanelaPrincipal(ModuloPrincipal modulo, QWidget* parent)
     setCentralWidget(m_mdi);
 
     QImageReader leitor(DiretorioPrograma() + QStringLiteral("/logotipo.gif"));
-    new FundoMdi(m_mdi, leitor.read());
+    m_logotipo = leitor.read();
+    new FundoMdi(m_mdi, m_logotipo);
 
     QStatusBar* barra = statusBar();
     barra->setObjectName(QStringLiteral("SttBr"));
@@ -302,6 +361,7 @@ QMdiSubWindow* JanelaPrincipal::MostrarFilha(QWidget* filha)
         sub = m_mdi->addSubWindow(filha);
         // Closing a child ends it; the next opening builds it anew.
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        new FundoFilha(filha, m_logotipo);
         sub->setWindowTitle(filha->windowTitle());
         connect(filha, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     }

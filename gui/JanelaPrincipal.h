@@ -6,6 +6,7 @@
 
 #include "modLancamento.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,7 @@ private:
     DireitosModulo lerDireitos() const;
 
     ModuloPrincipal m_modulo;
+    QImage m_logotipo; // "logotipo.gif", behind the children too
     QMdiArea* m_mdi;
     QLabel* m_lblEmpresa;
     std::unique_ptr<RegistroJanela> m_registro;
@@ -86,6 +88,9 @@ template <class T> T* JanelaPrincipal::Filha() const
             return t;
     return nullptr;
 }
+
+// How strongly the company picture shows through a child window's background.
+inline constexpr double OpacidadeFundoFilha = 0.18;
 
 // Pixels for a measure in twips (15 twips per pixel).
 constexpr int Twips(int twips)

@@ -8,10 +8,23 @@
 #include "modSistema.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
+
+namespace
+{
+
+// The full path, without "." or ".." parts and without a trailing separator.
+QString CaminhoCompleto(const QString& diretorio)
+{
+    return QDir::cleanPath(QFileInfo(diretorio).absoluteFilePath());
+}
+
+} // namespace
 
 frmDataBase::frmDataBase(QWidget* parent)
     : QDialog(parent,
@@ -52,6 +65,8 @@ frmDataBase::frmDataBase(QWidget* parent)
         m_txtBanco->setText(DiretorioBanco);
 
     connect(m_cmdConexao, &QPushButton::clicked, this, &frmDataBase::cmdConexao_Click);
+    // Enter in the box confirms as the button does.
+    connect(m_txtBanco, &QLineEdit::returnPressed, this, &frmDataBase::cmdConexao_Click);
 }
 
 void frmDataBase::cmdConexao_Click()
@@ -62,8 +77,15 @@ void frmDataBase::cmdConexao_Click()
         DarFoco(m_txtBanco);
         return;
     }
+    // After a failed test the user is back in the box, as after any message about it.
+    bool aceito = false;
+    const auto devolverFoco = qScopeGuard([&] {
+        if (!aceito)
+            DarFoco(m_txtBanco);
+    });
     try {
-        DiretorioBanco = (texto == QStringLiteral("local")) ? DiretorioPrograma() : texto;
+        DiretorioBanco =
+            CaminhoCompleto(texto == QStringLiteral("local") ? DiretorioPrograma() : texto);
         AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
         auto config = ConfigUsuario();
         config->setValue(QStringLiteral("Config/DataBase"), DiretorioBanco);
@@ -76,5 +98,6 @@ void frmDataBase::cmdConexao_Click()
         LerDiretorioBanco();
         return;
     }
+    aceito = true;
     accept();
 }

@@ -41,6 +41,13 @@ int FiltrarTecla(int codigo, bool numerico)
     return codigo == SeparadorDecimal().unicode() ? codigo : 0;
 }
 
+int FiltrarTeclaSenha(int codigo)
+{
+    if (codigo == TeclaApostrofo)
+        return codigo;
+    return FiltrarTecla(codigo, false);
+}
+
 int FiltrarData(QLineEdit* caixa, int codigo)
 {
     if (codigo == TeclaBackspace || codigo == TeclaCopiar || codigo == TeclaColar)
@@ -304,6 +311,12 @@ void AplicarFiltroData(QLineEdit* caixa)
     QPointer<QLineEdit> alvo(caixa);
     anexarFiltro(
         caixa, [alvo](int codigo) { return alvo ? FiltrarData(alvo, codigo) : 0; }, true);
+}
+
+void AplicarFiltroSenha(QLineEdit* caixa)
+{
+    anexarFiltro(
+        caixa, [](int codigo) { return FiltrarTeclaSenha(codigo); }, false);
 }
 
 void PreencherCombo(RecordSet& registros, const QString& colunaCodigo, int larguraCodigo,

@@ -20,6 +20,9 @@ inline constexpr int TeclaApostrofo = 39;
 
 // Returns the code to let through, or 0 to drop the key.
 int FiltrarTecla(int codigo, bool numerico);
+// Password boxes: the text rule without dropping the apostrophe. A password never
+// enters a statement, and what one box stores another must let through.
+int FiltrarTeclaSenha(int codigo);
 // Builds dd/mm/yyyy while typing; may change the box's text and caret.
 int FiltrarData(QLineEdit* caixa, int codigo);
 
@@ -27,6 +30,8 @@ int FiltrarData(QLineEdit* caixa, int codigo);
 void AplicarFiltroTecla(QLineEdit* caixa, bool numerico);
 void AplicarFiltroTecla(QPlainTextEdit* caixa); // text mode, Enter still breaks the line
 void AplicarFiltroData(QLineEdit* caixa);
+// The password rule on a box, typed and pasted alike; every password box uses it.
+void AplicarFiltroSenha(QLineEdit* caixa);
 
 // Leading entries of PreencherCombo.
 inline constexpr int EntradaNenhuma = 0;

@@ -4,6 +4,7 @@
 #include "ui_frmLogin.h"
 
 #include "Aparencia.h"
+#include "ListaUsuarios.h"
 #include "TrocarPainel.h"
 #include "frmDataBase.h"
 #include "modDados.h"
@@ -13,9 +14,11 @@
 #include "modSistema.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QTimer>
 
 namespace
 {
@@ -35,7 +38,20 @@ public:
     }
 };
 
+// Waits with the window painted; clicks and keys meanwhile are not acted on.
+void esperarPintando(int milissegundos)
+{
+    QEventLoop laco;
+    QTimer::singleShot(milissegundos, &laco, &QEventLoop::quit);
+    laco.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 } // namespace
+
+int EsperaAposFalhas(int falhas)
+{
+    return qBound(0, falhas - 3, 30);
+}
 
 frmLogin::frmLogin(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -52,7 +68,9 @@ frmLogin::frmLogin(QWidget* parent)
     auto* estilo = new EstiloSenha;
     estilo->setParent(ui->txtSenha);
     ui->txtSenha->setStyle(estilo);
-    AplicarFiltroTecla(ui->txtSenha, false);
+    // The rule of the user window's password box, so that every stored password can be typed.
+    AplicarFiltroSenha(ui->txtSenha);
+    m_esperar = esperarPintando;
 
     connect(ui->cmdEntrar, &QPushButton::clicked, this, &frmLogin::cmdEntrar_Click);
 
@@ -108,14 +126,9 @@ bool frmLogin::Carregar(const QString& argumentoTexto)
     if (!lerConfiguracao(multiUsuario))
         return false;
 
+    m_multiUsuario = multiUsuario;
     if (multiUsuario) {
-        RecordSet usuarios =
-            AbrirRegistros(QStringLiteral("Select intID, strNome from Usuarios where blnAtivo = 1 "
-                                          "order by strNome collate PTBR"),
-                           BancoSistema);
-        PreencherCombo(usuarios, QString(), 0, QStringLiteral("strNome"), ui->cmbUsuario,
-                       QStringLiteral("intID"), EntradaNenhuma);
-        ui->cmbUsuario->setCurrentIndex(-1);
+        carregarUsuarios();
         ui->cmbUsuario->setEnabled(true);
         return true;
     }
@@ -135,6 +148,45 @@ bool frmLogin::Carregar(const QString& argumentoTexto)
     return true;
 }
 
+void frmLogin::carregarUsuarios()
+{
+    RecordSet usuarios =
+        AbrirRegistros(QStringLiteral("Select intID, strNome from Usuarios where blnAtivo = 1 "
+                                      "order by strNome collate PTBR"),
+                       BancoSistema);
+    PreencherCombo(usuarios, QString(), 0, QStringLiteral("strNome"), ui->cmbUsuario,
+                   QStringLiteral("intID"), EntradaNenhuma);
+    DistinguirHomonimos(ui->cmbUsuario);
+    ui->cmbUsuario->setCurrentIndex(-1);
+}
+
+bool frmLogin::senhaAceita(int id, bool& ativo)
+{
+    ativo = false;
+    const RecordSet usuario =
+        AbrirRegistros(QStringLiteral("Select strSenha, blnAtivo from Usuarios where intID = ") +
+                           QString::number(id),
+                       BancoSistema);
+    // A user removed or made inactive since the list was filled cannot log in. The
+    // administrator keeps his way in: his active state cannot be changed.
+    if (usuario.Eof())
+        return false;
+    if (id != 1 && usuario.Campo(QStringLiteral("blnAtivo")).toLongLong() == 0)
+        return false;
+    ativo = true;
+    // Trimmed as the user window trims it before storing.
+    return ConferirSenha(ui->txtSenha->text().trimmed(), usuario.Campo(QStringLiteral("strSenha")));
+}
+
+void frmLogin::esperarAposFalha(int id)
+{
+    const int segundos = EsperaAposFalhas(++m_falhas[id]);
+    if (segundos <= 0 || !m_esperar)
+        return;
+    Ocupado ocupado;
+    m_esperar(segundos * 1000);
+}
+
 void frmLogin::cmdEntrar_Click()
 {
     entrar();
@@ -149,16 +201,17 @@ bool frmLogin::entrar()
         return false;
     }
     const int id = ui->cmbUsuario->itemData(indice).toInt();
-    const RecordSet usuario = AbrirRegistros(
-        QStringLiteral("Select strSenha from Usuarios where intID = ") + QString::number(id),
-        BancoSistema);
-    // A user removed since the list was filled cannot log in.
-    if (usuario.Eof() ||
-        !ConferirSenha(ui->txtSenha->text(), usuario.Campo(QStringLiteral("strSenha")))) {
+    bool ativo = false;
+    if (!senhaAceita(id, ativo)) {
+        esperarAposFalha(id);
+        // Whoever is no longer active leaves the list.
+        if (!ativo && m_multiUsuario)
+            carregarUsuarios();
         Mensagem(QStringLiteral("Senha Inválida!"), Icone::Erro);
         DarFoco(ui->txtSenha);
         return false;
     }
+    m_falhas.remove(id);
     TrocarPainel();
     if (!IniciarModulo(Programa::Painel, id, EmitirCredencial(id))) {
         Mensagem(QStringLiteral("Não foi possível iniciar o Painel!\r\n") +

@@ -139,6 +139,8 @@ void frmSobre::cmdAlterarDados_Click()
     ui->picRegistro->show();
     ui->txtRegistro->hide();
     ui->cmdAlterarDados->hide();
+    // The button that had the focus is gone: without this it would land on "Suporte".
+    DarFoco(ui->txtNome);
 }
 
 void frmSobre::cmdSalvar_Click()

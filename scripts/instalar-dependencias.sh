@@ -13,7 +13,7 @@ PACOTES=(
   # the stock shell for config.nv
   fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n sqlcipher
   # tests: virtual display, a real print queue and PDF tools, the menu entry check
-  xvfb xdotool xauth
+  xvfb xdotool xauth openbox
   cups printer-driver-cups-pdf ghostscript poppler-utils
   desktop-file-utils
   # the Debian package: cpack computes its dependencies with dpkg-shlibdeps

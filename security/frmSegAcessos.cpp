@@ -3,6 +3,7 @@
 
 #include "GradeNorvelta.h"
 #include "JanelaPrincipal.h"
+#include "ListaUsuarios.h"
 #include "modDados.h"
 #include "modFuncoes.h"
 #include "modSeguranca.h"
@@ -106,6 +107,7 @@ void frmSegAcessos::CarregarListaUsuarios()
         BancoSistema);
     PreencherCombo(rs, QString(), 0, QStringLiteral("strNome"), ui->cmbUsuario,
                    QStringLiteral("intID"), EntradaNenhuma);
+    DistinguirHomonimos(ui->cmbUsuario);
     ui->cmbUsuario->setCurrentIndex(-1);
 }
 
@@ -163,6 +165,8 @@ void frmSegAcessos::cmbUsuario_Click(int indice)
         return;
     CarregarAcessos(ui->cmbUsuario->itemData(indice).toInt());
     ui->fraAcessos->setEnabled(true);
+    // The focus stays in this window while the list it was in is disabled.
+    DarFoco(ui->grdAcessos);
     ui->cmbUsuario->setEnabled(false);
 }
 
@@ -228,5 +232,7 @@ void frmSegAcessos::terminarEdicao()
 {
     CarregarAcessos(std::nullopt);
     ui->cmbUsuario->setEnabled(true);
+    if (ui->fraAcessos->isAncestorOf(window()->focusWidget()))
+        DarFoco(ui->cmbUsuario);
     ui->fraAcessos->setEnabled(false);
 }

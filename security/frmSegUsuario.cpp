@@ -32,6 +32,8 @@ frmSegUsuario::frmSegUsuario(QWidget* parent) : QWidget(parent), ui(new Ui::frmS
     AplicarFonteJanela(this);
     AplicarFundoJanela(this);
     prepararGrade();
+    // The login's rule: every password stored here can be typed there.
+    AplicarFiltroSenha(ui->txtSenha);
 
     connect(ui->grdUsuarios, &QTableWidget::cellClicked, this, &frmSegUsuario::grdUsuarios_Click);
     connect(ui->cmdNovo, &QPushButton::clicked, this, &frmSegUsuario::cmdNovo_Click);
@@ -153,6 +155,11 @@ void frmSegUsuario::cmdNovo_Click()
 
 void frmSegUsuario::cmdCancelar_Click()
 {
+    // The focus stays in this window: left on a disabled field it would wander to the
+    // next child window and bring it to the front.
+    ui->fraUsuarios->setEnabled(true);
+    if (ui->fraDetalhe->isAncestorOf(window()->focusWidget()))
+        DarFoco(ui->grdUsuarios);
     ui->fraDetalhe->setEnabled(false);
     ui->txtCodigo->clear();
     ui->txtNome->clear();

@@ -11,6 +11,8 @@
 #include "modSistema.h"
 
 #include <QAction>
+#include <QDir>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -117,8 +119,13 @@ void mfrmSegPrincipal::bancodados_Click()
     if (!PerguntarNaoPadrao(
             QStringLiteral("Desejar realmente alterar o apontamento ao Banco de Dados?")))
         return;
+    const QString anterior = QDir::cleanPath(DiretorioBanco);
     frmDataBase dialogo(this);
-    dialogo.exec();
+    if (dialogo.exec() != QDialog::Accepted || QDir::cleanPath(DiretorioBanco) == anterior)
+        return;
+    // Open children show rows of the old database; nothing may be edited against it.
+    areaMdi()->closeAllSubWindows();
+    Habilitar({});
 }
 
 void mfrmSegPrincipal::fechar_Click()

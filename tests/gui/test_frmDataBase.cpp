@@ -32,6 +32,9 @@ private slots:
     void testar_data();
     void testar();
     void sucessoGravaAntesDeFechar();
+    void caminhoGuardadoCompleto_data();
+    void caminhoGuardadoCompleto();
+    void falhaDevolveFocoEEnterConfirma();
 };
 
 void TesteFrmDataBase::abertura()
@@ -130,6 +133,62 @@ void TesteFrmDataBase::sucessoGravaAntesDeFechar()
     QCOMPARE(noFechamento, outro);
     QCOMPARE(DiretorioBanco, outro);
     QVERIFY(!dlg.isVisible());
+}
+
+void TesteFrmDataBase::caminhoGuardadoCompleto_data()
+{
+    // Typed relative to the working directory (the installation's root).
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("relativo com barra final") << "db/nova/";
+    QTest::newRow("relativo com ponto") << "./db/./nova";
+    QTest::newRow("com volta") << "db/outro/../nova//";
+    QTest::newRow("completo com barra final") << "<raiz>/db/nova/";
+}
+
+void TesteFrmDataBase::caminhoGuardadoCompleto()
+{
+    QFETCH(QString, texto);
+    InstalacaoTeste inst;
+    const QString nova = QDir::cleanPath(inst.raiz() + "/db/nova");
+    CriarDiretorioBanco(nova);
+    QDir().mkpath(inst.raiz() + "/db/outro");
+    const QString antes = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(inst.raiz()));
+    LerDiretorioBanco();
+    InterfaceRoteirizada ui;
+    frmDataBase dlg;
+    dlg.show();
+    Controle<QLineEdit>(&dlg, "txtBanco")->setText(texto.replace("<raiz>", inst.raiz()));
+    Controle<QPushButton>(&dlg, "cmdConexao")->click();
+    QDir::setCurrent(antes);
+    QVERIFY(ui.eventos.isEmpty());
+    QCOMPARE(settingBanco(), nova);
+    QCOMPARE(DiretorioBanco, nova);
+}
+
+void TesteFrmDataBase::falhaDevolveFocoEEnterConfirma()
+{
+    InstalacaoTeste inst;
+    LerDiretorioBanco();
+    InterfaceRoteirizada ui;
+    frmDataBase dlg;
+    dlg.show();
+    QVERIFY(Ativar(&dlg));
+    auto* caixa = Controle<QLineEdit>(&dlg, "txtBanco");
+    auto* botao = Controle<QPushButton>(&dlg, "cmdConexao");
+    // A click on the button takes the focus; the failure brings it back to the box.
+    caixa->setText(inst.raiz() + "/nada");
+    botao->setFocus();
+    QTest::mouseClick(botao, Qt::LeftButton);
+    QCOMPARE(ui.mensagens(), QStringList{MsgFalha});
+    QCOMPARE(QApplication::focusWidget(), caixa);
+    // Enter in the box tests and applies, as the button does.
+    ui.limpar();
+    caixa->setText(inst.banco() + "/");
+    QTest::keyClick(caixa, Qt::Key_Return);
+    QVERIFY(ui.eventos.isEmpty());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(settingBanco(), inst.banco());
 }
 
 QTEST_MAIN(TesteFrmDataBase)

@@ -48,6 +48,7 @@ private slots:
     void sempreAscendente();
     void semOrdenacao();
     void aparencia();
+    void cabecalhoSemSeta();
 };
 
 void TesteGrade::ordenarPorCabecalho_data()
@@ -133,6 +134,29 @@ void TesteGrade::aparencia()
     QCOMPARE(g.selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(g.editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!g.verticalHeader()->isVisible() || g.verticalHeader()->isHidden());
+}
+
+void TesteGrade::cabecalhoSemSeta()
+{
+    // A narrow heading, as "Cód." in its 500-twip column: sorting by it must leave
+    // its text where it was, with nothing drawn over it.
+    GradeNorvelta g;
+    Preencher(g, {{"2", "b"}, {"1", "a"}});
+    g.setHorizontalHeaderLabels({QStringLiteral("Cód."), QStringLiteral(" Nome")});
+    g.setColumnWidth(0, 33);
+    g.setColumnWidth(1, 120);
+    g.resize(200, 120);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QHeaderView* h = g.horizontalHeader();
+    auto secao = [h](int c) {
+        return h->grab(QRect(h->sectionViewportPosition(c), 0, h->sectionSize(c), h->height()))
+            .toImage();
+    };
+    const QImage antes = secao(0);
+    ClicarCabecalho(g, 0);
+    QCOMPARE(Coluna(g, 0), (QStringList{"1", "2"}));
+    QCOMPARE(secao(0), antes);
 }
 
 int main(int argc, char** argv)

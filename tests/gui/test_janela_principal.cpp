@@ -1,5 +1,6 @@
 // The MDI main window base: size, place, picture, status bar, child windows, and the
 // start-up shared by the modules.
+#include "Aparencia.h"
 #include "JanelaPrincipal.h"
 #include "RegistroJanelas.h"
 #include "SuporteJanelas.h"
@@ -75,6 +76,8 @@ private slots:
     void fundo();
     void barraDeStatus();
     void filhaUmaVez();
+    void fundoDasFilhas_data();
+    void fundoDasFilhas();
     void menuJanelas();
     void inicio_data();
     void inicio();
@@ -209,6 +212,42 @@ void TesteJanelaPrincipal::filhaUmaVez()
     QVERIFY(!j.Filha<FilhaA>());
     QCOMPARE(j.areaMdi()->subWindowList().size(), 1);
     QVERIFY(!j.MostrarFilha(nullptr));
+}
+
+void TesteJanelaPrincipal::fundoDasFilhas_data()
+{
+    QTest::addColumn<bool>("comImagem");
+    QTest::newRow("imagem") << true;
+    QTest::newRow("sem imagem") << false;
+}
+
+void TesteJanelaPrincipal::fundoDasFilhas()
+{
+    QFETCH(bool, comImagem);
+    if (comImagem) {
+        QFile f(DiretorioPrograma() + QStringLiteral("/logotipo.gif"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(GifVermelho);
+    }
+    Janela j;
+    j.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&j));
+    auto* filha = new FilhaA;
+    AplicarFundo(filha, CorFundoJanela);
+    j.MostrarFilha(filha);
+    QTRY_VERIFY(filha->isVisible() && filha->width() > 100);
+    const QImage tela = filha->grab().toImage();
+    // The picture sits in the lower right corner, 12 pixels in.
+    const QColor meio = tela.pixelColor(tela.width() - 13, tela.height() - 13);
+    // The picture shows faded through the child's own colour, which stays around it.
+    QCOMPARE(tela.pixelColor(2, 2), CorFundoJanela);
+    if (comImagem) {
+        QVERIFY2(meio.red() > CorFundoJanela.red() && meio.green() < CorFundoJanela.green(),
+                 qPrintable(meio.name()));
+        QVERIFY(meio.green() > 0x80); // faded, not the picture itself
+    } else {
+        QCOMPARE(meio, CorFundoJanela);
+    }
 }
 
 void TesteJanelaPrincipal::menuJanelas()

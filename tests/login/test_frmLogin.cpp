@@ -4,18 +4,21 @@
 #include "TrocarPainel.h"
 #include "frmDataBase.h"
 #include "frmLogin.h"
+#include "frmSegUsuario.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modLancamento.h"
 #include "modSistema.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 namespace
@@ -38,6 +41,19 @@ void conferirPainelIniciado(const InterfaceRoteirizada& ui, int id)
     QVERIFY(!VerificarCredencial(credencial, id + 1));
 }
 
+// Types a text key by key, accented letters included (keyClicks knows only ASCII).
+void digitar(QWidget* alvo, const QString& texto)
+{
+    for (const QChar c : texto) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(alvo, char(c.unicode()));
+            continue;
+        }
+        QTest::sendKeyEvent(QTest::Press, alvo, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, alvo, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 } // namespace
 
 class TesteLogin : public QObject
@@ -53,7 +69,14 @@ private slots:
     void focoAposMensagem_data();
     void focoAposMensagem();
     void usuarioSemSenhaSoComCaixaVazia();
-    void enterEApostrofoEngolidos();
+    void enterEngolidoApostrofoAceito();
+    void senhaDoCadastroEntra_data();
+    void senhaDoCadastroEntra();
+    void inativoNaoEntra();
+    void esperaAposFalhas_data();
+    void esperaAposFalhas();
+    void esperaPorUsuarioEZeradaPelaSenhaCerta();
+    void homonimosComCodigo();
     void trocarPainel();
     void painelQueNaoIniciaDeixaJanela();
     void bancoNaoEncontradoAteDiretorioBom();
@@ -254,30 +277,212 @@ void TesteLogin::usuarioSemSenhaSoComCaixaVazia()
     conferirPainelIniciado(ui, 5);
 }
 
-void TesteLogin::enterEApostrofoEngolidos()
+void TesteLogin::enterEngolidoApostrofoAceito()
 {
     InstalacaoEmUso inst;
     ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"),
-                    BancoSistema, {SenhaArmazenada(QStringLiteral("ab"))});
+                    BancoSistema, {SenhaArmazenada(QStringLiteral("a'b"))});
     InterfaceRoteirizada ui;
     frmLogin janela;
     QVERIFY(janela.Carregar(QString()));
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
     janela.txtSenha()->setFocus();
+    // The user window stores an apostrophe, so the login must let it through.
     QTest::keyClicks(janela.txtSenha(), QStringLiteral("a'b"));
-    QCOMPARE(janela.txtSenha()->text(), QStringLiteral("ab"));
+    QCOMPARE(janela.txtSenha()->text(), QStringLiteral("a'b"));
+    QTest::keyClick(janela.txtSenha(), Qt::Key_Tab, Qt::NoModifier);
+    janela.txtSenha()->setFocus();
     QTest::keyClick(janela.txtSenha(), Qt::Key_Return);
     QTest::keyClick(janela.txtSenha(), Qt::Key_Enter);
     QTest::keyClick(&janela, Qt::Key_Return);
     QVERIFY(ui.eventos.isEmpty());
     QVERIFY(janela.isVisible());
+    QCOMPARE(janela.txtSenha()->text(), QStringLiteral("a'b"));
     QCOMPARE(janela.txtSenha()->maxLength(), 20);
     QCOMPARE(janela.txtSenha()->echoMode(), QLineEdit::Password);
     QVERIFY(!janela.cmdEntrar()->isDefault());
     QCOMPARE(janela.txtSenha()->toolTip(), QStringLiteral(" Senha do usuário "));
     QCOMPARE(janela.cmbUsuario()->toolTip(), QStringLiteral(" Usuário do sistema "));
     QCOMPARE(janela.cmdEntrar()->toolTip(), QStringLiteral(" Entrar no Norvelta "));
+}
+
+void TesteLogin::senhaDoCadastroEntra_data()
+{
+    // cadastro: typed in the user window; entrada: typed (or pasted) at the login.
+    QTest::addColumn<QString>("cadastro");
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<bool>("colar");
+    QTest::newRow("apóstrofo") << "chefe'1"
+                               << "chefe'1" << false;
+    QTest::newRow("apóstrofo colado") << "chefe'1"
+                                      << "chefe'1" << true;
+    QTest::newRow("brancos dos dois lados") << "  abc  "
+                                            << "  abc  " << false;
+    QTest::newRow("brancos só no cadastro") << " abc"
+                                            << "abc" << false;
+    QTest::newRow("brancos só na entrada") << "abc"
+                                           << " abc " << true;
+    QTest::newRow("acentos e caixa") << "Ação Ñandú"
+                                     << "aÇÃO ñANDÚ" << false;
+    QTest::newRow("símbolos") << "#%&\\\"<>;-- x"
+                              << "#%&\\\"<>;-- x" << true;
+}
+
+void TesteLogin::senhaDoCadastroEntra()
+{
+    QFETCH(QString, cadastro);
+    QFETCH(QString, entrada);
+    QFETCH(bool, colar);
+    InstalacaoEmUso inst;
+    modoMulti();
+    const int id = InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Davi")).id(6));
+    InterfaceRoteirizada ui;
+    {
+        // The administrator gives Davi his password in the user window, key by key.
+        frmSegUsuario usuarios;
+        usuarios.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&usuarios));
+        auto* grade = Controle<QTableWidget>(&usuarios, "grdUsuarios");
+        const auto achados = grade->findItems(QStringLiteral("006"), Qt::MatchExactly);
+        QCOMPARE(achados.size(), 1);
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                          grade->visualItemRect(achados.first()).center());
+        auto* senha = Controle<QLineEdit>(&usuarios, "txtSenha");
+        digitar(senha, cadastro);
+        QCOMPARE(senha->text(), cadastro);
+        QTest::mouseClick(Controle<QPushButton>(&usuarios, "cmdSalvar"), Qt::LeftButton);
+        QVERIFY2(ui.eventos.isEmpty(), qPrintable(ui.mensagens().join(u'/')));
+    }
+    frmLogin janela;
+    QVERIFY(janela.Carregar(QString()));
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    janela.cmbUsuario()->setCurrentIndex(janela.cmbUsuario()->findData(id));
+    janela.txtSenha()->setFocus();
+    if (colar) {
+        QGuiApplication::clipboard()->setText(entrada);
+        QTest::keyClick(janela.txtSenha(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+        digitar(janela.txtSenha(), entrada);
+    }
+    QCOMPARE(janela.txtSenha()->text(), entrada);
+    QTest::mouseClick(janela.cmdEntrar(), Qt::LeftButton);
+    QVERIFY2(ui.mensagens().isEmpty(), qPrintable(ui.mensagens().join(u'/')));
+    conferirPainelIniciado(ui, id);
+}
+
+void TesteLogin::inativoNaoEntra()
+{
+    InstalacaoEmUso inst;
+    modoMulti();
+    InserirUsuarioTeste(
+        UsuarioTeste(QStringLiteral("Davi")).id(6).senha(SenhaArmazenada(QStringLiteral("davi"))));
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(janela.Carregar(QString()));
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    QCOMPARE(janela.cmbUsuario()->count(), 2);
+    // Made inactive elsewhere while this window was open.
+    ExecutarComando(QStringLiteral("Update Usuarios set blnAtivo = 0 where intID = 6"),
+                    BancoSistema);
+    janela.cmbUsuario()->setCurrentIndex(janela.cmbUsuario()->findData(6));
+    janela.txtSenha()->setText(QStringLiteral("davi"));
+    QTest::mouseClick(janela.cmdEntrar(), Qt::LeftButton);
+    QCOMPARE(ui.mensagens(), QStringList{QStringLiteral("Senha Inválida!")});
+    QCOMPARE(ui.eventos.first().icone, Icone::Erro);
+    QVERIFY(ui.programas().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), janela.txtSenha());
+    // The list no longer offers him.
+    QCOMPARE(janela.cmbUsuario()->count(), 1);
+    QCOMPARE(janela.cmbUsuario()->findData(6), -1);
+    QCOMPARE(janela.cmbUsuario()->currentIndex(), -1);
+}
+
+void TesteLogin::esperaAposFalhas_data()
+{
+    QTest::addColumn<int>("falhas");
+    QTest::addColumn<int>("segundos");
+    QTest::newRow("primeira") << 1 << 0;
+    QTest::newRow("terceira") << 3 << 0;
+    QTest::newRow("quarta") << 4 << 1;
+    QTest::newRow("quinta") << 5 << 2;
+    QTest::newRow("33ª") << 33 << 30;
+    QTest::newRow("muitas") << 1000 << 30;
+}
+
+void TesteLogin::esperaAposFalhas()
+{
+    QFETCH(int, falhas);
+    QFETCH(int, segundos);
+    QCOMPARE(EsperaAposFalhas(falhas), segundos);
+}
+
+void TesteLogin::esperaPorUsuarioEZeradaPelaSenhaCerta()
+{
+    InstalacaoEmUso inst;
+    modoMulti();
+    InserirUsuarioTeste(
+        UsuarioTeste(QStringLiteral("Davi")).id(6).senha(SenhaArmazenada(QStringLiteral("davi"))));
+    InserirUsuarioTeste(
+        UsuarioTeste(QStringLiteral("Elis")).id(7).senha(SenhaArmazenada(QStringLiteral("elis"))));
+    InterfaceRoteirizada ui;
+    ui.programaIniciaComSucesso = false; // the window stays after a right password
+    frmLogin janela;
+    QList<int> esperas;
+    janela.DefinirEspera([&](int ms) {
+        // The wait shows the busy pointer.
+        QVERIFY(ui.ocupado > 0);
+        esperas << ms;
+    });
+    QVERIFY(janela.Carregar(QString()));
+    janela.show();
+    auto tentar = [&](int id, const QString& senha) {
+        janela.cmbUsuario()->setCurrentIndex(janela.cmbUsuario()->findData(id));
+        janela.txtSenha()->setText(senha);
+        QTest::mouseClick(janela.cmdEntrar(), Qt::LeftButton);
+    };
+    for (int i = 0; i < 5; ++i)
+        tentar(6, QStringLiteral("errada"));
+    QCOMPARE(esperas, (QList<int>{1000, 2000}));
+    QCOMPARE(ui.ocupado, 0);
+    QCOMPARE(ui.mensagens(), QStringList(5, QStringLiteral("Senha Inválida!")));
+    // Another user's count is his own.
+    esperas.clear();
+    for (int i = 0; i < 3; ++i)
+        tentar(7, QStringLiteral("errada"));
+    QVERIFY(esperas.isEmpty());
+    // A right password starts Davi's count again; no other message changes.
+    ui.limpar();
+    tentar(6, QStringLiteral("DAVI"));
+    QCOMPARE(ui.mensagens().size(), 1);
+    QVERIFY(
+        ui.mensagens().first().startsWith(QStringLiteral("Não foi possível iniciar o Painel!")));
+    QVERIFY(esperas.isEmpty());
+    for (int i = 0; i < 4; ++i)
+        tentar(6, QStringLiteral("errada"));
+    QCOMPARE(esperas, QList<int>{1000});
+}
+
+void TesteLogin::homonimosComCodigo()
+{
+    InstalacaoEmUso inst;
+    modoMulti();
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Ana")).id(7));
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Ana")).id(12));
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Bia")).id(8));
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Bia")).id(9).ativo(false));
+    InterfaceRoteirizada ui;
+    frmLogin janela;
+    QVERIFY(janela.Carregar(QString()));
+    QStringList nomes;
+    for (int i = 0; i < janela.cmbUsuario()->count(); ++i)
+        nomes << janela.cmbUsuario()->itemText(i);
+    nomes.sort();
+    QCOMPARE(nomes, (QStringList{QStringLiteral("Administrador"), QStringLiteral("Ana (007)"),
+                                 QStringLiteral("Ana (012)"), QStringLiteral("Bia")}));
+    QCOMPARE(janela.cmbUsuario()->itemData(janela.cmbUsuario()->findText("Ana (012)")).toInt(), 12);
 }
 
 void TesteLogin::trocarPainel()

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QUrlQuery>
 
 namespace
@@ -55,6 +56,8 @@ private slots:
     void linkSuporte();
     void linkSuporteComTextoEspecial();
     void internet();
+    void alterarDadosFocoNoNome();
+    void nomeLongoInteiro();
 };
 
 void TesteSobre::janela()
@@ -301,6 +304,42 @@ void TesteSobre::internet()
     QTest::mouseClick(Controle<QPushButton>(&sobre, "cmdInternet"), Qt::LeftButton);
     QCOMPARE(ui.eventos.size(), 1);
     QCOMPARE(ui.eventos.first().texto, ConfigInstalacao(QStringLiteral("PaginaProduto")));
+}
+
+void TesteSobre::alterarDadosFocoNoNome()
+{
+    InstalacaoTeste inst;
+    InterfaceRoteirizada ui;
+    frmSobre sobre;
+    sobre.show();
+    QVERIFY(Ativar(&sobre));
+    auto* alterar = Controle<QPushButton>(&sobre, "cmdAlterarDados");
+    alterar->setFocus();
+    QTest::keyClick(alterar, Qt::Key_Space);
+    QVERIFY(Controle<QFrame>(&sobre, "picRegistro")->isVisible());
+    QCOMPARE(QApplication::focusWidget(), Controle<QLineEdit>(&sobre, "txtNome"));
+    // A space now types into the name instead of opening a mail.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(ui.eventos.isEmpty());
+}
+
+void TesteSobre::nomeLongoInteiro()
+{
+    InstalacaoTeste inst;
+    QString nome;
+    for (int i = 0; nome.size() < 100; ++i)
+        nome += QStringLiteral("Palavra%1 ").arg(i);
+    nome = nome.left(99) + QStringLiteral("Z");
+    gravarEmpresa(nome, QStringLiteral("011222333000181"));
+    InterfaceRoteirizada ui;
+    frmSobre sobre;
+    sobre.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sobre));
+    auto* registro = Controle<QPlainTextEdit>(&sobre, "txtRegistro");
+    QCOMPARE(registro->toPlainText(), textoRegistro(nome, QStringLiteral("011.222.333/0001-81")));
+    // Nothing runs past the right edge, and every line fits without scrolling.
+    QCOMPARE(registro->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(registro->verticalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(TesteSobre)

@@ -73,6 +73,7 @@ private slots:
     void salvarSemMudancaRegravaIgual();
     void falhaNoSalvarMantemDireitosAntigos();
     void cancelarNaoGrava();
+    void homonimosComCodigo();
 
 private:
     void abrir();
@@ -355,6 +356,24 @@ void TesteFrmSegAcessos::cancelarNaoGrava()
     // Choosing him again reloads his rights as stored.
     escolher(id);
     QCOMPARE(linhas(), QStringList{QStringLiteral("002|Clientes|NNN")});
+}
+
+void TesteFrmSegAcessos::homonimosComCodigo()
+{
+    const int a = InserirUsuarioTeste(QStringLiteral("Ana"));
+    const int b = InserirUsuarioTeste(QStringLiteral("ana "));
+    InserirUsuarioTeste(QStringLiteral("Bia"));
+    InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Bia")).ativo(false));
+    abrir();
+    const auto codigo = [](int id) { return QStringLiteral("%1").arg(id, 3, 10, QChar(u'0')); };
+    QCOMPARE(lista()->count(), 3);
+    QCOMPARE(lista()->itemText(lista()->findData(a)), QStringLiteral("Ana (") + codigo(a) + u')');
+    QCOMPARE(lista()->itemText(lista()->findData(b)), QStringLiteral("ana  (") + codigo(b) + u')');
+    QVERIFY(lista()->findText(QStringLiteral("Bia")) >= 0);
+    // F5 reloads with the same marks.
+    lista()->setFocus();
+    QTest::keyClick(lista(), Qt::Key_F5);
+    QCOMPARE(lista()->itemText(lista()->findData(a)), QStringLiteral("Ana (") + codigo(a) + u')');
 }
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
 // Security main window: start-up check, mode marks, database question, child windows.
 
+#include "RegistrosTeste.h"
 #include "SuporteJanelas.h"
 
 #include "frmDataBase.h"
@@ -13,10 +14,13 @@
 #include "modSistema.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -52,6 +56,10 @@ private slots:
     void bancoDeDadosSimEFechado();
     void janelasFilhasUmaVezCada();
     void fecharSemPainelTermina();
+    void bancoDeDadosTrocadoFechaFilhas();
+    void focoFicaNaJanelaDeUsuarios_data();
+    void focoFicaNaJanelaDeUsuarios();
+    void focoFicaNaJanelaDeAcessos();
 
 private:
     bool iniciar();
@@ -269,6 +277,97 @@ void TesteMfrmSegPrincipal::fecharSemPainelTermina()
     acao("fechar")->trigger();
     QVERIFY(m_ui->eventos.isEmpty());
     QVERIFY(!m_janela->isVisible());
+}
+
+void TesteMfrmSegPrincipal::bancoDeDadosTrocadoFechaFilhas()
+{
+    QVERIFY(iniciar());
+    acao("usuario")->trigger();
+    acao("acessos")->trigger();
+    QCOMPARE(m_janela->areaMdi()->subWindowList().size(), 2);
+    // The other database is in multi-user mode: its mark shows once it is the current one.
+    const QString outro = m_inst->raiz() + QStringLiteral("/outro");
+    CriarDiretorioBanco(outro);
+    const QString antes = DiretorioBanco;
+    DiretorioBanco = outro;
+    ExecutarComando(QStringLiteral("Update Configuracao set MultiUsuario = 1"), BancoSistema);
+    DiretorioBanco = antes;
+    QVERIFY(acao("mono")->isChecked());
+    QTimer::singleShot(0, this, [&] {
+        if (auto* d = qobject_cast<frmDataBase*>(QApplication::activeModalWidget())) {
+            d->txtBanco()->setText(outro);
+            d->cmdConexao_Click();
+        }
+    });
+    m_ui->respostas.enqueue(true);
+    acao("bancodados")->trigger();
+    QCOMPARE(DiretorioBanco, outro);
+    QTRY_COMPARE(m_janela->areaMdi()->subWindowList().size(), 0);
+    QTRY_COMPARE(m_janela->findChildren<frmSegUsuario*>().size(), 0);
+    QVERIFY(acao("multi")->isChecked());
+    QVERIFY(!acao("mono")->isChecked());
+    // Opened again, the window shows the new database's users.
+    acao("usuario")->trigger();
+    QCOMPARE(m_janela->findChildren<frmSegUsuario*>().size(), 1);
+}
+
+void TesteMfrmSegPrincipal::focoFicaNaJanelaDeUsuarios_data()
+{
+    QTest::addColumn<QString>("botao");
+    QTest::newRow("Cancelar") << "cmdCancelar";
+    QTest::newRow("Alterar") << "cmdSalvar";
+}
+
+void TesteMfrmSegPrincipal::focoFicaNaJanelaDeUsuarios()
+{
+    QFETCH(QString, botao);
+    QVERIFY(iniciar());
+    QVERIFY(Ativar(m_janela.get()));
+    acao("acessos")->trigger();
+    acao("usuario")->trigger();
+    QMdiArea* mdi = m_janela->areaMdi();
+    auto* usuarios = m_janela->findChild<frmSegUsuario*>();
+    QVERIFY(usuarios);
+    QCOMPARE(mdi->activeSubWindow()->widget(), usuarios);
+    auto* g = Controle<QTableWidget>(usuarios, "grdUsuarios");
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(0, 1)).center());
+    QCOMPARE(Controle<QPushButton>(usuarios, "cmdSalvar")->text(), QStringLiteral("Alterar"));
+    auto* clicado = Controle<QPushButton>(usuarios, botao);
+    clicado->setFocus();
+    QTest::mouseClick(clicado, Qt::LeftButton);
+    QVERIFY(m_ui->eventos.isEmpty());
+    QCOMPARE(mdi->activeSubWindow()->widget(), usuarios);
+    QVERIFY(usuarios->isAncestorOf(m_janela->focusWidget()));
+    // Leaving the program and coming back keeps the user where he was.
+    m_janela->activateWindow();
+    QVERIFY(Ativar(m_janela.get()));
+    QCOMPARE(mdi->activeSubWindow()->widget(), usuarios);
+    QVERIFY(usuarios->isAncestorOf(QApplication::focusWidget()));
+}
+
+void TesteMfrmSegPrincipal::focoFicaNaJanelaDeAcessos()
+{
+    InserirUsuarioTeste(QStringLiteral("Bia"));
+    QVERIFY(iniciar());
+    QVERIFY(Ativar(m_janela.get()));
+    acao("usuario")->trigger();
+    acao("acessos")->trigger();
+    QMdiArea* mdi = m_janela->areaMdi();
+    auto* acessos = m_janela->findChild<frmSegAcessos*>();
+    QVERIFY(acessos);
+    auto* lista = Controle<QComboBox>(acessos, "cmbUsuario");
+    lista->setFocus();
+    lista->setCurrentIndex(0);
+    emit lista->activated(0);
+    QCOMPARE(mdi->activeSubWindow()->widget(), acessos);
+    QVERIFY(acessos->isAncestorOf(m_janela->focusWidget()));
+    for (const char* nome : {"cmdCancelar"}) {
+        auto* b = Controle<QPushButton>(acessos, nome);
+        b->setFocus();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QCOMPARE(mdi->activeSubWindow()->widget(), acessos);
+    QCOMPARE(m_janela->focusWidget(), lista);
 }
 
 int main(int argc, char** argv)
