@@ -89,10 +89,22 @@ bool frmLogin::lerConfiguracao(bool& multiUsuario)
         } catch (const ErroConfiguracao&) {
             // No other database directory can help a missing norvelta.ini: say so instead.
             throw;
-        } catch (const ErroNorvelta&) {
+        } catch (const ErroNorvelta& erro) {
             while (QApplication::overrideCursor())
                 QApplication::restoreOverrideCursor();
             QCoreApplication::processEvents();
+            const auto* banco = dynamic_cast<const ErroBanco*>(&erro);
+            const TipoErroBanco tipo = banco ? banco->tipo() : TipoErroBanco::Geral;
+            // Nor can it help a wrong SenhaBanco.
+            if (tipo == TipoErroBanco::ChaveErrada)
+                throw ErroConfiguracao(erro.mensagem());
+            // The database is there, only busy: another try, not another directory.
+            if (tipo == TipoErroBanco::Ocupado) {
+                if (!Perguntar(TextoBancoOcupado +
+                               QStringLiteral("\r\n\r\nTentar novamente agora?")))
+                    return false;
+                continue;
+            }
             Mensagem(QStringLiteral("Base de Dados do Norvelta não encontrado!"), Icone::Erro);
             frmDataBase dialogo;
             // Closing the dialog without a working directory is the way out of the cycle.
@@ -149,9 +161,17 @@ bool frmLogin::entrar()
         return false;
     }
     const int id = ui->cmbUsuario->itemData(indice).toInt();
-    const RecordSet usuario = AbrirRegistros(
-        QStringLiteral("Select strSenha from Usuarios where intID = ") + QString::number(id),
-        BancoSistema);
+    RecordSet usuario;
+    try {
+        usuario = AbrirRegistros(QStringLiteral("Select strSenha from Usuarios where intID = ") +
+                                     QString::number(id),
+                                 BancoSistema);
+    } catch (const ErroBanco& erro) {
+        // The typed password stays for the next try.
+        Mensagem(erro.mensagem(), Icone::Erro);
+        DarFoco(ui->txtSenha);
+        return false;
+    }
     // A user removed since the list was filled cannot log in.
     if (usuario.Eof() ||
         !ConferirSenha(ui->txtSenha->text(), usuario.Campo(QStringLiteral("strSenha")))) {
