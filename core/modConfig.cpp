@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace
 {
 QString& diretorioDefinido()
@@ -60,6 +62,21 @@ QString ConfigInstalacaoObrigatoria(const QString& chave)
 QString SenhaBanco()
 {
     return ConfigInstalacaoObrigatoria(QStringLiteral("SenhaBanco"));
+}
+
+int EsperaBancoSegundos()
+{
+    QString texto;
+    try {
+        texto = ConfigInstalacao(QStringLiteral("EsperaBancoSegundos")).trimmed();
+    } catch (const ErroConfiguracao&) {
+        return EsperaBancoPadrao;
+    }
+    bool ok = false;
+    const int segundos = texto.toInt(&ok);
+    if (!ok)
+        return EsperaBancoPadrao;
+    return std::clamp(segundos, 0, EsperaBancoMaxima);
 }
 
 std::unique_ptr<QSettings> ConfigUsuario()

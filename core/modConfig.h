@@ -25,6 +25,13 @@ QString ConfigInstalacaoObrigatoria(const QString& chave);
 // The database password of protected files.
 QString SenhaBanco();
 
+// Seconds a database call waits for a file that another program holds before it gives
+// up (EsperaBancoSegundos, 0 to 300; 5 when absent, not a number or norvelta.ini is
+// missing, so that a call never waits for long by mistake).
+int EsperaBancoSegundos();
+inline constexpr int EsperaBancoPadrao = 5;
+inline constexpr int EsperaBancoMaxima = 300;
+
 // The per-user settings store shared by the four programs (application "Norvelta").
 // Keys live in group "Config" (the database directory is "Config/DataBase").
 std::unique_ptr<QSettings> ConfigUsuario();

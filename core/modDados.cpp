@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QThread>
 
 #include <QElapsedTimer>
 
@@ -77,8 +78,163 @@ QString CaminhoBanco(const QString& banco)
     return DiretorioBanco + QStringLiteral("/") + nome;
 }
 
+bool EsperaComoOcupado(int codigo)
+{
+    const int primario = codigo & 0xff;
+    // A file renamed over the one a writer had open (a restore) reads as read-only to
+    // that connection; a fresh connection sees the new file.
+    return primario == SQLITE_BUSY || primario == SQLITE_LOCKED ||
+           codigo == SQLITE_READONLY_DBMOVED;
+}
+
+ErroBanco ErroDoMotor(int codigo, const QString& textoMotor, const QString& caminho, bool protegido)
+{
+    using T = TipoErroBanco;
+    const QString arquivo = QStringLiteral(":\r\n") + QDir::toNativeSeparators(caminho);
+    if (EsperaComoOcupado(codigo))
+        return ErroBanco(T::Ocupado, TextoBancoOcupado);
+    switch (codigo & 0xff) {
+    case SQLITE_CANTOPEN: {
+        const QFileInfo info(caminho);
+        if (!info.exists())
+            return ErroBanco(T::NaoEncontrado,
+                             QStringLiteral("Banco de dados não encontrado") + arquivo, textoMotor);
+        return ErroBanco(T::SemAcesso,
+                         QStringLiteral("Sem acesso ao banco de dados") + arquivo +
+                             QStringLiteral("\r\nVerifique as permissões do arquivo e do "
+                                            "diretório."),
+                         textoMotor);
+    }
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ErroBanco(T::SemAcesso,
+                         QStringLiteral("Sem acesso ao banco de dados") + arquivo +
+                             QStringLiteral("\r\nVerifique as permissões do arquivo e do "
+                                            "diretório."),
+                         textoMotor);
+    case SQLITE_NOTADB:
+        if (protegido) {
+            QString ini;
+            try {
+                ini = QStringLiteral(" em:\r\n") +
+                      QDir::toNativeSeparators(CaminhoConfigInstalacao());
+            } catch (const ErroNorvelta&) {
+                ini = QStringLiteral(" em norvelta.ini.");
+            }
+            return ErroBanco(T::ChaveErrada,
+                             QStringLiteral("O banco de dados protegido não abre com a senha "
+                                            "configurada") +
+                                 arquivo +
+                                 QStringLiteral("\r\nCorrija a configuração \"SenhaBanco\"") + ini,
+                             textoMotor);
+        }
+        return ErroBanco(T::Corrompido,
+                         QStringLiteral("O arquivo não é um banco de dados válido") + arquivo,
+                         textoMotor);
+    case SQLITE_CORRUPT:
+        return ErroBanco(T::Corrompido,
+                         QStringLiteral("O banco de dados está danificado") + arquivo +
+                             QStringLiteral("\r\nRestaure a última cópia de segurança."),
+                         textoMotor);
+    case SQLITE_READONLY:
+        return ErroBanco(T::SomenteLeitura,
+                         QStringLiteral("O banco de dados não pode ser gravado (somente "
+                                        "leitura)") +
+                             arquivo,
+                         textoMotor);
+    case SQLITE_FULL:
+        return ErroBanco(T::DiscoCheio,
+                         QStringLiteral("Não há espaço em disco para gravar no banco de dados") +
+                             arquivo,
+                         textoMotor);
+    case SQLITE_IOERR:
+        return ErroBanco(T::FalhaDisco,
+                         QStringLiteral("Falha de leitura ou gravação no disco do banco de "
+                                        "dados") +
+                             arquivo,
+                         textoMotor);
+    case SQLITE_NOMEM:
+        return ErroBanco(T::Geral,
+                         QStringLiteral("Memória insuficiente para a operação no banco de dados."),
+                         textoMotor);
+    case SQLITE_CONSTRAINT:
+        switch (codigo) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+            return ErroBanco(T::Restricao,
+                             QStringLiteral("Já existe um registro com estes dados. Nada foi "
+                                            "gravado."),
+                             textoMotor);
+        case SQLITE_CONSTRAINT_NOTNULL:
+            return ErroBanco(T::Restricao,
+                             QStringLiteral("Um dado obrigatório não foi informado. Nada foi "
+                                            "gravado."),
+                             textoMotor);
+        default:
+            return ErroBanco(T::Restricao,
+                             QStringLiteral("A gravação foi recusada por uma regra do banco de "
+                                            "dados. Nada foi gravado."),
+                             textoMotor);
+        }
+    default:
+        return ErroBanco(T::Geral, QStringLiteral("Falha no banco de dados") + arquivo, textoMotor);
+    }
+}
+
 namespace
 {
+
+// --- waiting for a busy file -------------------------------------------------------
+
+// The wait of one call, shared by the engine's busy handler and the retries of the call.
+class Espera
+{
+public:
+    Espera() : m_limiteMs(qint64(EsperaBancoSegundos()) * 1000) { m_relogio.start(); }
+    bool esgotada() const { return m_relogio.elapsed() >= m_limiteMs; }
+    qint64 restanteMs() const { return std::max<qint64>(0, m_limiteMs - m_relogio.elapsed()); }
+
+    // One short, jittered step: with long fixed sleeps a waiter can starve while other
+    // programs take the lock in turn.
+    void pausa(int tentativa)
+    {
+        thread_local std::minstd_rand sorte(std::random_device{}());
+        const int passo = std::min(1 + tentativa, 8);
+        const qint64 us = std::min<qint64>(500 + qint64(sorte() % unsigned(passo * 1000)),
+                                           restanteMs() * 1000 + 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+        redesenhar();
+    }
+
+private:
+    // Keeps the windows painted, and the busy pointer shown, while the call waits. Input
+    // stays queued, so nothing the user does starts meanwhile.
+    void redesenhar()
+    {
+        if (m_redesenho.isValid() && m_redesenho.elapsed() < 100)
+            return;
+        m_redesenho.start();
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return;
+        static bool dentro = false;
+        if (dentro)
+            return;
+        dentro = true;
+        // Called from inside the engine: nothing may unwind through it.
+        try {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::ExcludeSocketNotifiers |
+                                            QEventLoop::X11ExcludeTimers);
+        } catch (...) {
+        }
+        dentro = false;
+    }
+
+    qint64 m_limiteMs;
+    QElapsedTimer m_relogio;
+    QElapsedTimer m_redesenho;
+};
 
 // --- key of protected files -------------------------------------------------------
 
@@ -175,19 +331,21 @@ int colacaoPtBr(void*, int n1, const void* s1, int n2, const void* s2)
 class Conexao
 {
 public:
-    explicit Conexao(const QString& banco)
+    Conexao(const QString& banco, Espera& espera)
+        : m_espera(espera), m_caminho(CaminhoBanco(banco)), m_protegido(BancoProtegido(banco))
     {
-        const QString caminho = CaminhoBanco(banco);
+        const QString& caminho = m_caminho;
         const QByteArray arquivo = QFile::encodeName(caminho);
         // An unreadable norvelta.ini is the cause to tell, even where no file is found.
         const QByteArray senha = BancoProtegido(banco) ? SenhaBanco().toUtf8() : QByteArray();
         if (sqlite3_open_v2(arquivo.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
             SQLITE_OK) {
+            const int codigo = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_NOMEM;
             const QString msg =
                 m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw ErroBanco(msg + QStringLiteral(": ") + caminho);
+            throw ErroDoMotor(codigo, msg, caminho, m_protegido);
         }
         if (BancoProtegido(banco)) {
             QByteArray chave = chaveBrutaDoArquivo(caminho, senha);
@@ -200,7 +358,6 @@ public:
                 throw ErroBanco(msg + QStringLiteral(": ") + caminho);
             }
         }
-        m_espera.start();
         sqlite3_busy_handler(m_db, &Conexao::ocupado, this);
         sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 funcaoLike, nullptr, nullptr);
@@ -215,7 +372,11 @@ public:
     Conexao& operator=(const Conexao&) = delete;
 
     sqlite3* db() const { return m_db; }
-    [[noreturn]] void falhar() const { throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+    [[noreturn]] void falhar() const
+    {
+        throw ErroDoMotor(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)),
+                          m_caminho, m_protegido);
+    }
 
     void executar(const char* sql)
     {
@@ -224,25 +385,19 @@ public:
     }
 
 private:
-    // Waits for a busy file in short, jittered steps: with long fixed sleeps a waiter can
-    // starve while other programs take the lock in turn.
     static int ocupado(void* contexto, int tentativa)
     {
         auto* c = static_cast<Conexao*>(contexto);
-        if (tentativa == 0)
-            c->m_espera.restart();
-        if (c->m_espera.elapsed() > EsperaMaximaMs)
+        if (c->m_espera.esgotada())
             return 0;
-        thread_local std::minstd_rand sorte(std::random_device{}());
-        const int passo = std::min(1 + tentativa, 8);
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(500 + int(sorte() % unsigned(passo * 1000))));
+        c->m_espera.pausa(tentativa);
         return 1;
     }
 
-    static constexpr qint64 EsperaMaximaMs = 60000;
+    Espera& m_espera;
+    QString m_caminho;
+    bool m_protegido;
     sqlite3* m_db = nullptr;
-    QElapsedTimer m_espera;
 };
 
 class Instrucao
@@ -385,53 +540,78 @@ int executarEscrita(Conexao& c, const QString& sql, const QVariantList& parametr
 
 } // namespace
 
-RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVariantList& parametros)
+namespace
+{
+
+// Runs one call, again with a fresh connection while the file is busy and time is left:
+// each try is all or nothing, so a retry never doubles a write.
+template <typename Trabalho> auto comEspera(Trabalho&& trabalho)
 {
     Ampulheta a;
-    Conexao c(banco);
-    Instrucao ins(c, sql, parametros);
-    const int n = sqlite3_column_count(ins.st());
-    QStringList colunas;
-    for (int i = 0; i < n; ++i)
-        colunas << QString::fromUtf8(sqlite3_column_name(ins.st(), i));
-    QVector<QVector<QVariant>> linhas;
-    while (ins.passo()) {
-        QVector<QVariant> linha(n);
-        for (int i = 0; i < n; ++i)
-            linha[i] = valorColuna(ins.st(), i);
-        linhas.append(std::move(linha));
+    Espera espera;
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            return trabalho(espera);
+        } catch (const ErroBanco& erro) {
+            if (erro.tipo() != TipoErroBanco::Ocupado || espera.esgotada())
+                throw;
+        }
+        espera.pausa(tentativa);
     }
-    return RecordSet(std::move(colunas), std::move(linhas));
+}
+
+} // namespace
+
+RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVariantList& parametros)
+{
+    return comEspera([&](Espera& espera) {
+        Conexao c(banco, espera);
+        Instrucao ins(c, sql, parametros);
+        const int n = sqlite3_column_count(ins.st());
+        QStringList colunas;
+        for (int i = 0; i < n; ++i)
+            colunas << QString::fromUtf8(sqlite3_column_name(ins.st(), i));
+        QVector<QVector<QVariant>> linhas;
+        while (ins.passo()) {
+            QVector<QVariant> linha(n);
+            for (int i = 0; i < n; ++i)
+                linha[i] = valorColuna(ins.st(), i);
+            linhas.append(std::move(linha));
+        }
+        return RecordSet(std::move(colunas), std::move(linhas));
+    });
 }
 
 int ExecutarComando(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
-    Ampulheta a;
-    Conexao c(banco);
-    // Taking the write lock first lets the busy timeout work instead of a deadlock
-    // between two writers that both started as readers.
-    c.executar("BEGIN IMMEDIATE");
-    try {
-        const int n = executarEscrita(c, sql, parametros);
-        c.executar("COMMIT");
-        return n;
-    } catch (...) {
-        sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    return comEspera([&](Espera& espera) {
+        Conexao c(banco, espera);
+        // Taking the write lock first lets the busy wait work instead of a deadlock
+        // between two writers that both started as readers.
+        c.executar("BEGIN IMMEDIATE");
+        try {
+            const int n = executarEscrita(c, sql, parametros);
+            c.executar("COMMIT");
+            return n;
+        } catch (...) {
+            sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    });
 }
 
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
 {
-    Ampulheta a;
-    Conexao c(banco);
-    c.executar("BEGIN IMMEDIATE");
-    try {
-        for (const Comando& cmd : comandos)
-            executarEscrita(c, cmd.sql, cmd.parametros);
-        c.executar("COMMIT");
-    } catch (...) {
-        sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    comEspera([&](Espera& espera) {
+        Conexao c(banco, espera);
+        c.executar("BEGIN IMMEDIATE");
+        try {
+            for (const Comando& cmd : comandos)
+                executarEscrita(c, cmd.sql, cmd.parametros);
+            c.executar("COMMIT");
+        } catch (...) {
+            sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    });
 }

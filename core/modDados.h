@@ -72,6 +72,15 @@ int ExecutarComando(const QString& sql, const QString& banco, const QVariantList
 // Runs several statements in one connection and one transaction: all or nothing.
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco);
 
+// The failure of an engine call as the user is told it: `codigo` is the engine's
+// extended result code, `textoMotor` its message (kept for support), `caminho` the file.
+ErroBanco ErroDoMotor(int codigo, const QString& textoMotor, const QString& caminho,
+                      bool protegido);
+
+// True for an engine result that ends by itself once another program lets the file go:
+// such calls wait and retry within EsperaBancoSegundos.
+bool EsperaComoOcupado(int codigo);
+
 // Collation for ordering text as Brazilian users expect (case and accents ignored).
 // Statements that order by a name say "order by strNome collate PTBR". Every connection
 // also knows dobrar(text), the folded form (lower case, no accents) of a text.

@@ -12,12 +12,42 @@ public:
     QString mensagem() const { return QString::fromUtf8(what()); }
 };
 
-// A failing database call; carries the engine's message.
+// What went wrong with a database, as far as the user can act on it.
+enum class TipoErroBanco {
+    Geral,          // anything else (a statement the file does not fit, for instance)
+    Ocupado,        // another workstation holds the file longer than the wait allows
+    NaoEncontrado,  // the file is not there
+    SemAcesso,      // the file cannot be opened (permissions, a directory, ...)
+    ChaveErrada,    // a protected file does not open with SenhaBanco
+    Corrompido,     // the file is not a database or is damaged
+    SomenteLeitura, // the file or its directory is not writable
+    DiscoCheio,     // no room left on the disk
+    FalhaDisco,     // the disk failed to read or write
+    Restricao,      // a write refused by a rule of the database
+};
+
+// A failing database call. The message is the Portuguese text for the user; the
+// engine's own text, when there is one, follows on a line of its own for support.
 class ErroBanco : public ErroNorvelta
 {
 public:
-    using ErroNorvelta::ErroNorvelta;
+    explicit ErroBanco(const QString& mensagem);
+    ErroBanco(TipoErroBanco tipo, const QString& texto, const QString& detalhe = QString());
+    TipoErroBanco tipo() const { return m_tipo; }
+    // The user's text without the engine's line.
+    QString texto() const { return m_texto; }
+    QString detalhe() const { return m_detalhe; }
+
+private:
+    TipoErroBanco m_tipo = TipoErroBanco::Geral;
+    QString m_texto;
+    QString m_detalhe;
 };
+
+// What a user is told when a database stays busy longer than the wait allows.
+inline const QString TextoBancoOcupado =
+    QStringLiteral("O banco de dados está em uso por outra estação de trabalho.\r\n"
+                   "Aguarde alguns instantes e tente novamente.");
 
 // norvelta.ini is missing, unreadable or lacks a required key: no other database
 // directory can help, so the login does not offer one.

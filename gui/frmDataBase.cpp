@@ -92,8 +92,14 @@ void frmDataBase::cmdConexao_Click()
         config->sync();
         if (config->status() != QSettings::NoError)
             throw ErroBanco(QStringLiteral("Falha ao gravar a configuração."));
-    } catch (const ErroNorvelta&) {
-        Mensagem(QStringLiteral("Falha na Conexão!\r\nImpossível conectar com a Base de Dados!"),
+    } catch (const ErroNorvelta& erro) {
+        // A wrong SenhaBanco or a busy file is no fault of the typed directory: say which.
+        const auto* banco = dynamic_cast<const ErroBanco*>(&erro);
+        const bool proprio = banco && (banco->tipo() == TipoErroBanco::ChaveErrada ||
+                                       banco->tipo() == TipoErroBanco::Ocupado);
+        Mensagem(QStringLiteral("Falha na Conexão!\r\n") +
+                     (proprio ? banco->mensagem()
+                              : QStringLiteral("Impossível conectar com a Base de Dados!")),
                  Icone::Erro);
         LerDiretorioBanco();
         return;

@@ -107,10 +107,22 @@ bool frmLogin::lerConfiguracao(bool& multiUsuario)
         } catch (const ErroConfiguracao&) {
             // No other database directory can help a missing norvelta.ini: say so instead.
             throw;
-        } catch (const ErroNorvelta&) {
+        } catch (const ErroNorvelta& erro) {
             while (QApplication::overrideCursor())
                 QApplication::restoreOverrideCursor();
             QCoreApplication::processEvents();
+            const auto* banco = dynamic_cast<const ErroBanco*>(&erro);
+            const TipoErroBanco tipo = banco ? banco->tipo() : TipoErroBanco::Geral;
+            // Nor can it help a wrong SenhaBanco.
+            if (tipo == TipoErroBanco::ChaveErrada)
+                throw ErroConfiguracao(erro.mensagem());
+            // The database is there, only busy: another try, not another directory.
+            if (tipo == TipoErroBanco::Ocupado) {
+                if (!Perguntar(TextoBancoOcupado +
+                               QStringLiteral("\r\n\r\nTentar novamente agora?")))
+                    return false;
+                continue;
+            }
             Mensagem(QStringLiteral("Base de Dados do Norvelta não encontrado!"), Icone::Erro);
             frmDataBase dialogo;
             // Closing the dialog without a working directory is the way out of the cycle.
@@ -202,7 +214,16 @@ bool frmLogin::entrar()
     }
     const int id = ui->cmbUsuario->itemData(indice).toInt();
     bool ativo = false;
-    if (!senhaAceita(id, ativo)) {
+    bool aceita = false;
+    try {
+        aceita = senhaAceita(id, ativo);
+    } catch (const ErroBanco& erro) {
+        // The typed password stays for the next try.
+        Mensagem(erro.mensagem(), Icone::Erro);
+        DarFoco(ui->txtSenha);
+        return false;
+    }
+    if (!aceita) {
         esperarAposFalha(id);
         // Whoever is no longer active leaves the list.
         if (!ativo && m_multiUsuario)

@@ -172,8 +172,19 @@ void frmSobre::cmdSalvar_Click()
 
 void frmSobre::cmdSuporte_Click()
 {
-    AbrirEndereco(LinkSuporte(ConfigInstalacao(QStringLiteral("EmailSuporte")), ui->txtNome->text(),
-                              ui->txtCNPJ->text()));
+    QString email;
+    try {
+        // An empty address would open a message to nobody: name the setting instead.
+        email = ConfigInstalacaoObrigatoria(QStringLiteral("EmailSuporte")).trimmed();
+        if (email.isEmpty())
+            throw ErroConfiguracao(QStringLiteral("A configuração \"EmailSuporte\" não está "
+                                                  "definida em:\r\n") +
+                                   CaminhoConfigInstalacao());
+    } catch (const ErroConfiguracao& erro) {
+        Mensagem(erro.mensagem(), Icone::Erro);
+        return;
+    }
+    AbrirEndereco(LinkSuporte(email, ui->txtNome->text(), ui->txtCNPJ->text()));
 }
 
 void frmSobre::cmdInternet_Click()

@@ -6,6 +6,7 @@
 #include "ListaUsuarios.h"
 #include "modDados.h"
 #include "modFuncoes.h"
+#include "modMensagens.h"
 #include "modSeguranca.h"
 #include "modSistema.h"
 
@@ -216,8 +217,14 @@ void frmSegAcessos::cmdSalvar_Click()
                 QStringLiteral(",") + valor(linha, ColunaAlterar) + QStringLiteral(")"),
             {}};
     }
-    // All or nothing: a failure part-way keeps the user's previous rights.
-    ExecutarTransacao(comandos, BancoSistema);
+    // All or nothing: a failure part-way keeps the user's previous rights, and the grid
+    // keeps the marks for another try.
+    try {
+        ExecutarTransacao(comandos, BancoSistema);
+    } catch (const ErroBanco& erro) {
+        Mensagem(erro.mensagem(), Icone::Erro);
+        return;
+    }
 
     terminarEdicao();
     ui->cmbUsuario->setCurrentIndex(-1);

@@ -182,39 +182,48 @@ void frmSegUsuario::cmdSalvar_Click()
     const bool semSenha = ui->chkSemSenha->isChecked();
     const bool ativo = ui->chkAtivo->isChecked();
 
-    if (ui->cmdSalvar->text() != Alterar) {
-        ExecutarComando(
-            QStringLiteral("Insert into Usuarios (strNome, strSenha, blnAtivo) values (?, ?, ?)"),
-            BancoSistema, {nome, semSenha ? QVariant() : SenhaArmazenada(senha), ativo});
-    } else {
-        const QString id = QString::number(ui->txtCodigo->text().toInt());
-        QVariant armazenada;
-        bool gravarSenha = true;
-        if (semSenha) {
-            armazenada = QVariant();
-        } else if (!senha.isEmpty()) {
-            armazenada = SenhaArmazenada(senha);
-        } else {
-            // An empty box keeps the password; a clear value of an old database is
-            // hashed now so that no password stays in clear.
-            const RecordSet atual = AbrirRegistros(
-                QStringLiteral("Select strSenha from Usuarios where intID = ") + id, BancoSistema);
-            const QVariant antiga =
-                atual.Eof() ? QVariant() : atual.Campo(QStringLiteral("strSenha"));
-            if (antiga.isNull() || SenhaEmHash(antiga))
-                gravarSenha = false;
-            else
-                armazenada = SenhaArmazenada(antiga.toString());
-        }
-        if (gravarSenha)
-            ExecutarComando(QStringLiteral("Update Usuarios set strNome = ?, blnAtivo = ?, "
-                                           "strSenha = ? where intID = ") +
-                                id,
-                            BancoSistema, {nome, ativo, armazenada});
-        else
+    // A failed write keeps everything typed for another try.
+    try {
+        if (ui->cmdSalvar->text() != Alterar) {
             ExecutarComando(
-                QStringLiteral("Update Usuarios set strNome = ?, blnAtivo = ? where intID = ") + id,
-                BancoSistema, {nome, ativo});
+                QStringLiteral(
+                    "Insert into Usuarios (strNome, strSenha, blnAtivo) values (?, ?, ?)"),
+                BancoSistema, {nome, semSenha ? QVariant() : SenhaArmazenada(senha), ativo});
+        } else {
+            const QString id = QString::number(ui->txtCodigo->text().toInt());
+            QVariant armazenada;
+            bool gravarSenha = true;
+            if (semSenha) {
+                armazenada = QVariant();
+            } else if (!senha.isEmpty()) {
+                armazenada = SenhaArmazenada(senha);
+            } else {
+                // An empty box keeps the password; a clear value of an old database is
+                // hashed now so that no password stays in clear.
+                const RecordSet atual = AbrirRegistros(
+                    QStringLiteral("Select strSenha from Usuarios where intID = ") + id,
+                    BancoSistema);
+                const QVariant antiga =
+                    atual.Eof() ? QVariant() : atual.Campo(QStringLiteral("strSenha"));
+                if (antiga.isNull() || SenhaEmHash(antiga))
+                    gravarSenha = false;
+                else
+                    armazenada = SenhaArmazenada(antiga.toString());
+            }
+            if (gravarSenha)
+                ExecutarComando(QStringLiteral("Update Usuarios set strNome = ?, blnAtivo = ?, "
+                                               "strSenha = ? where intID = ") +
+                                    id,
+                                BancoSistema, {nome, ativo, armazenada});
+            else
+                ExecutarComando(
+                    QStringLiteral("Update Usuarios set strNome = ?, blnAtivo = ? where intID = ") +
+                        id,
+                    BancoSistema, {nome, ativo});
+        }
+    } catch (const ErroBanco& erro) {
+        Mensagem(erro.mensagem(), Icone::Erro);
+        return;
     }
     cmdCancelar_Click();
     CarregarUsuarios();

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QUrlQuery>
 
 namespace
@@ -55,6 +56,8 @@ private slots:
     void linkSuporte_data();
     void linkSuporte();
     void linkSuporteComTextoEspecial();
+    void emailSuporteAusente_data();
+    void emailSuporteAusente();
     void internet();
     void alterarDadosFocoNoNome();
     void nomeLongoInteiro();
@@ -340,6 +343,36 @@ void TesteSobre::nomeLongoInteiro()
     // Nothing runs past the right edge, and every line fits without scrolling.
     QCOMPARE(registro->horizontalScrollBar()->maximum(), 0);
     QCOMPARE(registro->verticalScrollBar()->maximum(), 0);
+}
+
+void TesteSobre::emailSuporteAusente_data()
+{
+    QTest::addColumn<QString>("valor"); // null: the key is absent
+    QTest::newRow("ausente") << QString();
+    QTest::newRow("vazio") << QString("");
+    QTest::newRow("em branco") << QString("   ");
+}
+
+void TesteSobre::emailSuporteAusente()
+{
+    // An empty mailto would open a message to nobody: the setting is named instead.
+    QFETCH(QString, valor);
+    InstalacaoTeste inst;
+    {
+        QSettings ini(inst.programa() + "/norvelta.ini", QSettings::IniFormat);
+        if (valor.isNull())
+            ini.remove("Instalacao/EmailSuporte");
+        else
+            ini.setValue("Instalacao/EmailSuporte", valor);
+    }
+    InterfaceRoteirizada ui;
+    frmSobre sobre;
+    QTest::mouseClick(Controle<QPushButton>(&sobre, "cmdSuporte"), Qt::LeftButton);
+    QCOMPARE(ui.eventos.size(), 1);
+    QCOMPARE(ui.eventos.first().tipo, EventoInterface::Mensagem);
+    QCOMPARE(ui.eventos.first().icone, Icone::Erro);
+    QCOMPARE(ui.eventos.first().texto, "A configuração \"EmailSuporte\" não está definida em:\r\n" +
+                                           inst.programa() + "/norvelta.ini");
 }
 
 QTEST_MAIN(TesteSobre)
