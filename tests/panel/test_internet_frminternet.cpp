@@ -179,8 +179,11 @@ void TesteFrmInternet::listagem_data()
         << QList<Linha>{l("Clientes", "101", Opcional)} << comArquivos << QStringList();
     QTest::newRow("versao maior") << QList<Linha>{l("Clientes", "102", Opcional)} << comArquivos
                                   << QStringList{"N1|Clientes|1.02|0"};
-    QTest::newRow("versao menor") << QList<Linha>{l("Clientes", "100", Opcional)} << comArquivos
-                                  << QStringList{"N1|Clientes|1.00|0"};
+    // Versions only go up: an older one would re-run the script lines of the newer.
+    QTest::newRow("versao menor nao e oferecida")
+        << QList<Linha>{l("Clientes", "100", Opcional)} << comArquivos << QStringList();
+    QTest::newRow("versao menor, nem sem o arquivo")
+        << QList<Linha>{l("Clientes", "100", Opcional)} << QStringList() << QStringList();
     QTest::newRow("fora de Modulos com arquivo") << QList<Linha>{l("Estoque", "101", Opcional)}
                                                  << comArquivos << QStringList{"N1|Estoque|1.01|0"};
     QTest::newRow("opcional sem arquivo") << QList<Linha>{l("Clientes", "101", Opcional)}
@@ -343,7 +346,7 @@ void TesteFrmInternet::opcionalFalhaObrigatorioInstala()
               {"Clientes", "102", "Clientes", "dbClientes.mdb", Obrigatorio}});
     // Signed, but a program of another platform.
     m_pub->publicar("Estoque", "MZ\x90 programa");
-    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco(), false);
+    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
     m_pub->publicar("Clientes", PublicacaoTeste::Programa("1.02"));
     m_pub->publicar("dbClientes.nbd",
                     "100CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (100);\r\n"
@@ -365,7 +368,8 @@ void TesteFrmInternet::opcionalFalhaObrigatorioInstala()
     QVERIFY(!QFileInfo::exists(programa("Estoque")));
     QVERIFY(!QFileInfo::exists(m_inst->banco() + "/dbEstoque.mdb"));
     QCOMPARE(LerArquivo(programa("Clientes")), PublicacaoTeste::Programa("1.02"));
-    QCOMPARE(Numeros("select n from Marca order by rowid", BancoClientes), (QList<int>{102, 103}));
+    // The 103 line waits for version 1.03.
+    QCOMPARE(Numeros("select n from Marca order by rowid", BancoClientes), (QList<int>{102}));
     QCOMPARE(statusMostrados().mid(0, 6),
              (QStringList{"Verificando Status do Módulo: 'Estoque' na Internet...",
                           "Baixando o Módulo: 'Estoque' da Internet...",
@@ -421,7 +425,8 @@ void TesteFrmInternet::atualizacaoDoPainel()
 {
     catalogo({{"Painel", "102", "Painel.new", "dbClientes.mdb", Obrigatorio}});
     m_pub->publicar("Painel.new", PublicacaoTeste::Programa("painel 1.02"));
-    m_pub->publicar("dbClientes.nbd", "");
+    m_pub->publicar("dbClientes.nbd", "",
+                    Manifesto{"Painel", 102, TipoArquivo::Script, "dbClientes.mdb", {}});
     auto j = abrir();
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
     QCOMPARE(m_ui->mensagens(),
@@ -455,7 +460,8 @@ void TesteFrmInternet::autenticidade()
     m_pub->publicar("Clientes", prog, caso != "programa sem assinatura");
     m_pub->publicar("dbClientes.nbd", script);
     if (caso == "assinatura de outro arquivo")
-        m_pub->assinatura("Clientes", m_pub->assinar(script));
+        m_pub->assinatura("Clientes",
+                          m_pub->servidor.respostas.value("/norvelta/dbClientes.nbd.sig").corpo);
     if (caso == "script alterado")
         m_pub->servidor.servir("dbClientes.nbd", script + "102DELETE FROM Clientes;");
     auto j = abrir();
@@ -490,7 +496,7 @@ void TesteFrmInternet::moduloEmExecucao()
     m_pub->publicar("Clientes", PublicacaoTeste::Programa("clientes"));
     m_pub->publicar("dbClientes.nbd", "");
     m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
-    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco(), false);
+    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
     m_ui->respostas << encerrar;
     auto j = abrir();
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
