@@ -117,8 +117,14 @@ int frmInternet::Exibir()
     // Shown first, so that "Cancelar" can stop a catalogue that comes slowly.
     setWindowTitle(QStringLiteral(" Atualização via Internet do Norvelta"));
     QTimer::singleShot(0, this, [this] {
+        m_primeiraCarga = true;
         Carregar();
-        verificarAnuncio();
+        m_primeiraCarga = false;
+        // Cancelled before anything was listed: the user wanted out.
+        if (m_fecharAposCarga)
+            QDialog::reject();
+        else
+            verificarAnuncio();
     });
     return exec();
 }
@@ -313,11 +319,14 @@ void frmInternet::closeEvent(QCloseEvent* e)
 
 void frmInternet::reject()
 {
-    // Esc and "Cancelar": stop what runs, or close when nothing does.
-    if (m_ocupado)
+    // Esc and "Cancelar": stop what runs, or close when nothing does. While the window
+    // first loads, stopping also closes it.
+    if (m_ocupado) {
+        m_fecharAposCarga = m_primeiraCarga;
         m_cancelamento.cancelar();
-    else
+    } else {
         QDialog::reject();
+    }
 }
 
 // Per list item: the text (with the "*" of a mandatory module), the version column and

@@ -82,6 +82,8 @@ private:
 
     std::unique_ptr<Ui::frmInternet> ui;
     bool m_ocupado = false;
+    bool m_primeiraCarga = false;
+    bool m_fecharAposCarga = false;
     Cancelamento m_cancelamento;
     QStringList m_falhas; // modules that failed in this run of cmdDownload
 };

@@ -723,12 +723,9 @@ void TesteFrmInternet::catalogoLentoCancelavelEPainelOcupado()
         frmInternet::Abrir(&painel);
         for (QWidget* w : QApplication::topLevelWidgets())
             janelas += qobject_cast<frmInternet*>(w) ? 1 : 0;
+        // Stopped while it first loads, the window closes.
         Controle<QPushButton>(j, "cmdCancelar")->click();
-        QTimer::singleShot(100, [&, j] {
-            statusAposCancelar = Status(j);
-            // Nothing runs any more: "Cancelar" now closes the window.
-            Controle<QPushButton>(j, "cmdCancelar")->click();
-        });
+        statusAposCancelar = Status(j);
     });
     QElapsedTimer relogio;
     relogio.start();
@@ -740,8 +737,20 @@ void TesteFrmInternet::catalogoLentoCancelavelEPainelOcupado()
     QVERIFY(iconeDesligado);
     QVERIFY(icone->isEnabled());
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(statusAposCancelar, QString("Consulta ao servidor de atualização cancelada."));
+    QCOMPARE(statusAposCancelar, QString("Conectando com a Internet..."));
     QVERIFY(m_ui->mensagens().isEmpty());
+
+    // A refresh of an open window stops the same way, and the window stays.
+    catalogo({});
+    frmInternet j;
+    j.Carregar();
+    m_pub->servidor.servir("norvelta.file", "norvelta.file", 200, ServidorHttpTeste::Modo::Lento);
+    j.open();
+    QTimer::singleShot(300, [&] { QTest::keyClick(&j, Qt::Key_Escape); });
+    j.AtualInternet();
+    QVERIFY(j.isVisible());
+    QCOMPARE(Status(&j), QString("Consulta ao servidor de atualização cancelada."));
+    j.done(QDialog::Rejected);
     DefinirPrazosDownload({});
 }
 
