@@ -4,6 +4,7 @@
 
 #include "atualizacao/modAtualizacao.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -51,10 +52,41 @@ int gerarChaves(const QStringList& args)
     return 0;
 }
 
+const char* const UsoAssinar =
+    "Uso: norvelta-admin assinar ARQUIVO_CHAVE ARQUIVO MODULO VERSAO TIPO BANCO\n"
+    "  TIPO: programa, banco ou script; VERSAO: os três dígitos do catálogo (102);\n"
+    "  BANCO: o arquivo do banco de dados do módulo (campo 4 do catálogo, dbClientes.mdb).\n";
+
 int assinarArquivo(const QStringList& args)
 {
-    if (args.size() != 2) {
-        Erro() << "Uso: norvelta-admin assinar ARQUIVO_CHAVE ARQUIVO\n";
+    if (args.size() != 6) {
+        Erro() << UsoAssinar;
+        return 2;
+    }
+    Manifesto m;
+    m.modulo = args[2];
+    if (!NomeModuloValido(m.modulo) || NomeReservado(m.modulo)) {
+        Erro() << "O nome de módulo " << m.modulo << " não pode ser usado.\n";
+        return 2;
+    }
+    if (!VersaoValida(args[3])) {
+        Erro() << "A versão deve ter três dígitos, como no catálogo (102).\n";
+        return 2;
+    }
+    m.versao = args[3].toInt();
+    if (args[4] == QLatin1String("programa"))
+        m.tipo = TipoArquivo::Programa;
+    else if (args[4] == QLatin1String("banco"))
+        m.tipo = TipoArquivo::Banco;
+    else if (args[4] == QLatin1String("script"))
+        m.tipo = TipoArquivo::Script;
+    else {
+        Erro() << "O tipo deve ser programa, banco ou script.\n" << UsoAssinar;
+        return 2;
+    }
+    m.banco = NomeBancoModulo(args[5]);
+    if (m.banco.isEmpty() || m.banco != args[5]) {
+        Erro() << "O banco deve ser um nome de arquivo terminado em .mdb (dbClientes.mdb).\n";
         return 2;
     }
     QFile chave(args[0]);
@@ -72,31 +104,38 @@ int assinarArquivo(const QStringList& args)
         Erro() << "Não foi possível ler " << args[1] << ".\n";
         return 1;
     }
-    const QByteArray conteudo = arquivo.readAll();
-    const QByteArray assinatura = Assinar(conteudo, secreta);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&arquivo)) {
+        Erro() << "Não foi possível ler " << args[1] << ".\n";
+        return 1;
+    }
+    m.sha256 = hash.result();
+    const QByteArray sig = AssinarManifesto(m, secreta);
     QByteArray publica(TamanhoChavePublica, Qt::Uninitialized);
     crypto_sign_ed25519_sk_to_pk(reinterpret_cast<unsigned char*>(publica.data()),
                                  reinterpret_cast<const unsigned char*>(secreta.constData()));
-    if (!AssinaturaValida(conteudo, assinatura, publica)) {
+    if (sig.isEmpty() || !AssinaturaConfere(sig, m, publica)) {
         Erro() << "O arquivo " << args[0] << " não contém uma chave secreta válida.\n";
         return 1;
     }
     const QString destino = args[1] + QStringLiteral(".sig");
-    if (!gravar(destino, assinatura,
+    if (!gravar(destino, sig,
                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                     QFileDevice::ReadOther)) {
         Erro() << "Não foi possível gravar " << destino << ".\n";
         return 1;
     }
     Saida() << "Assinatura gravada em " << destino << "\n"
+            << QString::fromUtf8(TextoManifesto(m))
             << "Chave pública: " << QString::fromLatin1(BytesParaHex(publica)) << "\n";
     return 0;
 }
 
 const RegistroComando registroGerar(QStringLiteral("gerar-chaves"),
                                     QStringLiteral("gerar-chaves [ARQUIVO_CHAVE]"), gerarChaves);
-const RegistroComando registroAssinar(QStringLiteral("assinar"),
-                                      QStringLiteral("assinar ARQUIVO_CHAVE ARQUIVO"),
-                                      assinarArquivo);
+const RegistroComando
+    registroAssinar(QStringLiteral("assinar"),
+                    QStringLiteral("assinar ARQUIVO_CHAVE ARQUIVO MODULO VERSAO TIPO BANCO"),
+                    assinarArquivo);
 
 } // namespace

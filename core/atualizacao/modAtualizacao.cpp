@@ -6,6 +6,7 @@
 #include "modCripto.h"
 #include "modTexto.h"
 
+#include <QCryptographicHash>
 #include <QStringDecoder>
 #include <cctype>
 #include <climits>
@@ -86,11 +87,11 @@ bool NomeModuloValido(const QString& modulo)
     return true;
 }
 
-std::optional<QList<ItemCatalogo>> LerCatalogo(const QByteArray& conteudo)
+namespace
 {
-    const QStringList linhas = TextoBaixado(conteudo).split(FimLinha);
-    if (linhas.first() != QString::fromLatin1(AssinaturaCatalogo))
-        return std::nullopt;
+
+QList<ItemCatalogo> itensDoCatalogo(const QStringList& linhas)
+{
     QList<ItemCatalogo> itens;
     for (int i = 1; i < linhas.size(); ++i) {
         const QStringList campos = linhas[i].split(QLatin1Char('\t'));
@@ -107,6 +108,81 @@ std::optional<QList<ItemCatalogo>> LerCatalogo(const QByteArray& conteudo)
         itens.append(item);
     }
     return itens;
+}
+
+} // namespace
+
+LeituraCatalogo LerCatalogoLimitado(const QByteArray& conteudo)
+{
+    LeituraCatalogo leitura;
+    if (!conteudo.startsWith(AssinaturaCatalogo))
+        return leitura;
+    // Counted on the bytes, before any text is made of them.
+    if (conteudo.size() > LimiteBytesCatalogo || conteudo.count('\n') > LimiteLinhasCatalogo) {
+        leitura.estado = LeituraCatalogo::Estado::GrandeDemais;
+        return leitura;
+    }
+    const QStringList linhas = TextoBaixado(conteudo).split(FimLinha);
+    if (linhas.first() != QString::fromLatin1(AssinaturaCatalogo))
+        return leitura;
+    leitura.estado = LeituraCatalogo::Estado::Ok;
+    for (const ItemCatalogo& item : itensDoCatalogo(linhas)) {
+        if (ItemAceitavel(item))
+            leitura.itens.append(item);
+        else if (item.obrigatorio)
+            leitura.recusados.append(item.modulo);
+    }
+    return leitura;
+}
+
+std::optional<QList<ItemCatalogo>> LerCatalogo(const QByteArray& conteudo)
+{
+    if (!conteudo.startsWith(AssinaturaCatalogo) || conteudo.size() > LimiteBytesCatalogo ||
+        conteudo.count('\n') > LimiteLinhasCatalogo)
+        return std::nullopt;
+    const QStringList linhas = TextoBaixado(conteudo).split(FimLinha);
+    if (linhas.first() != QString::fromLatin1(AssinaturaCatalogo))
+        return std::nullopt;
+    return itensDoCatalogo(linhas);
+}
+
+bool VersaoValida(const QString& campo)
+{
+    if (campo.size() != 3)
+        return false;
+    for (const QChar c : campo)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool NomeReservado(const QString& modulo)
+{
+    const QString nome = NomeArquivoPrograma(modulo).toLower();
+    static const QStringList proprios{
+        QStringLiteral("norvelta"),     QStringLiteral("norvelta-admin"),
+        QStringLiteral("norvelta.ini"), QStringLiteral("config.nv"),
+        QStringLiteral("painel.new"),   QStringLiteral("logotipo.gif")};
+    return proprios.contains(nome) || nome.endsWith(QLatin1String(".sig")) ||
+           nome.endsWith(QLatin1String(".mdb")) || nome.contains(QLatin1String(".nv")) ||
+           nome.endsWith(QLatin1String(".ini"));
+}
+
+QString NomeBancoModulo(const QString& enderecoBanco)
+{
+    const QString nome = NomeArquivoEndereco(enderecoBanco);
+    if (nome.size() <= 4 || !nome.endsWith(QLatin1String(".mdb")) ||
+        nome.contains(QLatin1String(".nv"), Qt::CaseInsensitive))
+        return QString();
+    return nome;
+}
+
+bool ItemAceitavel(const ItemCatalogo& item)
+{
+    return NomeModuloValido(item.modulo) && !NomeReservado(item.modulo) &&
+           VersaoValida(item.versao) &&
+           !NomeProgramaModulo(item.modulo, item.enderecoPrograma).isEmpty() &&
+           !NomeBancoModulo(item.enderecoBanco).isEmpty();
 }
 
 QList<LinhaScript> DividirScript(const QByteArray& script)
@@ -162,6 +238,8 @@ QString NomeProgramaModulo(const QString& modulo, const QString& enderecoProgram
     // A module's program file carries the module's name (the panel's own is Painel.new,
     // put in place by the login); any other name, such as norvelta.ini or the login
     // program, would let a catalogue replace a file that is not the module's.
+    if (NomeReservado(modulo))
+        return QString();
     if (modulo.compare(QStringLiteral("Painel"), Qt::CaseInsensitive) == 0)
         return nome.compare(QStringLiteral("Painel.new"), Qt::CaseInsensitive) == 0
                    ? QStringLiteral("Painel.new")
@@ -243,4 +321,120 @@ QByteArray Assinar(const QByteArray& conteudo, const QByteArray& chaveSecreta)
                          static_cast<unsigned long long>(conteudo.size()),
                          reinterpret_cast<const unsigned char*>(chaveSecreta.constData()));
     return assinatura;
+}
+
+// --- manifest ------------------------------------------------------------------------
+
+QString NomeTipoArquivo(TipoArquivo tipo)
+{
+    switch (tipo) {
+    case TipoArquivo::Programa:
+        return QStringLiteral("programa");
+    case TipoArquivo::Banco:
+        return QStringLiteral("banco");
+    case TipoArquivo::Script:
+        return QStringLiteral("script");
+    }
+    return QString();
+}
+
+namespace
+{
+
+bool campoManifestoValido(const QString& valor)
+{
+    return !TemCaractereControle(valor) && !valor.contains(QChar(0x2028)) &&
+           !valor.contains(QChar(0x2029));
+}
+
+} // namespace
+
+QByteArray TextoManifesto(const Manifesto& m)
+{
+    if (m.modulo.isEmpty() || !campoManifestoValido(m.modulo) || !campoManifestoValido(m.banco) ||
+        m.versao < 0 || m.sha256.size() != 32)
+        return QByteArray();
+    return CabecalhoManifesto + "modulo=" + m.modulo.toUtf8() +
+           "\nversao=" + QByteArray::number(m.versao) +
+           "\ntipo=" + NomeTipoArquivo(m.tipo).toLatin1() + "\nbanco=" + m.banco.toUtf8() +
+           "\nsha256=" + m.sha256.toHex() + "\n";
+}
+
+std::optional<Manifesto> LerManifesto(const QByteArray& texto)
+{
+    if (!texto.startsWith(CabecalhoManifesto) || !texto.endsWith('\n') ||
+        texto.size() > LimiteArquivoAssinatura)
+        return std::nullopt;
+    QList<QByteArray> linhas = texto.mid(CabecalhoManifesto.size()).split('\n');
+    linhas.removeLast(); // after the final line break
+    static const char* const nomes[] = {"modulo=", "versao=", "tipo=", "banco=", "sha256="};
+    if (linhas.size() != 5)
+        return std::nullopt;
+    QByteArray valores[5];
+    for (int i = 0; i < 5; ++i) {
+        if (!linhas[i].startsWith(nomes[i]))
+            return std::nullopt;
+        valores[i] = linhas[i].mid(qsizetype(qstrlen(nomes[i])));
+    }
+    Manifesto m;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    m.modulo = utf8.decode(valores[0]);
+    m.banco = utf8.decode(valores[3]);
+    if (utf8.hasError())
+        return std::nullopt;
+    const QByteArray& versao = valores[1];
+    if (versao.isEmpty() || versao.size() > 9 || (versao.size() > 1 && versao.startsWith('0')))
+        return std::nullopt;
+    for (const char c : versao)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    m.versao = versao.toInt();
+    if (valores[2] == "programa")
+        m.tipo = TipoArquivo::Programa;
+    else if (valores[2] == "banco")
+        m.tipo = TipoArquivo::Banco;
+    else if (valores[2] == "script")
+        m.tipo = TipoArquivo::Script;
+    else
+        return std::nullopt;
+    const QByteArray& hex = valores[4];
+    if (hex.size() != 64)
+        return std::nullopt;
+    for (const char c : hex)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return std::nullopt;
+    m.sha256 = QByteArray::fromHex(hex);
+    // Only the canonical form is accepted, so a text has one reading.
+    if (TextoManifesto(m) != texto)
+        return std::nullopt;
+    return m;
+}
+
+QByteArray AssinarManifesto(const Manifesto& m, const QByteArray& chaveSecreta)
+{
+    const QByteArray texto = TextoManifesto(m);
+    if (texto.isEmpty())
+        return QByteArray();
+    const QByteArray assinatura = Assinar(texto, chaveSecreta);
+    if (assinatura.isEmpty())
+        return QByteArray();
+    return texto + assinatura;
+}
+
+std::optional<Manifesto> ManifestoAssinado(const QByteArray& arquivoSig,
+                                           const QByteArray& chavePublica)
+{
+    if (arquivoSig.size() <= TamanhoAssinatura || arquivoSig.size() > LimiteArquivoAssinatura)
+        return std::nullopt;
+    const QByteArray texto = arquivoSig.left(arquivoSig.size() - TamanhoAssinatura);
+    if (!AssinaturaValida(texto, arquivoSig.right(TamanhoAssinatura), chavePublica))
+        return std::nullopt;
+    return LerManifesto(texto);
+}
+
+bool AssinaturaConfere(const QByteArray& arquivoSig, const Manifesto& esperado,
+                       const QByteArray& chavePublica)
+{
+    const auto m = ManifestoAssinado(arquivoSig, chavePublica);
+    return m && *m == esperado;
 }

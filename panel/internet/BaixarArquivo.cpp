@@ -2,19 +2,23 @@
 
 #include "modConfig.h"
 
+#include <QBuffer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 namespace
 {
 
-// A server that stops sending altogether must not hold the window forever.
-constexpr int EsperaSemDadosMs = 60000;
+PrazosDownload& prazos()
+{
+    static PrazosDownload p;
+    return p;
+}
 
 // Failures of the connection itself, as opposed to an HTTP answer with a body.
 bool falhaDeConexao(QNetworkReply::NetworkError erro)
@@ -32,17 +36,39 @@ qint64 LimiteDownload()
                                        QString::number(LimiteDownloadPadraoMB))
                           .trimmed()
                           .toLongLong(&ok);
-    return (ok && mb > 0 && mb <= 1024 * 1024 ? mb : LimiteDownloadPadraoMB) * 1024 * 1024;
+    return (ok && mb > 0 && mb <= LimiteDownloadMaximoMB ? mb : LimiteDownloadPadraoMB) * 1024 *
+           1024;
 }
 
-QByteArray BaixarArquivo(const QString& endereco, qint64 limiteBytes)
+PrazosDownload PrazosAtuais()
 {
+    return prazos();
+}
+
+void DefinirPrazosDownload(const PrazosDownload& p)
+{
+    prazos() = p;
+}
+
+void Cancelamento::cancelar()
+{
+    m_pedido = true;
+    if (aoCancelar)
+        aoCancelar();
+}
+
+ResultadoBaixa BaixarPara(const QString& endereco, QIODevice& destino, qint64 limiteBytes,
+                          Cancelamento* cancelamento)
+{
+    if (cancelamento && cancelamento->pedido())
+        return ResultadoBaixa::Cancelada;
     const QUrl url(endereco);
     const QString esquema = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (esquema != QLatin1String("http") && esquema != QLatin1String("https")))
-        return QByteArray();
+        return ResultadoBaixa::Falha;
     const qint64 limite = limiteBytes < 0 ? LimiteDownload() : limiteBytes;
+    const PrazosDownload p = prazos();
 
     QNetworkAccessManager sessao;
     sessao.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -53,32 +79,85 @@ QByteArray BaixarArquivo(const QString& endereco, qint64 limiteBytes)
     pedido.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("vb wininet"));
     pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    pedido.setTransferTimeout(EsperaSemDadosMs);
+    // An encoded body would not match its Content-Length once decoded.
+    pedido.setRawHeader("Accept-Encoding", "identity");
 
-    QByteArray resultado;
-    bool excedeu = false;
+    ResultadoBaixa resultado = ResultadoBaixa::Ok;
+    qint64 recebidos = 0;
+    qint64 naJanela = 0;
     QNetworkReply* resposta = sessao.get(pedido);
-    QEventLoop espera;
+    auto interromper = [&](ResultadoBaixa motivo) {
+        if (resultado != ResultadoBaixa::Ok)
+            return;
+        resultado = motivo;
+        resposta->abort();
+    };
+    // Each block goes straight to the destination: memory stays at one block.
     auto ler = [&] {
-        if (excedeu)
+        if (resultado != ResultadoBaixa::Ok)
             return;
         const QVariant declarado = resposta->header(QNetworkRequest::ContentLengthHeader);
-        if ((declarado.isValid() && declarado.toLongLong() > limite) ||
-            resultado.size() + resposta->bytesAvailable() > limite) {
-            excedeu = true;
-            resposta->abort();
+        if (declarado.isValid() && declarado.toLongLong() > limite) {
+            interromper(ResultadoBaixa::GrandeDemais);
             return;
         }
-        resultado.append(resposta->readAll());
+        const qint64 disponivel = resposta->bytesAvailable();
+        if (disponivel <= 0)
+            return;
+        if (recebidos + disponivel > limite) {
+            interromper(ResultadoBaixa::GrandeDemais);
+            return;
+        }
+        const QByteArray bloco = resposta->read(disponivel);
+        recebidos += bloco.size();
+        naJanela += bloco.size();
+        if (destino.write(bloco) != bloco.size())
+            interromper(ResultadoBaixa::Gravacao);
     };
+
+    QEventLoop espera;
+    QTimer prazoTotal;
+    prazoTotal.setSingleShot(true);
+    QObject::connect(&prazoTotal, &QTimer::timeout, &espera,
+                     [&] { interromper(ResultadoBaixa::Lenta); });
+    QTimer janela;
+    QObject::connect(&janela, &QTimer::timeout, &espera, [&] {
+        if (naJanela < p.minimoPorJanela)
+            interromper(ResultadoBaixa::Lenta);
+        naJanela = 0;
+    });
     QObject::connect(resposta, &QNetworkReply::metaDataChanged, &espera, ler);
     QObject::connect(resposta, &QIODevice::readyRead, &espera, ler);
     QObject::connect(resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    if (!resposta->isFinished())
+    if (cancelamento)
+        cancelamento->aoCancelar = [&] { interromper(ResultadoBaixa::Cancelada); };
+    if (!resposta->isFinished()) {
+        prazoTotal.start(p.totalMs);
+        janela.start(p.janelaMs);
         espera.exec(endereco.contains(QLatin1String("info")) ? QEventLoop::ExcludeUserInputEvents
                                                              : QEventLoop::AllEvents);
+    }
+    if (cancelamento)
+        cancelamento->aoCancelar = nullptr;
     ler();
-    const bool falhou = excedeu || falhaDeConexao(resposta->error());
+    if (resultado == ResultadoBaixa::Ok) {
+        const QVariant declarado = resposta->header(QNetworkRequest::ContentLengthHeader);
+        // A server that closes early must not pass a short body as the whole file.
+        if (falhaDeConexao(resposta->error()) ||
+            (declarado.isValid() && declarado.toLongLong() != recebidos))
+            resultado = ResultadoBaixa::Falha;
+    }
     delete resposta;
-    return falhou ? QByteArray() : resultado;
+    return resultado;
+}
+
+QByteArray BaixarArquivo(const QString& endereco, qint64 limiteBytes, Cancelamento* cancelamento)
+{
+    QByteArray conteudo;
+    QBuffer buffer(&conteudo);
+    buffer.open(QIODevice::WriteOnly);
+    if (BaixarPara(endereco, buffer, limiteBytes, cancelamento) != ResultadoBaixa::Ok)
+        return QByteArray();
+    buffer.close();
+    return conteudo;
 }

@@ -5,22 +5,33 @@
 #include <QString>
 #include <functional>
 
+class Cancelamento;
+
 // Shows a line of progress (the window's status bar).
 using AvisoStatus = std::function<void(const QString&)>;
 
-// Downloads and installs one module; the installed version is its numVersao, or 0
-// when Modulos has no row for it. Fails, before anything is written or any statement
-// runs, when the program file does not start with the executable signature, when it or
-// the update script lacks a valid signature of the maker (address + ".sig"), when a
-// file name in an address is not a plain name, or when a new database does not start
-// with the database header. A single write or statement that fails is skipped.
-bool InstalarModulo(const QString& modulo, const QString& enderecoPrograma,
-                    const QString& enderecoBanco, int versaoInstalada,
-                    const AvisoStatus& status = {});
+enum class ResultadoInstalacao { Instalado, Falhou, Cancelado };
 
-// The content of `endereco` when its signature at `endereco` + ".sig" verifies with the
-// configured key (`valido` true); otherwise empty with `valido` false.
-QByteArray BaixarAssinado(const QString& endereco, bool& valido);
+// What InstalarModulo is asked to install: the catalogue line as the window lists it.
+struct PedidoInstalacao {
+    QString modulo;
+    QString enderecoPrograma;
+    QString enderecoBanco;
+    int versaoInstalada = 0; // numVersao, or 0 when Modulos has no row for it
+    int versaoNova = 0;      // the catalogue's version code
+};
+
+// Downloads and installs one module. Every file is fetched and checked before the first
+// one replaces anything: the program file must start with the executable signature, the
+// program, a new database and the update script must each carry the maker's signature
+// for this module, this version, their kind and the module's database (address +
+// ".sig"), a new database must be a sound database file, file names must be plain, and
+// the version must not be below the installed one. Cancelled or failed, nothing is
+// installed. The update script runs the lines above the installed version up to the new
+// one; a statement the database rejects is skipped. For the panel, the program goes to
+// "Painel.new" with its signature beside it ("Painel.new.sig") for the login to check.
+ResultadoInstalacao InstalarModulo(const PedidoInstalacao& pedido, const AvisoStatus& status = {},
+                                   Cancelamento* cancelamento = nullptr);
 
 // Replaces a file as a whole; `executavel` gives it its run permission. False when it
 // could not be written (the old file then stays as it was).

@@ -13,13 +13,17 @@
 #include "modMensagens.h"
 #include "modSistema.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -48,6 +52,7 @@ frmInternet::frmInternet(QWidget* parent)
     ui->lstvwInternet->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(ui->cmdDownload, &QPushButton::clicked, this, &frmInternet::cmdDownload_Click);
     connect(ui->cmdInfo, &QPushButton::clicked, this, &frmInternet::cmdInfo_Click);
+    connect(ui->cmdCancelar, &QPushButton::clicked, this, &frmInternet::reject);
     connect(ui->lstvwInternet, &QTreeWidget::itemChanged, this,
             &frmInternet::lstvwInternet_ItemCheck);
 }
@@ -59,9 +64,45 @@ void frmInternet::DefinirEncerramento(std::function<void()> encerrar)
     encerramento() = std::move(encerrar);
 }
 
+namespace
+{
+
+QPointer<frmInternet>& janelaAberta()
+{
+    static QPointer<frmInternet> j;
+    return j;
+}
+
+} // namespace
+
+bool frmInternet::Aberta()
+{
+    return !janelaAberta().isNull();
+}
+
 void frmInternet::Abrir(QWidget* parent)
 {
+    if (frmInternet* aberta = janelaAberta()) {
+        aberta->raise();
+        aberta->activateWindow();
+        return;
+    }
+    // The caller's controls take no click until the window is gone, even on platforms
+    // that let input through to the window behind a modal one.
+    QList<QPointer<QWidget>> desligados;
+    if (parent)
+        for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isWindow() && w->isEnabled()) {
+                w->setEnabled(false);
+                desligados << w;
+            }
+    const auto religar = qScopeGuard([&] {
+        for (const QPointer<QWidget>& w : desligados)
+            if (w)
+                w->setEnabled(true);
+    });
     frmInternet janela(parent);
+    janelaAberta() = &janela;
     janela.Exibir();
 }
 
@@ -73,7 +114,18 @@ void frmInternet::Carregar()
 
 int frmInternet::Exibir()
 {
-    Carregar();
+    // Shown first, so that "Cancelar" can stop a catalogue that comes slowly.
+    setWindowTitle(QStringLiteral(" Atualização via Internet do Norvelta"));
+    QTimer::singleShot(0, this, [this] {
+        m_primeiraCarga = true;
+        Carregar();
+        m_primeiraCarga = false;
+        // Cancelled before anything was listed: the user wanted out.
+        if (m_fecharAposCarga)
+            QDialog::reject();
+        else
+            verificarAnuncio();
+    });
     return exec();
 }
 
@@ -82,17 +134,60 @@ void frmInternet::status(const QString& texto)
     ui->SttBrStatus->showMessage(texto);
 }
 
+namespace
+{
+
+// Modulos compares names without regard to ASCII case.
+QString chaveModulo(const QString& nome)
+{
+    QString r = nome;
+    for (QChar& c : r)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return r;
+}
+
+QString mensagemConfiguracao(const QString& chave, const QString& falta)
+{
+    return falta + QStringLiteral("\r\nInforme ") + chave +
+           QStringLiteral(
+               " no arquivo norvelta.ini (grupo [Instalacao]) da pasta dos programas:\r\n") +
+           CaminhoConfigInstalacao();
+}
+
+} // namespace
+
 void frmInternet::AtualInternet()
 {
-    const QString base = ConfigInstalacao(QStringLiteral("EnderecoAtualizacao"));
+    ui->lstvwInternet->clear();
+    const QString base = ConfigInstalacao(QStringLiteral("EnderecoAtualizacao")).trimmed();
+    if (base.isEmpty()) {
+        status(QStringLiteral("Falha na Conexão..."));
+        Mensagem(mensagemConfiguracao(
+                     QStringLiteral("EnderecoAtualizacao"),
+                     QStringLiteral("O endereço do servidor de atualização não está configurado.")),
+                 Icone::Aviso);
+        return;
+    }
+    const bool jaOcupado = m_ocupado;
+    m_ocupado = true;
+    m_cancelamento.limpar();
+    const auto liberar = qScopeGuard([this, jaOcupado] { m_ocupado = jaOcupado; });
     Ocupado ampulheta;
     QByteArray catalogo;
+    ResultadoBaixa baixa = ResultadoBaixa::Falha;
     for (;;) {
         ampulheta.Ligar();
         ui->lstvwInternet->clear();
         status(QStringLiteral("Conectando com a Internet..."));
-        catalogo = BaixarArquivo(base + QStringLiteral("norvelta.file"));
-        if (!catalogo.isEmpty() && !catalogo.startsWith('<'))
+        catalogo.clear();
+        QBuffer buffer(&catalogo);
+        buffer.open(QIODevice::WriteOnly);
+        baixa = BaixarPara(base + QStringLiteral("norvelta.file"), buffer, LimiteBytesCatalogo,
+                           &m_cancelamento);
+        if (baixa == ResultadoBaixa::Cancelada || baixa == ResultadoBaixa::GrandeDemais)
+            break;
+        if (baixa == ResultadoBaixa::Ok && !catalogo.isEmpty() && !catalogo.startsWith('<'))
             break;
         ampulheta.Desligar();
         if (!Perguntar(QStringLiteral("Não localizou conexão com a Internet.\r\n"
@@ -101,20 +196,67 @@ void frmInternet::AtualInternet()
             break;
         }
     }
-    ui->lblProxModulo->setText(TextoBaixado(BaixarArquivo(base + QStringLiteral("modulo.next"))));
-    const auto itens = LerCatalogo(catalogo);
-    if (!itens) {
+    if (baixa == ResultadoBaixa::Cancelada) {
+        ampulheta.Desligar();
+        status(QStringLiteral("Consulta ao servidor de atualização cancelada."));
+        return;
+    }
+    if (baixa == ResultadoBaixa::GrandeDemais) {
+        ampulheta.Desligar();
+        status(QStringLiteral("Falha na Conexão..."));
+        Mensagem(QStringLiteral("O catálogo de módulos do servidor de atualização é grande demais "
+                                "(mais de %1 módulos ou %2 MB) e foi recusado.")
+                     .arg(LimiteLinhasCatalogo)
+                     .arg(LimiteBytesCatalogo / (1024 * 1024)),
+                 Icone::Aviso);
+        return;
+    }
+    ui->lblProxModulo->setText(TextoBaixado(BaixarArquivo(
+        base + QStringLiteral("modulo.next"), LimiteArquivoAssinatura, &m_cancelamento)));
+    const LeituraCatalogo leitura = LerCatalogoLimitado(catalogo);
+    if (leitura.estado != LeituraCatalogo::Estado::Ok) {
         status(QStringLiteral("Falha na Conexão..."));
         return;
     }
-    for (const ItemCatalogo& item : *itens) {
-        const RecordSet modulo = AbrirRegistros(SqlModulo, BancoSistema, {item.modulo});
+    preencherLista(leitura);
+    ampulheta.Desligar();
+    const bool haItens = ui->lstvwInternet->topLevelItemCount() > 0;
+    status(haItens ? QStringLiteral("Módulos Disponíveis para Baixa da Internet...")
+                   : QStringLiteral("Nenhum Módulo para a ser Atualizado ou Incluído..."));
+    ui->cmdDownload->setEnabled(haItens);
+    if (!leitura.recusados.isEmpty()) {
+        // One message for all of them, however many the server sends.
+        QStringList nomes;
+        for (const QString& n : leitura.recusados.mid(0, 10))
+            nomes << QStringLiteral("'") + n.left(40) + QStringLiteral("'");
+        QString texto = QStringLiteral("O catálogo do servidor de atualização traz módulo(s) "
+                                       "obrigatório(s) que não podem ser instalados e foram "
+                                       "ignorados:\r\n") +
+                        nomes.join(QStringLiteral(", "));
+        if (leitura.recusados.size() > 10)
+            texto += QStringLiteral(" e mais %1.").arg(leitura.recusados.size() - 10);
+        Mensagem(texto, Icone::Aviso);
+    }
+}
+
+void frmInternet::preencherLista(const LeituraCatalogo& leitura)
+{
+    // One query for the whole table: the catalogue may list many lines.
+    QHash<QString, int> instalados;
+    for (RecordSet modulos = AbrirRegistros(
+             QStringLiteral("select strModulo, numVersao from Modulos"), BancoSistema);
+         !modulos.Eof(); modulos.MoveNext())
+        instalados.insert(chaveModulo(modulos.Campo(0).toString()), modulos.Campo(1).toInt());
+    for (const ItemCatalogo& item : leitura.itens) {
+        const auto instalado = instalados.constFind(chaveModulo(item.modulo));
         const bool semArquivo =
             !QFileInfo::exists(DiretorioPrograma() + QStringLiteral("/") +
                                NomeArquivoPrograma(item.modulo + QStringLiteral(".exe")));
-        const bool oferecer =
-            (item.opcional && semArquivo) || modulo.Eof() ||
-            ValorInteiro(item.versao) != modulo.Campo(QStringLiteral("numVersao")).toInt();
+        const int versao = ValorInteiro(item.versao);
+        // Versions only go up; the installed one is offered again only to bring back the
+        // missing program file of an optional module.
+        const bool oferecer = instalado == instalados.cend() || versao > *instalado ||
+                              (versao == *instalado && item.opcional && semArquivo);
         if (!oferecer)
             continue;
         auto* linha = new QTreeWidgetItem;
@@ -126,11 +268,6 @@ void frmInternet::AtualInternet()
         linha->setCheckState(0, item.obrigatorio ? Qt::Checked : Qt::Unchecked);
         ui->lstvwInternet->addTopLevelItem(linha);
     }
-    ampulheta.Desligar();
-    const bool haItens = ui->lstvwInternet->topLevelItemCount() > 0;
-    status(haItens ? QStringLiteral("Módulos Disponíveis para Baixa da Internet...")
-                   : QStringLiteral("Nenhum Módulo para a ser Atualizado ou Incluído..."));
-    ui->cmdDownload->setEnabled(haItens);
 }
 
 void frmInternet::lstvwInternet_ItemCheck(QTreeWidgetItem* item, int coluna)
@@ -170,8 +307,10 @@ void frmInternet::showEvent(QShowEvent* e)
 
 void frmInternet::closeEvent(QCloseEvent* e)
 {
-    // Closing in the middle of an installation would hide its progress and messages.
+    // Closing in the middle of a download stops it first; the window closes once
+    // nothing is running, so no message of the installation is lost.
     if (m_ocupado) {
+        m_cancelamento.cancelar();
         e->ignore();
         return;
     }
@@ -180,8 +319,14 @@ void frmInternet::closeEvent(QCloseEvent* e)
 
 void frmInternet::reject()
 {
-    if (!m_ocupado)
+    // Esc and "Cancelar": stop what runs, or close when nothing does. While the window
+    // first loads, stopping also closes it.
+    if (m_ocupado) {
+        m_fecharAposCarga = m_primeiraCarga;
+        m_cancelamento.cancelar();
+    } else {
         QDialog::reject();
+    }
 }
 
 // Per list item: the text (with the "*" of a mandatory module), the version column and
@@ -250,6 +395,8 @@ void frmInternet::cmdDownload_Click()
                  Icone::Informacao);
         return;
     }
+    if (!podeAtualizar())
+        return;
     concluirBaixa(baixarMarcados());
 }
 
@@ -259,6 +406,47 @@ bool frmInternet::algumMarcado() const
         if (ui->lstvwInternet->topLevelItem(i)->checkState(0) == Qt::Checked)
             return true;
     return false;
+}
+
+namespace
+{
+
+// Writable means a file can be created there, whatever the permission bits say (a
+// read-only mount, for one).
+bool pastaGravavel(const QString& pasta)
+{
+    QTemporaryFile teste(pasta + QStringLiteral("/.norvelta-teste-XXXXXX"));
+    return teste.open();
+}
+
+} // namespace
+
+bool frmInternet::podeAtualizar()
+{
+    if (ChavePublicaAtualizacao().isEmpty()) {
+        Mensagem(mensagemConfiguracao(
+                     QStringLiteral("ChavePublicaAtualizacao"),
+                     QStringLiteral("A chave pública de atualização do fabricante está vazia ou "
+                                    "inválida; sem ela nenhum módulo pode ser conferido e "
+                                    "nenhum foi baixado.")),
+                 Icone::Aviso);
+        return false;
+    }
+    const struct {
+        QString pasta;
+        QString nome;
+    } pastas[] = {{DiretorioPrograma(), QStringLiteral("a pasta dos programas")},
+                  {DiretorioBanco, QStringLiteral("a pasta do banco de dados")}};
+    for (const auto& p : pastas)
+        if (!pastaGravavel(p.pasta)) {
+            Mensagem(QStringLiteral("Esta instalação não permite gravar n") + p.nome +
+                         QStringLiteral(":\r\n") + p.pasta +
+                         QStringLiteral("\r\nNenhum módulo foi baixado. A atualização precisa ser "
+                                        "feita por um usuário que possa gravar nessa pasta."),
+                     Icone::Aviso);
+            return false;
+        }
+    return true;
 }
 
 bool frmInternet::baixarModulo(const ModuloMarcado& modulo)
@@ -273,11 +461,12 @@ bool frmInternet::baixarModulo(const ModuloMarcado& modulo)
 
     status(QStringLiteral("Baixando o Módulo: '") + modulo.nome +
            QStringLiteral("' da Internet..."));
-    if (!InstalarModulo(modulo.nome, modulo.enderecoPrograma, modulo.enderecoBanco, instalada,
-                        [this](const QString& t) { status(t); })) {
-        Mensagem(QStringLiteral("Falha na Baixa do Módulo: '") + modulo.nome +
-                     QStringLiteral("'..."),
-                 Icone::Aviso);
+    const ResultadoInstalacao r = InstalarModulo(
+        {modulo.nome, modulo.enderecoPrograma, modulo.enderecoBanco, instalada, modulo.versao},
+        [this](const QString& t) { status(t); }, &m_cancelamento);
+    if (r != ResultadoInstalacao::Instalado) {
+        if (r == ResultadoInstalacao::Falhou)
+            m_falhas << modulo.nome;
         return false;
     }
     registrarVersao(modulo.nome, modulo.versao, novo);
@@ -288,11 +477,17 @@ frmInternet::Baixa frmInternet::baixarMarcados()
 {
     ui->cmdDownload->setEnabled(false);
     m_ocupado = true;
-    const auto liberar = qScopeGuard([this] { m_ocupado = false; });
+    m_cancelamento.limpar();
+    m_falhas.clear();
+    // Whatever ends the run, a database error included, the window works again after it.
+    auto liberar = qScopeGuard([this] {
+        m_ocupado = false;
+        ui->cmdDownload->setEnabled(ui->lstvwInternet->topLevelItemCount() > 0);
+    });
 
     Baixa baixa;
     // The marks are read as each module comes: downloads let the window work meanwhile.
-    for (int i = 0; i < ui->lstvwInternet->topLevelItemCount(); ++i) {
+    for (int i = 0; i < ui->lstvwInternet->topLevelItemCount() && !m_cancelamento.pedido(); ++i) {
         const QTreeWidgetItem* item = ui->lstvwInternet->topLevelItem(i);
         if (item->checkState(0) != Qt::Checked)
             continue;
@@ -302,8 +497,17 @@ frmInternet::Baixa frmInternet::baixarMarcados()
         baixa.atualizados += modulo.nome + QStringLiteral("\r\n");
         baixa.painelAtualizado = baixa.painelAtualizado || modulo.painel;
     }
+    const bool cancelada = m_cancelamento.pedido();
+    if (!m_falhas.isEmpty()) {
+        // One message for every module that failed, not one box each.
+        QStringList linhas;
+        for (const QString& nome : m_falhas)
+            linhas << QStringLiteral("Falha na Baixa do Módulo: '") + nome + QStringLiteral("'...");
+        Mensagem(linhas.join(QStringLiteral("\r\n")), Icone::Aviso);
+    }
     AtualInternet();
-    status(QString());
+    status(cancelada ? QStringLiteral("Baixa cancelada: o módulo em andamento não foi instalado.")
+                     : QString());
     return baixa;
 }
 

@@ -4,14 +4,18 @@
 //
 // The panel opens it for a module marked for download with
 //     frmInternet::Abrir(this);
-// which loads the catalogue (asking about the connection before the window shows),
-// shows the window modally and returns when it closes.
+// which shows the window modally, loads the catalogue in it (cancellable with
+// "Cancelar" or Esc) and returns when it closes. One update window at a time: a second
+// call while one is open only brings it forward.
+
+#include "BaixarArquivo.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
 
 class QTreeWidgetItem;
+struct LeituraCatalogo;
 namespace Ui
 {
 class frmInternet;
@@ -29,8 +33,11 @@ public:
     explicit frmInternet(QWidget* parent = nullptr);
     ~frmInternet() override;
 
-    // Creates the window, loads it and shows it modally until it closes.
+    // Creates the window, shows it modally, loads it and returns when it closes. The
+    // parent's controls are disabled meanwhile.
     static void Abrir(QWidget* parent);
+    // True while a window opened by Abrir is open.
+    static bool Aberta();
     // Loading: the title, then the catalogue. The window is not shown yet.
     void Carregar();
     // Carregar, then the modal loop; returns the dialog's result.
@@ -60,6 +67,8 @@ private:
 
     void cmdDownload_Click();
     bool algumMarcado() const;
+    // Whether the key and the directories allow an update; says why not.
+    bool podeAtualizar();
     Baixa baixarMarcados();
     // False when the module was skipped or failed.
     bool baixarModulo(const ModuloMarcado& modulo);
@@ -69,7 +78,12 @@ private:
     void lstvwInternet_ItemCheck(QTreeWidgetItem* item, int coluna);
     void verificarAnuncio();
     void status(const QString& texto);
+    void preencherLista(const LeituraCatalogo& leitura);
 
     std::unique_ptr<Ui::frmInternet> ui;
     bool m_ocupado = false;
+    bool m_primeiraCarga = false;
+    bool m_fecharAposCarga = false;
+    Cancelamento m_cancelamento;
+    QStringList m_falhas; // modules that failed in this run of cmdDownload
 };

@@ -3,6 +3,7 @@
 
 #include "SuporteTestes.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -61,11 +62,32 @@ void TesteAtualizacaoChaves::geraAssinaEVerifica()
                                            "ELF\0\x01 modulo",
                                            12);
     GravarArquivo(arquivo("Clientes"), programa);
-    QCOMPARE(admin({"assinar", "fabricante.chave", "Clientes"}, &saida), 0);
+    QCOMPARE(admin({"assinar", "fabricante.chave", "Clientes", "Clientes", "102", "programa",
+                    "dbClientes.mdb"},
+                   &saida),
+             0);
+    // The signature covers the module, version, kind, database and the file's bytes.
     const QByteArray sig = LerArquivo(arquivo("Clientes.sig"));
-    QCOMPARE(sig.size(), TamanhoAssinatura);
-    QVERIFY(AssinaturaValida(programa, sig, publica));
-    QVERIFY(!AssinaturaValida(programa + "x", sig, publica));
+    const Manifesto esperado{"Clientes", 102, TipoArquivo::Programa, "dbClientes.mdb",
+                             QCryptographicHash::hash(programa, QCryptographicHash::Sha256)};
+    QVERIFY(AssinaturaConfere(sig, esperado, publica));
+    Manifesto outro = esperado;
+    outro.versao = 103;
+    QVERIFY(!AssinaturaConfere(sig, outro, publica));
+    QVERIFY(saida.contains("modulo=Clientes\nversao=102\ntipo=programa\n"));
+
+    // Arguments that a catalogue could not use are refused before anything is signed.
+    QFile::remove(arquivo("Clientes.sig"));
+    const QList<QStringList> ruins{{"Norvelta", "102", "programa", "dbClientes.mdb"},
+                                   {"config.nv", "102", "script", "dbClientes.mdb"},
+                                   {"Clientes", "1.02", "programa", "dbClientes.mdb"},
+                                   {"Clientes", "102", "executavel", "dbClientes.mdb"},
+                                   {"Clientes", "102", "script", "config.nv"},
+                                   {"Clientes", "102", "script", "../dbClientes.mdb"}};
+    for (const QStringList& r : ruins) {
+        QCOMPARE(admin(QStringList{"assinar", "fabricante.chave", "Clientes"} + r, &saida), 2);
+        QVERIFY(!QFileInfo::exists(arquivo("Clientes.sig")));
+    }
 }
 
 void TesteAtualizacaoChaves::naoSobrescreveChave()
@@ -93,10 +115,12 @@ void TesteAtualizacaoChaves::chaveInvalida()
                                       "ELF");
     QFile::remove(arquivo("Estoque.sig"));
     QString saida;
-    QCOMPARE(admin({"assinar", "ruim.chave", "Estoque"}, &saida), 1);
+    const QStringList uso{"Estoque", "101", "programa", "dbEstoque.mdb"};
+    QCOMPARE(admin(QStringList{"assinar", "ruim.chave", "Estoque"} + uso, &saida), 1);
     QVERIFY(!QFileInfo::exists(arquivo("Estoque.sig")));
     QCOMPARE(admin({"assinar", "ruim.chave"}), 2);
-    QCOMPARE(admin({"assinar", "naoexiste.chave", "Estoque"}), 1);
+    QCOMPARE(admin({"assinar", "ruim.chave", "Estoque"}), 2);
+    QCOMPARE(admin(QStringList{"assinar", "naoexiste.chave", "Estoque"} + uso), 1);
 }
 
 QTEST_GUILESS_MAIN(TesteAtualizacaoChaves)

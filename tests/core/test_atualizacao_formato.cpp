@@ -31,6 +31,10 @@ private slots:
     void chaveDaInstalacao_data();
     void chaveDaInstalacao();
     void corpusRepetido();
+    void manifesto_data();
+    void manifesto();
+    void manifestoAssinado();
+    void catalogoLimitado();
 };
 
 void TesteFormatoAtualizacao::catalogo_data()
@@ -288,8 +292,109 @@ void TesteFormatoAtualizacao::corpusRepetido()
         for (const LinhaScript& l : DividirScript(dados))
             for (const QString& c : l.comandos)
                 QVERIFY(!c.isEmpty() && !c.contains(';'));
+        if (const auto m = LerManifesto(dados))
+            QCOMPARE(TextoManifesto(*m), dados);
+        QVERIFY(!ManifestoAssinado(dados, QByteArray(TamanhoChavePublica, '\x42')));
     }
     QVERIFY(arquivos > 0);
+}
+
+void TesteFormatoAtualizacao::manifesto_data()
+{
+    QTest::addColumn<QByteArray>("texto");
+    QTest::addColumn<bool>("aceito");
+    const QByteArray h(64, 'a');
+    const QByteArray certo = "NV-ASSINATURA-1\nmodulo=Clientes\nversao=102\ntipo=script\n"
+                             "banco=dbClientes.mdb\nsha256=" +
+                             h + "\n";
+    QTest::newRow("canonico") << certo << true;
+    QTest::newRow("sem quebra final") << certo.chopped(1) << false;
+    QTest::newRow("CR LF") << QByteArray(certo).replace("\n", "\r\n") << false;
+    QTest::newRow("versao com zero") << QByteArray(certo).replace("=102", "=0102") << false;
+    QTest::newRow("versao negativa") << QByteArray(certo).replace("=102", "=-1") << false;
+    QTest::newRow("tipo desconhecido") << QByteArray(certo).replace("=script", "=exe") << false;
+    QTest::newRow("hex maiusculo") << QByteArray(certo).replace(h, h.toUpper()) << false;
+    QTest::newRow("hex curto") << QByteArray(certo).replace(h, h.left(62)) << false;
+    QTest::newRow("campos trocados")
+        << QByteArray(certo).replace("modulo=Clientes\nversao=102", "versao=102\nmodulo=Clientes")
+        << false;
+    QTest::newRow("campo a mais") << certo + "extra=1\n" << false;
+    QTest::newRow("outro cabecalho") << QByteArray(certo).replace("-1\n", "-2\n") << false;
+    QTest::newRow("modulo vazio") << QByteArray(certo).replace("=Clientes", "=") << false;
+    QTest::newRow("utf-8 invalido") << QByteArray(certo).replace("=Clientes", "=Cl\xe9") << false;
+}
+
+void TesteFormatoAtualizacao::manifesto()
+{
+    QFETCH(QByteArray, texto);
+    QFETCH(bool, aceito);
+    const auto m = LerManifesto(texto);
+    QCOMPARE(m.has_value(), aceito);
+    if (m) {
+        QCOMPARE(TextoManifesto(*m), texto);
+        QCOMPARE(m->modulo, QString("Clientes"));
+        QCOMPARE(m->versao, 102);
+        QCOMPARE(m->tipo, TipoArquivo::Script);
+        QCOMPARE(m->banco, QString("dbClientes.mdb"));
+    }
+}
+
+void TesteFormatoAtualizacao::manifestoAssinado()
+{
+    const ParChaves par = GerarParChaves();
+    const Manifesto m{"Estoque", 101, TipoArquivo::Banco, "dbEstoque.mdb", QByteArray(32, '\1')};
+    const QByteArray sig = AssinarManifesto(m, par.secreta);
+    QCOMPARE(sig.size(), TextoManifesto(m).size() + TamanhoAssinatura);
+    QVERIFY(AssinaturaConfere(sig, m, par.publica));
+    for (int campo = 0; campo < 5; ++campo) {
+        Manifesto outro = m;
+        switch (campo) {
+        case 0:
+            outro.modulo = "estoque";
+            break;
+        case 1:
+            outro.versao = 102;
+            break;
+        case 2:
+            outro.tipo = TipoArquivo::Programa;
+            break;
+        case 3:
+            outro.banco = "dbClientes.mdb";
+            break;
+        default:
+            outro.sha256[0] = '\2';
+        }
+        QVERIFY(!AssinaturaConfere(sig, outro, par.publica));
+    }
+    QVERIFY(!AssinaturaConfere(sig, m, GerarParChaves().publica));
+    QByteArray trocado = sig;
+    trocado.replace("versao=101", "versao=109");
+    QVERIFY(!ManifestoAssinado(trocado, par.publica));
+    QVERIFY(!ManifestoAssinado(sig.right(TamanhoAssinatura), par.publica));
+    // A field that would add a line of its own cannot be signed.
+    Manifesto quebra = m;
+    quebra.banco = "db.mdb\nversao=999";
+    QVERIFY(AssinarManifesto(quebra, par.secreta).isEmpty());
+}
+
+void TesteFormatoAtualizacao::catalogoLimitado()
+{
+    QByteArray c = "norvelta.file";
+    for (int i = 0; i < LimiteLinhasCatalogo; ++i)
+        c += "\r\nM" + QByteArray::number(i) + "\t102\tM" + QByteArray::number(i) + "\tdbM.mdb\tN";
+    QCOMPARE(LerCatalogoLimitado(c).estado, LeituraCatalogo::Estado::Ok);
+    QCOMPARE(LerCatalogoLimitado(c).itens.size(), LimiteLinhasCatalogo);
+    QCOMPARE(LerCatalogoLimitado(c + "\r\n").estado, LeituraCatalogo::Estado::GrandeDemais);
+    QVERIFY(!LerCatalogo(c + "\r\n").has_value());
+    QCOMPARE(LerCatalogoLimitado("outro").estado, LeituraCatalogo::Estado::NaoCatalogo);
+
+    const auto l = LerCatalogoLimitado("norvelta.file\r\nNorvelta\t102\tNorvelta\tdb.mdb\tS\r\n"
+                                       "Caixa\t12\tCaixa\tdbCaixa.mdb\tS\r\n"
+                                       "Opcional\t102\tnorvelta.ini\tdb.mdb\tN\r\n"
+                                       "Painel\t102\tPainel.new\tdbPainel.mdb\tS");
+    QCOMPARE(l.recusados, (QStringList{"Norvelta", "Caixa"}));
+    QCOMPARE(l.itens.size(), 1);
+    QCOMPARE(l.itens[0].modulo, QString("Painel"));
 }
 
 QTEST_GUILESS_MAIN(TesteFormatoAtualizacao)

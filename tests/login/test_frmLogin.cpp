@@ -496,36 +496,17 @@ void TesteLogin::trocarPainel()
     TrocarPainel();
     QCOMPARE(LerArquivo(painel), QByteArray("velho"));
 
-    // With it, a successful login leaves only the new panel, runnable.
+    // A "Painel.new" without the maker's signature (dropped there by hand) is never run:
+    // the login removes it and starts the old panel. The signed cases are in
+    // test_TrocarPainel.
     GravarArquivo(novo, "novo");
     InterfaceRoteirizada ui;
     frmLogin janela;
     QVERIFY(!janela.Carregar(QString()));
-    QCOMPARE(LerArquivo(painel), QByteArray("novo"));
+    QCOMPARE(LerArquivo(painel), QByteArray("velho"));
     QVERIFY(!QFile::exists(novo));
-    QVERIFY(QFile::permissions(painel) & QFile::ExeOwner);
     QVERIFY(ui.mensagens().isEmpty());
     conferirPainelIniciado(ui, 1);
-
-    // No panel yet at all: the new one simply takes its place.
-    QFile::remove(painel);
-    GravarArquivo(novo, "primeiro");
-    TrocarPainel();
-    QCOMPARE(LerArquivo(painel), QByteArray("primeiro"));
-    QVERIFY(!QFile::exists(novo));
-
-    // A panel that cannot be replaced stays, the user is told and "Painel.new" waits.
-    QFile::remove(painel);
-    QVERIFY(QDir().mkpath(painel + QStringLiteral("/ocupado")));
-    GravarArquivo(novo, "outro");
-    ui.limpar();
-    TrocarPainel();
-    QVERIFY(QFileInfo(painel).isDir());
-    QCOMPARE(LerArquivo(novo), QByteArray("outro"));
-    QCOMPARE(ui.mensagens().size(), 1);
-    QVERIFY(ui.mensagens().first().startsWith(
-        QStringLiteral("Não foi possível instalar a nova versão do Painel!")));
-    QCOMPARE(ui.eventos.first().icone, Icone::Erro);
 }
 
 void TesteLogin::painelQueNaoIniciaDeixaJanela()

@@ -4,7 +4,10 @@
 #include "ServidorHttpTeste.h"
 #include "SuporteJanelas.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
 
@@ -29,6 +32,10 @@ private slots:
     void limiteDaInstalacao();
     void semProxyNemCache();
     void janelaContinuaRespondendo();
+    void servidorLento_data();
+    void servidorLento();
+    void corpoSemFimNaoCresceNaMemoria();
+    void cancelar();
 
 private:
     std::unique_ptr<InstalacaoTeste> m_inst;
@@ -44,6 +51,7 @@ void TesteBaixarArquivo::init()
 
 void TesteBaixarArquivo::cleanup()
 {
+    DefinirPrazosDownload({});
     m_srv.reset();
     m_inst.reset();
 }
@@ -170,6 +178,9 @@ void TesteBaixarArquivo::limiteDaInstalacao_data()
     QTest::newRow("zero") << "0" << qint64(256) * 1024 * 1024;
     QTest::newRow("texto") << "muito" << qint64(256) * 1024 * 1024;
     QTest::newRow("negativo") << "-5" << qint64(256) * 1024 * 1024;
+    QTest::newRow("maximo") << "2048" << qint64(2048) * 1024 * 1024;
+    QTest::newRow("acima do maximo") << "2049" << qint64(256) * 1024 * 1024;
+    QTest::newRow("um milhao") << "1048576" << qint64(256) * 1024 * 1024;
 }
 
 void TesteBaixarArquivo::limiteDaInstalacao()
@@ -203,6 +214,63 @@ void TesteBaixarArquivo::janelaContinuaRespondendo()
     QTimer::singleShot(0, [&] { disparou = true; });
     QVERIFY(!BaixarArquivo(m_srv->endereco("a")).isEmpty());
     QVERIFY(disparou);
+}
+
+void TesteBaixarArquivo::servidorLento_data()
+{
+    // The bounds are shortened so that the test takes well under a second each.
+    QTest::addColumn<int>("intervaloMs");
+    QTest::addColumn<int>("totalMs");
+    QTest::addColumn<int>("minimo");
+    QTest::newRow("um byte de vez em quando, abaixo da taxa") << 100 << 60000 << 50;
+    QTest::newRow("taxa suficiente, mas passa do prazo total") << 1 << 400 << 1;
+}
+
+void TesteBaixarArquivo::servidorLento()
+{
+    QFETCH(int, intervaloMs);
+    QFETCH(int, totalMs);
+    QFETCH(int, minimo);
+    DefinirPrazosDownload({totalMs, 300, minimo});
+    m_srv->intervaloLentoMs = intervaloMs;
+    m_srv->servir("lento", TodosOsBytes(100000), 200, ServidorHttpTeste::Modo::Lento);
+    QByteArray destino;
+    QBuffer buffer(&destino);
+    buffer.open(QIODevice::WriteOnly);
+    QElapsedTimer relogio;
+    relogio.start();
+    QCOMPARE(BaixarPara(m_srv->endereco("lento"), buffer), ResultadoBaixa::Lenta);
+    QVERIFY2(relogio.elapsed() < 10000, "the bounds did not stop the download");
+    QVERIFY(BaixarArquivo(m_srv->endereco("lento")).isEmpty());
+}
+
+void TesteBaixarArquivo::corpoSemFimNaoCresceNaMemoria()
+{
+    {
+        QSettings ini(m_inst->programa() + "/norvelta.ini", QSettings::IniFormat);
+        ini.setValue("Instalacao/LimiteDownloadMB", 2);
+    }
+    m_srv->servir("sem-fim", "", 200, ServidorHttpTeste::Modo::Infinito);
+    QTemporaryFile destino;
+    QVERIFY(destino.open());
+    QCOMPARE(BaixarPara(m_srv->endereco("sem-fim"), destino), ResultadoBaixa::GrandeDemais);
+    // Written as it came, up to the limit, never held whole.
+    QVERIFY(destino.size() <= 2 << 20);
+    QVERIFY(m_srv->enviadosInfinito < 64 << 20);
+}
+
+void TesteBaixarArquivo::cancelar()
+{
+    m_srv->intervaloLentoMs = 50;
+    m_srv->servir("lento", TodosOsBytes(1000), 200, ServidorHttpTeste::Modo::Lento);
+    Cancelamento c;
+    QTimer::singleShot(200, [&] { c.cancelar(); });
+    QByteArray destino;
+    QBuffer buffer(&destino);
+    buffer.open(QIODevice::WriteOnly);
+    QCOMPARE(BaixarPara(m_srv->endereco("lento"), buffer, -1, &c), ResultadoBaixa::Cancelada);
+    // Once asked, the next download does not even start.
+    QCOMPARE(BaixarPara(m_srv->endereco("lento"), buffer, -1, &c), ResultadoBaixa::Cancelada);
 }
 
 QTEST_GUILESS_MAIN(TesteBaixarArquivo)

@@ -1,5 +1,6 @@
 // The update window against a real HTTP server on 127.0.0.1: listing, connection
 // failures, and the installation of the checked modules.
+#include "internet/BaixarArquivo.h"
 #include "internet/frmInternet.h"
 
 #include "PublicacaoTeste.h"
@@ -12,13 +13,18 @@
 #include "modLancamento.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -60,6 +66,15 @@ private slots:
     void autenticidade();
     void moduloEmExecucao_data();
     void moduloEmExecucao();
+    void configuracaoQueFalta_data();
+    void configuracaoQueFalta();
+    void catalogoGrandeDemais();
+    void obrigatoriosRecusadosNumaMensagem();
+    void falhasNumaMensagem();
+    void erroNaBaixaDevolveAJanela();
+    void instalacaoSomenteLeitura();
+    void catalogoLentoCancelavelEPainelOcupado();
+    void cancelarDuranteABaixa();
 
 private:
     std::unique_ptr<frmInternet> abrir()
@@ -179,8 +194,11 @@ void TesteFrmInternet::listagem_data()
         << QList<Linha>{l("Clientes", "101", Opcional)} << comArquivos << QStringList();
     QTest::newRow("versao maior") << QList<Linha>{l("Clientes", "102", Opcional)} << comArquivos
                                   << QStringList{"N1|Clientes|1.02|0"};
-    QTest::newRow("versao menor") << QList<Linha>{l("Clientes", "100", Opcional)} << comArquivos
-                                  << QStringList{"N1|Clientes|1.00|0"};
+    // Versions only go up: an older one would re-run the script lines of the newer.
+    QTest::newRow("versao menor nao e oferecida")
+        << QList<Linha>{l("Clientes", "100", Opcional)} << comArquivos << QStringList();
+    QTest::newRow("versao menor, nem sem o arquivo")
+        << QList<Linha>{l("Clientes", "100", Opcional)} << QStringList() << QStringList();
     QTest::newRow("fora de Modulos com arquivo") << QList<Linha>{l("Estoque", "101", Opcional)}
                                                  << comArquivos << QStringList{"N1|Estoque|1.01|0"};
     QTest::newRow("opcional sem arquivo") << QList<Linha>{l("Clientes", "101", Opcional)}
@@ -343,7 +361,7 @@ void TesteFrmInternet::opcionalFalhaObrigatorioInstala()
               {"Clientes", "102", "Clientes", "dbClientes.mdb", Obrigatorio}});
     // Signed, but a program of another platform.
     m_pub->publicar("Estoque", "MZ\x90 programa");
-    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco(), false);
+    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
     m_pub->publicar("Clientes", PublicacaoTeste::Programa("1.02"));
     m_pub->publicar("dbClientes.nbd",
                     "100CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (100);\r\n"
@@ -365,7 +383,8 @@ void TesteFrmInternet::opcionalFalhaObrigatorioInstala()
     QVERIFY(!QFileInfo::exists(programa("Estoque")));
     QVERIFY(!QFileInfo::exists(m_inst->banco() + "/dbEstoque.mdb"));
     QCOMPARE(LerArquivo(programa("Clientes")), PublicacaoTeste::Programa("1.02"));
-    QCOMPARE(Numeros("select n from Marca order by rowid", BancoClientes), (QList<int>{102, 103}));
+    // The 103 line waits for version 1.03.
+    QCOMPARE(Numeros("select n from Marca order by rowid", BancoClientes), (QList<int>{102}));
     QCOMPARE(statusMostrados().mid(0, 6),
              (QStringList{"Verificando Status do Módulo: 'Estoque' na Internet...",
                           "Baixando o Módulo: 'Estoque' da Internet...",
@@ -421,7 +440,8 @@ void TesteFrmInternet::atualizacaoDoPainel()
 {
     catalogo({{"Painel", "102", "Painel.new", "dbClientes.mdb", Obrigatorio}});
     m_pub->publicar("Painel.new", PublicacaoTeste::Programa("painel 1.02"));
-    m_pub->publicar("dbClientes.nbd", "");
+    m_pub->publicar("dbClientes.nbd", "",
+                    Manifesto{"Painel", 102, TipoArquivo::Script, "dbClientes.mdb", {}});
     auto j = abrir();
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
     QCOMPARE(m_ui->mensagens(),
@@ -455,7 +475,8 @@ void TesteFrmInternet::autenticidade()
     m_pub->publicar("Clientes", prog, caso != "programa sem assinatura");
     m_pub->publicar("dbClientes.nbd", script);
     if (caso == "assinatura de outro arquivo")
-        m_pub->assinatura("Clientes", m_pub->assinar(script));
+        m_pub->assinatura("Clientes",
+                          m_pub->servidor.respostas.value("/norvelta/dbClientes.nbd.sig").corpo);
     if (caso == "script alterado")
         m_pub->servidor.servir("dbClientes.nbd", script + "102DELETE FROM Clientes;");
     auto j = abrir();
@@ -490,7 +511,7 @@ void TesteFrmInternet::moduloEmExecucao()
     m_pub->publicar("Clientes", PublicacaoTeste::Programa("clientes"));
     m_pub->publicar("dbClientes.nbd", "");
     m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
-    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco(), false);
+    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
     m_ui->respostas << encerrar;
     auto j = abrir();
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
@@ -512,6 +533,250 @@ void TesteFrmInternet::moduloEmExecucao()
         modulo.kill();
         modulo.waitForFinished();
     }
+}
+
+void TesteFrmInternet::configuracaoQueFalta_data()
+{
+    QTest::addColumn<QString>("chave");
+    QTest::addColumn<QString>("valor");
+    QTest::newRow("sem endereco") << "EnderecoAtualizacao"
+                                  << "";
+    QTest::newRow("sem chave publica") << "ChavePublicaAtualizacao"
+                                       << "";
+    QTest::newRow("chave publica malformada") << "ChavePublicaAtualizacao"
+                                              << "abc";
+}
+
+void TesteFrmInternet::configuracaoQueFalta()
+{
+    QFETCH(QString, chave);
+    QFETCH(QString, valor);
+    catalogo({{"Clientes", "102", "Clientes", "dbClientes.mdb", Obrigatorio}});
+    m_pub->publicar("Clientes", PublicacaoTeste::Programa("clientes"));
+    m_pub->publicar("dbClientes.nbd", "");
+    m_pub->configurar(chave, valor);
+    auto j = abrir();
+    if (chave == "ChavePublicaAtualizacao")
+        Controle<QPushButton>(j.get(), "cmdDownload")->click();
+    // One message naming the setting to fix, not the connection question nor a failure.
+    QCOMPARE(m_ui->mensagens().size(), 1);
+    QVERIFY2(m_ui->mensagens()[0].contains(chave + " no arquivo norvelta.ini"),
+             qPrintable(m_ui->mensagens()[0]));
+    QCOMPARE(m_ui->eventos[0].tipo, EventoInterface::Mensagem);
+    QCOMPARE(m_pub->servidor.pedidos("Clientes"), 0);
+    QCOMPARE(m_pub->servidor.pedidos("Clientes.sig"), 0);
+    QCOMPARE(versao("Clientes"), 101);
+}
+
+void TesteFrmInternet::catalogoGrandeDemais()
+{
+    // 200,000 module lines: refused at once, with one message.
+    QByteArray c = "norvelta.file";
+    const QByteArray l = "\r\nM\t102\thttp://127.0.0.1:1/M\thttp://127.0.0.1:1/dbM.mdb\tS";
+    c.reserve(c.size() + 200000 * l.size());
+    for (int i = 0; i < 200000; ++i)
+        c += l;
+    m_pub->servidor.servir("norvelta.file", c);
+    auto j = abrir();
+    QCOMPARE(m_ui->mensagens().size(), 1);
+    QVERIFY(m_ui->mensagens()[0].startsWith("O catálogo de módulos do servidor de atualização é "
+                                            "grande demais"));
+    QVERIFY(Itens(j.get()).isEmpty());
+    QCOMPARE(Status(j.get()), QString("Falha na Conexão..."));
+
+    // Within the line limit but past the byte limit, the same.
+    m_ui->limpar();
+    m_pub->servidor.servir("norvelta.file", "norvelta.file\r\nA\t102\t" +
+                                                QByteArray(LimiteBytesCatalogo, 'x') +
+                                                "\tdbA.mdb\tS");
+    j->AtualInternet();
+    QCOMPARE(m_ui->mensagens().size(), 1);
+    QVERIFY(Itens(j.get()).isEmpty());
+}
+
+void TesteFrmInternet::obrigatoriosRecusadosNumaMensagem()
+{
+    QList<Linha> linhas{{"Norvelta", "102", "Norvelta", "dbClientes.mdb", Obrigatorio},
+                        {"norvelta.ini", "102", "norvelta.ini", "dbClientes.mdb", Obrigatorio},
+                        {"Estoque", "1.2", "Estoque", "dbEstoque.mdb", Obrigatorio},
+                        {"Caixa", "102", "Caixa", "config.nv", Obrigatorio},
+                        {"Painel", "102", "Painel", "dbPainel.mdb", Obrigatorio},
+                        {"Seguranca", "102", "Seguranca", "dbSeguranca.mdb", Obrigatorio}};
+    for (int i = 0; i < 30; ++i)
+        linhas << Linha{"config.nv", "102", "x", "dbX.mdb", Obrigatorio};
+    catalogo(linhas);
+    auto j = abrir();
+    QCOMPARE(Itens(j.get()), QStringList{"N6|Seguranca*|1.02|1"});
+    QCOMPARE(m_ui->mensagens().size(), 1);
+    const QString m = m_ui->mensagens()[0];
+    QVERIFY2(m.contains("'Norvelta', 'norvelta.ini', 'Estoque', 'Caixa', 'Painel'"), qPrintable(m));
+    QVERIFY(m.endsWith(" e mais 25."));
+}
+
+void TesteFrmInternet::falhasNumaMensagem()
+{
+    catalogo({{"Estoque", "100", "Estoque", "dbEstoque.mdb", Obrigatorio},
+              {"Caixa", "100", "Caixa", "dbCaixa.mdb", Obrigatorio},
+              {"Clientes", "102", "Clientes", "dbClientes.mdb", Obrigatorio}});
+    m_pub->publicar("Clientes", PublicacaoTeste::Programa("1.02"));
+    m_pub->publicar("dbClientes.nbd", "");
+    auto j = abrir();
+    Controle<QPushButton>(j.get(), "cmdDownload")->click();
+    QCOMPARE(m_ui->mensagens(), (QStringList{"Falha na Baixa do Módulo: 'Estoque'...\r\n"
+                                             "Falha na Baixa do Módulo: 'Caixa'...",
+                                             "Atualizações nos Módulos com Sucesso!\r\n\r\n"
+                                             "Clientes\r\n"}));
+}
+
+void TesteFrmInternet::erroNaBaixaDevolveAJanela()
+{
+    catalogo({{"Clientes", "102", "Clientes", "dbClientes.mdb", Obrigatorio}});
+    auto j = abrir();
+    // The system database loses its table between the listing and the download.
+    ExecutarComando("alter table Modulos rename to Antigos", BancoSistema);
+    bool lancou = false;
+    try {
+        Controle<QPushButton>(j.get(), "cmdDownload")->click();
+    } catch (const ErroBanco&) {
+        lancou = true;
+    }
+    QVERIFY(lancou);
+    ExecutarComando("alter table Antigos rename to Modulos", BancoSistema);
+    QVERIFY(Controle<QPushButton>(j.get(), "cmdDownload")->isEnabled());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // Not busy any more: the download works again, and Esc closes the window.
+    m_pub->publicar("Clientes", PublicacaoTeste::Programa("1.02"));
+    m_pub->publicar("dbClientes.nbd", "");
+    Controle<QPushButton>(j.get(), "cmdDownload")->click();
+    QCOMPARE(versao("Clientes"), 102);
+    j->open();
+    QTest::keyClick(j.get(), Qt::Key_Escape);
+    QVERIFY(!j->isVisible());
+}
+
+void TesteFrmInternet::instalacaoSomenteLeitura()
+{
+    catalogo({{"Estoque", "100", "Estoque", "dbEstoque.mdb", Obrigatorio}});
+    m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
+    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
+    auto j = abrir();
+    // Read-only for this user; root writes anyway, so a read-only mount stands in there.
+    const QString dir = m_inst->programa();
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    bool montado = false;
+    if (QTemporaryFile(dir + "/x-XXXXXX").open()) {
+        montado = QProcess::execute("mount", {"--bind", "-o", "ro", dir, dir}) == 0;
+        if (!montado || QTemporaryFile(dir + "/x-XXXXXX").open()) {
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("no way to make a directory read-only here");
+        }
+    }
+    const auto restaurar = qScopeGuard([&] {
+        if (montado)
+            QProcess::execute("umount", {dir});
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    Controle<QPushButton>(j.get(), "cmdDownload")->click();
+    QCOMPARE(m_ui->mensagens().size(), 1);
+    QVERIFY2(m_ui->mensagens()[0].startsWith(
+                 "Esta instalação não permite gravar na pasta dos programas:\r\n" + dir),
+             qPrintable(m_ui->mensagens()[0]));
+    QCOMPARE(m_pub->servidor.pedidos("Estoque"), 0);
+    QCOMPARE(m_pub->servidor.pedidos("Estoque.sig"), 0);
+    QCOMPARE(versao("Estoque"), -1);
+    QVERIFY(Controle<QPushButton>(j.get(), "cmdDownload")->isEnabled());
+}
+
+namespace
+{
+
+frmInternet* janelaVisivel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<frmInternet*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+void TesteFrmInternet::catalogoLentoCancelavelEPainelOcupado()
+{
+    // A catalogue that trickles in: the window shows at once and "Cancelar" stops it.
+    DefinirPrazosDownload({60000, 60000, 0});
+    m_pub->servidor.intervaloLentoMs = 200;
+    m_pub->servidor.servir("norvelta.file", "norvelta.file\r\nA\t102\tA\tdbA.mdb\tS", 200,
+                           ServidorHttpTeste::Modo::Lento);
+    QWidget painel;
+    auto* icone = new QPushButton("icone", &painel);
+    painel.show();
+    int janelas = 0;
+    bool ocupadoDurante = false;
+    bool iconeDesligado = false;
+    QString statusAposCancelar;
+    QTimer::singleShot(600, [&] {
+        frmInternet* j = janelaVisivel();
+        QVERIFY(j);
+        ocupadoDurante = QGuiApplication::overrideCursor() != nullptr;
+        iconeDesligado = !icone->isEnabled();
+        // A second click of the panel only brings the open window forward.
+        frmInternet::Abrir(&painel);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            janelas += qobject_cast<frmInternet*>(w) ? 1 : 0;
+        // Stopped while it first loads, the window closes.
+        Controle<QPushButton>(j, "cmdCancelar")->click();
+        statusAposCancelar = Status(j);
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    frmInternet::Abrir(&painel);
+    QVERIFY(relogio.elapsed() < 5000);
+    QVERIFY(!frmInternet::Aberta());
+    QCOMPARE(janelas, 1);
+    QVERIFY(ocupadoDurante);
+    QVERIFY(iconeDesligado);
+    QVERIFY(icone->isEnabled());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(statusAposCancelar, QString("Conectando com a Internet..."));
+    QVERIFY(m_ui->mensagens().isEmpty());
+
+    // A refresh of an open window stops the same way, and the window stays.
+    catalogo({});
+    frmInternet j;
+    j.Carregar();
+    m_pub->servidor.servir("norvelta.file", "norvelta.file", 200, ServidorHttpTeste::Modo::Lento);
+    j.open();
+    QTimer::singleShot(300, [&] { QTest::keyClick(&j, Qt::Key_Escape); });
+    j.AtualInternet();
+    QVERIFY(j.isVisible());
+    QCOMPARE(Status(&j), QString("Consulta ao servidor de atualização cancelada."));
+    j.done(QDialog::Rejected);
+    DefinirPrazosDownload({});
+}
+
+void TesteFrmInternet::cancelarDuranteABaixa()
+{
+    // A module whose program trickles in: Esc stops it and nothing of it is installed.
+    DefinirPrazosDownload({60000, 60000, 0});
+    catalogo({{"Estoque", "100", "Estoque", "dbEstoque.mdb", Obrigatorio}});
+    const QByteArray prog = PublicacaoTeste::Programa(QByteArray(5000, 'e'));
+    m_pub->publicar("Estoque", prog);
+    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
+    m_pub->servidor.intervaloLentoMs = 10;
+    m_pub->servidor.servir("Estoque", prog, 200, ServidorHttpTeste::Modo::Lento);
+    auto j = abrir();
+    j->open();
+    QTimer::singleShot(300, [&] { QTest::keyClick(j.get(), Qt::Key_Escape); });
+    Controle<QPushButton>(j.get(), "cmdDownload")->click();
+    QVERIFY(j->isVisible());
+    QVERIFY(m_ui->mensagens().isEmpty());
+    QCOMPARE(versao("Estoque"), -1);
+    QCOMPARE(QDir(m_inst->programa()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"norvelta.ini"});
+    QCOMPARE(Status(j.get()), QString("Baixa cancelada: o módulo em andamento não foi instalado."));
+    QVERIFY(Controle<QPushButton>(j.get(), "cmdDownload")->isEnabled());
+    j->done(QDialog::Rejected);
+    DefinirPrazosDownload({});
 }
 
 // A module's main window in another process, for the running-copy detection.

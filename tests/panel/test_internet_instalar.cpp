@@ -1,5 +1,6 @@
 // InstalarModulo: program files, new databases, update scripts and their signatures.
 #include "atualizacao/modAtualizacao.h"
+#include "internet/BaixarArquivo.h"
 #include "internet/InstalarModulo.h"
 
 #include "PublicacaoTeste.h"
@@ -7,7 +8,9 @@
 
 #include "modConfig.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtTest>
 
 class TesteInstalarModulo : public QObject
@@ -29,15 +32,39 @@ private slots:
     void nomesQueNaoSaoArquivos_data();
     void nomesQueNaoSaoArquivos();
     void programaComNomeDoWindows();
+    void assinaturaDeOutroUso_data();
+    void assinaturaDeOutroUso();
+    void versaoAbaixoDaInstalada();
+    void modulosReservados_data();
+    void modulosReservados();
+    void bancoQueNaoChegaInteiro_data();
+    void bancoQueNaoChegaInteiro();
+    void bancoCorrompidoAssinado();
+    void painelGuardaAssinatura();
+    void canceladoNaoDeixaNada();
 
 private:
     QString caminhoPrograma(const QString& nome) const { return m_inst->programa() + "/" + nome; }
     QString caminhoBanco(const QString& nome) const { return m_inst->banco() + "/" + nome; }
     bool instalar(const QString& modulo, const QString& programa, const QString& banco, int versao)
     {
-        return InstalarModulo(modulo, m_pub->servidor.endereco(programa),
-                              m_pub->servidor.endereco(banco), versao,
-                              [this](const QString& t) { m_status << t; });
+        return resultado(modulo, programa, banco, versao) == ResultadoInstalacao::Instalado;
+    }
+    ResultadoInstalacao resultado(const QString& modulo, const QString& programa,
+                                  const QString& banco, int versao, Cancelamento* c = nullptr)
+    {
+        return InstalarModulo(
+            {modulo, m_pub->servidor.endereco(programa), m_pub->servidor.endereco(banco), versao,
+             m_nova},
+            [this](const QString& t) { m_status << t; }, c);
+    }
+    QStringList arquivosPrograma() const
+    {
+        return QDir(m_inst->programa()).entryList(QDir::Files | QDir::Hidden);
+    }
+    QStringList arquivosBanco() const
+    {
+        return QDir(m_inst->banco()).entryList(QDir::Files | QDir::Hidden);
     }
     bool marcaExiste() const
     {
@@ -48,6 +75,7 @@ private:
     std::unique_ptr<InstalacaoTeste> m_inst;
     std::unique_ptr<PublicacaoTeste> m_pub;
     QStringList m_status;
+    int m_nova = 103;
 };
 
 void TesteInstalarModulo::init()
@@ -55,6 +83,8 @@ void TesteInstalarModulo::init()
     m_inst = std::make_unique<InstalacaoTeste>();
     m_pub = std::make_unique<PublicacaoTeste>(*m_inst);
     m_status.clear();
+    m_nova = 103;
+    DefinirPrazosDownload({});
 }
 
 void TesteInstalarModulo::cleanup()
@@ -68,7 +98,7 @@ void TesteInstalarModulo::moduloNovoBaixaOBanco()
     const QByteArray programa = PublicacaoTeste::Programa("estoque");
     const QByteArray banco = PublicacaoTeste::Banco();
     m_pub->publicar("Estoque", programa);
-    m_pub->publicar("dbEstoque.mdb", banco, false); // databases carry no signature
+    m_pub->publicar("dbEstoque.mdb", banco);
     QVERIFY(instalar("Estoque", "Estoque", "dbEstoque.mdb", 0));
 
     QCOMPARE(LerArquivo(caminhoPrograma("Estoque")), programa);
@@ -118,6 +148,11 @@ void TesteInstalarModulo::scriptSobreVersaoInstalada_data()
                       "ALTER TABLE Clientes ADD strNome TEXT;INSERT INTO Marca VALUES (7);")
         << 101 << QList<int>{7};
     QTest::newRow("nada acima da versao") << quatro << 103 << QList<int>();
+    // The lines of later versions wait for their own update: run now, they would run again.
+    QTest::newRow("linhas acima da versao nova esperam")
+        << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (102);\r\n"
+                      "103INSERT INTO Marca VALUES (103);\r\n104INSERT INTO Marca VALUES (104);")
+        << 101 << QList<int>{102, 103};
     QTest::newRow("script vazio") << QByteArray() << 101 << QList<int>();
 }
 
@@ -163,6 +198,8 @@ void TesteInstalarModulo::autenticidade_data()
     QTest::newRow("script sem assinatura") << "script sem assinatura";
     QTest::newRow("sem chave na instalacao") << "sem chave na instalacao";
     QTest::newRow("chave malformada") << "chave malformada";
+    QTest::newRow("so a assinatura, sem o texto") << "so a assinatura, sem o texto";
+    QTest::newRow("assinatura antiga dos bytes") << "assinatura antiga dos bytes";
 }
 
 void TesteInstalarModulo::autenticidade()
@@ -173,16 +210,22 @@ void TesteInstalarModulo::autenticidade()
     m_pub->publicar("Clientes", programa);
     m_pub->publicar("dbClientes.nbd", script);
     m_pub->publicar("Estoque", programa);
-    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco(), false);
+    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
+    const Manifesto certo = m_pub->manifesto("Clientes", programa);
 
     if (caso == "programa sem assinatura")
         m_pub->publicar("Clientes", programa, false);
     else if (caso == "assinatura de outro arquivo")
-        m_pub->assinatura("Clientes", m_pub->assinar(PublicacaoTeste::Programa("outro")));
+        m_pub->assinatura("Clientes", m_pub->assinar(m_pub->manifesto(
+                                          "Clientes", PublicacaoTeste::Programa("o"))));
     else if (caso == "assinatura de outra chave")
-        m_pub->assinatura("Clientes", Assinar(programa, GerarParChaves().secreta));
+        m_pub->assinatura("Clientes", AssinarManifesto(certo, GerarParChaves().secreta));
     else if (caso == "assinatura ilegivel")
-        m_pub->assinatura("Clientes", m_pub->assinar(programa).toHex());
+        m_pub->assinatura("Clientes", m_pub->assinar(certo).toHex());
+    else if (caso == "so a assinatura, sem o texto")
+        m_pub->assinatura("Clientes", m_pub->assinar(certo).right(TamanhoAssinatura));
+    else if (caso == "assinatura antiga dos bytes")
+        m_pub->assinatura("Clientes", Assinar(programa, m_pub->chaves().secreta));
     else if (caso == "script alterado")
         m_pub->servidor.servir("dbClientes.nbd", script + "102DROP TABLE Clientes;");
     else if (caso == "script sem assinatura")
@@ -200,7 +243,7 @@ void TesteInstalarModulo::autenticidade()
 
     // A new module is refused the same way, before its database is written.
     if (caso.startsWith("programa") || caso.startsWith("assinatura") || caso.startsWith("sem") ||
-        caso.startsWith("chave")) {
+        caso.startsWith("chave") || caso.startsWith("so")) {
         if (caso != "sem chave na instalacao" && caso != "chave malformada") {
             m_pub->publicar("Estoque", programa, false);
             m_pub->assinatura("Estoque",
@@ -284,6 +327,177 @@ void TesteInstalarModulo::programaComNomeDoWindows()
     QVERIFY(instalar("Clientes", "Clientes.exe", "dbClientes.mdb", 101));
     QCOMPARE(LerArquivo(caminhoPrograma("Clientes")), conteudo);
     QVERIFY(!QFileInfo::exists(m_inst->programa() + "/Clientes.exe"));
+}
+
+void TesteInstalarModulo::assinaturaDeOutroUso_data()
+{
+    // A genuine signature, made by the maker for something else, offered here.
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("valor");
+    for (const QString arquivo : {"Clientes", "dbClientes.nbd"}) {
+        QTest::addRow("%s outro modulo", qPrintable(arquivo)) << arquivo << "modulo"
+                                                              << "Estoque";
+        QTest::addRow("%s outra versao", qPrintable(arquivo)) << arquivo << "versao"
+                                                              << "102";
+        QTest::addRow("%s outro tipo", qPrintable(arquivo)) << arquivo << "tipo"
+                                                            << "banco";
+        QTest::addRow("%s outro banco", qPrintable(arquivo)) << arquivo << "banco"
+                                                             << "config.nv";
+    }
+    QTest::addRow("script com caixa diferente") << "dbClientes.nbd"
+                                                << "modulo"
+                                                << "clientes";
+}
+
+void TesteInstalarModulo::assinaturaDeOutroUso()
+{
+    QFETCH(QString, arquivo);
+    QFETCH(QString, campo);
+    QFETCH(QString, valor);
+    const QByteArray programa = PublicacaoTeste::Programa("clientes");
+    const QByteArray script = "102CREATE TABLE Marca (n INTEGER);";
+    m_pub->publicar("Clientes", programa);
+    m_pub->publicar("dbClientes.nbd", script);
+    const QByteArray conteudo = arquivo == "Clientes" ? programa : script;
+    Manifesto m = m_pub->manifesto(arquivo, conteudo);
+    if (campo == "modulo")
+        m.modulo = valor;
+    else if (campo == "versao")
+        m.versao = valor.toInt();
+    else if (campo == "tipo")
+        m.tipo = TipoArquivo::Banco;
+    else
+        m.banco = valor;
+    m_pub->publicar(arquivo, conteudo, m);
+    QVERIFY(!instalar("Clientes", "Clientes", "dbClientes.mdb", 101));
+    QVERIFY(!QFileInfo::exists(caminhoPrograma("Clientes")));
+    QVERIFY(!marcaExiste());
+}
+
+void TesteInstalarModulo::versaoAbaixoDaInstalada()
+{
+    // Signed for 102, but 103 is installed: an older version would re-run script lines.
+    m_nova = 102;
+    m_pub->versaoPadrao = 102;
+    m_pub->publicar("Clientes", PublicacaoTeste::Programa("clientes 1.02"));
+    m_pub->publicar("dbClientes.nbd", "102CREATE TABLE Marca (n INTEGER);");
+    QVERIFY(!instalar("Clientes", "Clientes", "dbClientes.mdb", 103));
+    QVERIFY(!QFileInfo::exists(caminhoPrograma("Clientes")));
+    QVERIFY(!marcaExiste());
+    // The same version again (a missing program file brought back) runs no line.
+    QVERIFY(instalar("Clientes", "Clientes", "dbClientes.mdb", 102));
+    QVERIFY(QFileInfo::exists(caminhoPrograma("Clientes")));
+    QVERIFY(!marcaExiste());
+}
+
+void TesteInstalarModulo::modulosReservados_data()
+{
+    QTest::addColumn<QString>("modulo");
+    QTest::addColumn<QString>("banco");
+    for (const char* m : {"Norvelta", "norvelta", "norvelta-admin", "norvelta.ini", "config.nv",
+                          "Painel.new", "dbClientes.mdb", "logotipo.gif"})
+        QTest::newRow(m) << m << "dbClientes.mdb";
+    QTest::newRow("banco config.nv") << "Estoque"
+                                     << "config.nv";
+    QTest::newRow("banco sem .mdb") << "Estoque"
+                                    << "dbEstoque";
+}
+
+void TesteInstalarModulo::modulosReservados()
+{
+    // Signed by the maker for exactly that name, and still refused.
+    QFETCH(QString, modulo);
+    QFETCH(QString, banco);
+    const QByteArray conteudo = PublicacaoTeste::Programa("x");
+    Manifesto m = m_pub->manifesto(modulo, conteudo);
+    m.modulo = modulo;
+    m.tipo = TipoArquivo::Programa;
+    m.banco = banco;
+    m_pub->publicar(modulo, conteudo, m);
+    m_pub->publicar("dbClientes.nbd", "");
+    const QByteArray ini = LerArquivo(m_inst->programa() + "/norvelta.ini");
+    const QByteArray config = LerArquivo(caminhoBanco("config.nv"));
+    QVERIFY(!instalar(modulo, modulo, banco, 101));
+    QCOMPARE(arquivosPrograma(), QStringList{"norvelta.ini"});
+    QCOMPARE(LerArquivo(m_inst->programa() + "/norvelta.ini"), ini);
+    QCOMPARE(LerArquivo(caminhoBanco("config.nv")), config);
+}
+
+void TesteInstalarModulo::bancoQueNaoChegaInteiro_data()
+{
+    QTest::addColumn<int>("modo");
+    QTest::newRow("fecha antes do tamanho anunciado") << int(ServidorHttpTeste::Modo::Incompleto);
+    QTest::newRow("fecha cedo, sem tamanho") << -1;
+    QTest::newRow("corpo sem fim") << int(ServidorHttpTeste::Modo::Infinito);
+}
+
+void TesteInstalarModulo::bancoQueNaoChegaInteiro()
+{
+    QFETCH(int, modo);
+    m_pub->configurar("LimiteDownloadMB", "1");
+    const QByteArray banco = PublicacaoTeste::Banco();
+    m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
+    m_pub->publicar("dbEstoque.mdb", banco);
+    if (modo < 0) // the signature of the whole file, half of it served without a length
+        m_pub->servidor.servir("dbEstoque.mdb", banco.left(banco.size() / 2), 200,
+                               ServidorHttpTeste::Modo::SemTamanho);
+    else
+        m_pub->servidor.servir("dbEstoque.mdb", banco, 200, ServidorHttpTeste::Modo(modo));
+    QVERIFY(!instalar("Estoque", "Estoque", "dbEstoque.mdb", 0));
+    QCOMPARE(arquivosPrograma(), QStringList{"norvelta.ini"});
+    QVERIFY(!arquivosBanco().contains("dbEstoque.mdb"));
+    // No temporary file is left behind either.
+    QCOMPARE(arquivosBanco().filter(".baixando"), QStringList());
+    if (modo == int(ServidorHttpTeste::Modo::Infinito))
+        QVERIFY(m_pub->servidor.enviadosInfinito < 64 << 20);
+}
+
+void TesteInstalarModulo::bancoCorrompidoAssinado()
+{
+    // Signed and with the right header, but damaged inside: it never replaces anything.
+    QByteArray banco = PublicacaoTeste::Banco();
+    QVERIFY(banco.size() >= 4096);
+    for (int i = 1024 + 100; i < banco.size(); i += 7)
+        banco[i] = char(0xA5);
+    m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
+    m_pub->publicar("dbEstoque.mdb", banco);
+    QVERIFY(!instalar("Estoque", "Estoque", "dbEstoque.mdb", 0));
+    QCOMPARE(arquivosPrograma(), QStringList{"norvelta.ini"});
+    QVERIFY(!arquivosBanco().contains("dbEstoque.mdb"));
+    QCOMPARE(arquivosBanco().filter(".baixando"), QStringList());
+}
+
+void TesteInstalarModulo::painelGuardaAssinatura()
+{
+    m_pub->publicar("Painel.new", PublicacaoTeste::Programa("painel"));
+    m_pub->publicar("dbPainel.nbd", "");
+    GravarArquivo(caminhoBanco("dbPainel.mdb"), "");
+    QVERIFY(instalar("Painel", "Painel.new", "dbPainel.mdb", 101));
+    const auto m =
+        ManifestoAssinado(LerArquivo(caminhoPrograma("Painel.new.sig")), m_pub->chaves().publica);
+    QVERIFY(m.has_value());
+    QCOMPARE(m->modulo, QString("Painel"));
+    QCOMPARE(m->versao, 103);
+    QCOMPARE(m->sha256, QCryptographicHash::hash(LerArquivo(caminhoPrograma("Painel.new")),
+                                                 QCryptographicHash::Sha256));
+}
+
+void TesteInstalarModulo::canceladoNaoDeixaNada()
+{
+    DefinirPrazosDownload({60000, 60000, 0});
+    m_pub->servidor.intervaloLentoMs = 20;
+    const QByteArray banco = PublicacaoTeste::Banco();
+    m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
+    m_pub->publicar("dbEstoque.mdb", banco);
+    m_pub->servidor.servir("dbEstoque.mdb", banco, 200, ServidorHttpTeste::Modo::Lento);
+    Cancelamento c;
+    QTimer::singleShot(300, [&] { c.cancelar(); });
+    QCOMPARE(resultado("Estoque", "Estoque", "dbEstoque.mdb", 0, &c),
+             ResultadoInstalacao::Cancelado);
+    QCOMPARE(arquivosPrograma(), QStringList{"norvelta.ini"});
+    QVERIFY(!arquivosBanco().contains("dbEstoque.mdb"));
+    QCOMPARE(arquivosBanco().filter(".baixando"), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TesteInstalarModulo)

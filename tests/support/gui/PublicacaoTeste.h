@@ -10,7 +10,9 @@
 #include "modDados.h"
 #include "modSistema.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -49,28 +51,61 @@ public:
         return f.readAll();
     }
 
+    // What a file published under `arquivo` is signed for, as the maker would: the module
+    // and database of its catalogue line (or those its name suggests), the version of
+    // that line (or `versaoPadrao`), and the kind by its name (".mdb" database, ".nbd"
+    // script, anything else a program).
+    Manifesto manifesto(const QString& arquivo, const QByteArray& conteudo) const
+    {
+        Manifesto m;
+        QString modulo = arquivo;
+        if (arquivo.endsWith(".nbd") || arquivo.endsWith(".mdb")) {
+            m.tipo = arquivo.endsWith(".nbd") ? TipoArquivo::Script : TipoArquivo::Banco;
+            modulo = arquivo.chopped(4);
+            if (modulo.startsWith("db"))
+                modulo = modulo.mid(2);
+        } else {
+            m.tipo = TipoArquivo::Programa;
+            if (modulo.endsWith(".exe") || modulo.endsWith(".new"))
+                modulo.chop(4);
+        }
+        m.modulo = modulo;
+        m.versao = m_versoes.value(modulo, versaoPadrao);
+        m.banco = m_bancos.value(modulo, "db" + modulo + ".mdb");
+        m.sha256 = QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256);
+        return m;
+    }
+
     // Serves the file and, unless told otherwise, its signature beside it.
     void publicar(const QString& arquivo, const QByteArray& conteudo, bool assinado = true)
     {
         servidor.servir(arquivo, conteudo);
         if (assinado)
-            servidor.servir(arquivo + ".sig", Assinar(conteudo, m_chaves.secreta));
+            servidor.servir(arquivo + ".sig",
+                            AssinarManifesto(manifesto(arquivo, conteudo), m_chaves.secreta));
         else
             servidor.remover(arquivo + ".sig");
+    }
+    // Serves the file with a signature for `m` (its hash taken from the content).
+    void publicar(const QString& arquivo, const QByteArray& conteudo, Manifesto m)
+    {
+        servidor.servir(arquivo, conteudo);
+        m.sha256 = QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256);
+        servidor.servir(arquivo + ".sig", AssinarManifesto(m, m_chaves.secreta));
     }
     void assinatura(const QString& arquivo, const QByteArray& sig)
     {
         servidor.servir(arquivo + ".sig", sig);
     }
-    QByteArray assinar(const QByteArray& conteudo) const
-    {
-        return Assinar(conteudo, m_chaves.secreta);
-    }
+    QByteArray assinar(const Manifesto& m) const { return AssinarManifesto(m, m_chaves.secreta); }
+    const ParChaves& chaves() const { return m_chaves; }
 
     // A catalogue line: name, version, program and database file names, "S" or "N".
     QByteArray linha(const QString& modulo, const QString& versao, const QString& programa,
-                     const QString& banco, const QString& tipo) const
+                     const QString& banco, const QString& tipo)
     {
+        m_versoes.insert(modulo, ValorInteiro(versao));
+        m_bancos.insert(modulo, banco);
         return QStringList{modulo, versao, servidor.endereco(programa), servidor.endereco(banco),
                            tipo}
             .join('\t')
@@ -84,9 +119,12 @@ public:
         servidor.servir("norvelta.file", c);
     }
 
+    int versaoPadrao = 103;
     ServidorHttpTeste servidor;
 
 private:
     InstalacaoTeste& m_inst;
     ParChaves m_chaves;
+    QHash<QString, int> m_versoes;
+    QHash<QString, QString> m_bancos;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the update tests: serves answers from a
 // map by path, answers unknown paths with an error page, can hang up instead of
-// answering, and can send a body shorter than it announced.
+// answering, send a body shorter than it announced, trickle a body one byte at a time,
+// or send a body that never ends.
 
 #include <QByteArray>
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 class ServidorHttpTeste : public QObject
@@ -20,7 +22,9 @@ public:
         Normal,     // status, headers, whole body, then close
         Desligar,   // read the request, close without a word
         Incompleto, // announce the whole body, send half of it, close
-        SemTamanho  // no Content-Length: the body ends when the connection closes
+        SemTamanho, // no Content-Length: the body ends when the connection closes
+        Lento,      // one byte of the body every `intervaloLentoMs`
+        Infinito    // no Content-Length and a body that never ends
     };
     struct Resposta {
         QByteArray corpo;
@@ -71,6 +75,9 @@ public:
         return caminhosPedidos.count(QStringLiteral("/norvelta/") + arquivo);
     }
 
+    int intervaloLentoMs = 5000;
+    qint64 enviadosInfinito = 0; // bytes sent by Infinito answers
+
     QMap<QString, Resposta> respostas;
     QStringList caminhosPedidos;  // in the order asked
     QStringList agentes;          // User-Agent of each request
@@ -120,9 +127,29 @@ private:
         QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) +
                            (r.status == 200 ? " OK" : " Erro") + "\r\n";
         saida += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
-        if (r.modo != Modo::SemTamanho)
+        if (r.modo != Modo::SemTamanho && r.modo != Modo::Infinito)
             saida += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
         saida += "\r\n";
+        if (r.modo == Modo::Lento || r.modo == Modo::Infinito) {
+            s->write(saida);
+            auto* relogio = new QTimer(s);
+            auto posicao = std::make_shared<qsizetype>(0);
+            const bool lento = r.modo == Modo::Lento;
+            connect(relogio, &QTimer::timeout, s, [this, s, r, posicao, lento] {
+                if (lento) {
+                    if (*posicao >= r.corpo.size()) {
+                        s->disconnectFromHost();
+                        return;
+                    }
+                    s->write(r.corpo.mid((*posicao)++, 1));
+                } else if (s->bytesToWrite() < (1 << 20)) {
+                    s->write(QByteArray(1 << 16, 'x'));
+                    enviadosInfinito += 1 << 16;
+                }
+            });
+            relogio->start(lento ? intervaloLentoMs : 1);
+            return;
+        }
         saida += r.modo == Modo::Incompleto ? r.corpo.left(r.corpo.size() / 2) : r.corpo;
         s->write(saida);
         s->disconnectFromHost();
