@@ -12,6 +12,9 @@ cmake --build build -j"$JOBS"
 BIN="$RAIZ/build/bin"
 DADOS="${NORVELTA_DADOS:-$RAIZ/dados}"
 if [ ! -f "$DADOS/config.nv" ]; then
+  # A database password of this installation's own in place of the shipped one, before
+  # the new files are keyed with it (criar-base would do it too; saying so is clearer).
+  "$BIN/norvelta-admin" nova-senha-banco || true
   "$BIN/norvelta-admin" criar-base "$DADOS"
 fi
 "$BIN/norvelta-admin" usar-base "$DADOS"

@@ -3,6 +3,7 @@
 
 #include "ComandosAdmin.h"
 #include "ExemploClientes.h"
+#include "SenhaBancoAdmin.h"
 
 #include "modConfig.h"
 #include "modDados.h"
@@ -15,8 +16,35 @@
 namespace
 {
 
-int criarBase(const QStringList& argumentos)
+// A fresh database directory gets the installation's own password when norvelta.ini
+// still has the shipped one and can be written, unless a database this installation
+// uses is keyed with the shipped one (it would no longer open: that needs
+// trocar-senha-banco). Returns the password to put back if the creation fails.
+QString senhaPropriaParaNovaBase(const QString& diretorio)
 {
+    if (!SenhaBancoDeFabrica())
+        return QString();
+    const QStringList emUso = BancosComSenhaAtual(diretorio + QStringLiteral("/config.nv"));
+    if (!ConfigInstalacaoGravavel() || !emUso.isEmpty()) {
+        Erro() << "Aviso: a instalação continua com a senha de fábrica dos bancos de dados"
+               << (emUso.isEmpty()
+                       ? QStringLiteral(" (") + CaminhoConfigInstalacao() +
+                             QStringLiteral(" não pode ser gravado)")
+                       : QStringLiteral(", em uso por ") + emUso.join(QStringLiteral(", ")))
+               << ".\nExecute \"norvelta-admin trocar-senha-banco DIR\" para trocá-la.\n";
+        return QString();
+    }
+    const QString anterior = SenhaBanco();
+    GravarConfigInstalacao({{QStringLiteral("SenhaBanco"), GerarSenhaBanco()}});
+    Saida() << "Nova senha dos bancos de dados gravada em " << CaminhoConfigInstalacao() << "\n";
+    return anterior;
+}
+
+int criarBase(const QStringList& entrada)
+{
+    QStringList argumentos = entrada;
+    if (!LerOpcaoPrograma(argumentos))
+        return 2;
     QString diretorio;
     int exemplos = 0;
     for (int i = 0; i < argumentos.size(); ++i) {
@@ -36,13 +64,21 @@ int criarBase(const QStringList& argumentos)
         }
     }
     if (diretorio.isEmpty()) {
-        Erro() << "Uso: norvelta-admin criar-base DIR [--exemplo N]\n";
+        Erro() << "Uso: norvelta-admin criar-base DIR [--exemplo N] [--programa DIR]\n";
         return 2;
     }
     diretorio = QDir::cleanPath(QDir(diretorio).absolutePath());
+    for (const QString& f : {QStringLiteral("/config.nv"), QStringLiteral("/dbClientes.mdb")})
+        if (QFileInfo::exists(diretorio + f)) {
+            Erro() << "O arquivo já existe e não será substituído: " << diretorio + f << "\n";
+            return 1;
+        }
+    const QString senhaAnterior = senhaPropriaParaNovaBase(diretorio);
     try {
         CriarDiretorioBanco(diretorio);
     } catch (const ErroBanco& e) {
+        if (!senhaAnterior.isEmpty())
+            GravarConfigInstalacao({{QStringLiteral("SenhaBanco"), senhaAnterior}});
         Erro() << e.mensagem() << "\n";
         return 1;
     }
@@ -82,7 +118,8 @@ int usarBase(const QStringList& argumentos)
 }
 
 const RegistroComando registroCriar(QStringLiteral("criar-base"),
-                                    QStringLiteral("criar-base DIR [--exemplo N]"), criarBase);
+                                    QStringLiteral("criar-base DIR [--exemplo N] [--programa DIR]"),
+                                    criarBase);
 const RegistroComando registroUsar(QStringLiteral("usar-base"), QStringLiteral("usar-base DIR"),
                                    usarBase);
 
