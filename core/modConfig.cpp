@@ -1,8 +1,18 @@
 #include "modConfig.h"
 
+#include "modCripto.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+#include <sodium.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <algorithm>
 
@@ -77,6 +87,98 @@ int EsperaBancoSegundos()
     if (!ok)
         return EsperaBancoPadrao;
     return std::clamp(segundos, 0, EsperaBancoMaxima);
+}
+
+bool SenhaBancoDeFabrica()
+{
+    // The value norvelta.ini ships with; known to everyone who has the suite.
+    return SenhaBanco() == QLatin1String("qorbit7731vemplaxtun");
+}
+
+QString GerarSenhaBanco()
+{
+    IniciarSodium();
+    static const char alfabeto[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString senha;
+    for (int i = 0; i < 20; ++i)
+        senha += QLatin1Char(alfabeto[randombytes_uniform(sizeof alfabeto - 1)]);
+    return senha;
+}
+
+void GravarConfigInstalacao(const QList<QPair<QString, QString>>& valores)
+{
+    static const QRegularExpression valorSeguro(QStringLiteral("^[A-Za-z0-9._+-]*$"));
+    static const QRegularExpression nomeSeguro(QStringLiteral("^[A-Za-z][A-Za-z0-9]*$"));
+    for (const auto& [chave, valor] : valores)
+        if (!nomeSeguro.match(chave).hasMatch() || !valorSeguro.match(valor).hasMatch())
+            throw ErroConfiguracao(QStringLiteral("Valor inválido para a configuração \"") + chave +
+                                   QStringLiteral("\"."));
+
+    const QString caminho = CaminhoConfigInstalacao();
+    QFile entrada(caminho);
+    if (!entrada.open(QIODevice::ReadOnly))
+        throw ErroConfiguracao(QStringLiteral("Arquivo de configuração ilegível:\r\n") + caminho);
+    const QByteArray original = entrada.readAll();
+    entrada.close();
+    const QByteArray fimLinha = original.contains("\r\n") ? "\r\n" : "\n";
+    QList<QByteArray> linhas = original.split('\n');
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    for (QByteArray& l : linhas)
+        if (l.endsWith('\r'))
+            l.chop(1);
+
+    QList<QByteArray> saida;
+    QSet<QString> feitas;
+    bool naSecao = false;
+    bool secaoVista = false;
+    const auto completar = [&] {
+        for (const auto& [chave, valor] : valores)
+            if (!valor.isNull() && !feitas.contains(chave)) {
+                saida << (chave + u'=' + valor).toUtf8();
+                feitas.insert(chave);
+            }
+    };
+    for (const QByteArray& l : std::as_const(linhas)) {
+        const QByteArray t = l.trimmed();
+        if (t.startsWith('[')) {
+            if (naSecao)
+                completar();
+            naSecao = t == "[Instalacao]";
+            secaoVista = secaoVista || naSecao;
+            saida << l;
+            continue;
+        }
+        if (naSecao) {
+            const qsizetype igual = t.indexOf('=');
+            const QString nome = igual > 0 ? QString::fromUtf8(t.left(igual).trimmed()) : QString();
+            auto it = std::find_if(valores.cbegin(), valores.cend(),
+                                   [&](const auto& v) { return v.first == nome; });
+            if (!nome.isEmpty() && it != valores.cend()) {
+                // A key given twice keeps only its first line.
+                if (!it->second.isNull() && !feitas.contains(nome))
+                    saida << (nome + u'=' + it->second).toUtf8();
+                feitas.insert(nome);
+                continue;
+            }
+        }
+        saida << l;
+    }
+    if (naSecao)
+        completar();
+    if (!secaoVista) {
+        saida << QByteArrayLiteral("[Instalacao]");
+        completar();
+    }
+
+    QSaveFile arquivo(caminho);
+    QByteArray texto = saida.join(fimLinha) + fimLinha;
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(texto) != texto.size() ||
+        !arquivo.flush() || ::fsync(arquivo.handle()) != 0 || !arquivo.commit()) {
+        arquivo.cancelWriting();
+        throw ErroConfiguracao(
+            QStringLiteral("Não foi possível gravar o arquivo de configuração:\r\n") + caminho);
+    }
 }
 
 std::unique_ptr<QSettings> ConfigUsuario()

@@ -32,6 +32,18 @@ int EsperaBancoSegundos();
 inline constexpr int EsperaBancoPadrao = 5;
 inline constexpr int EsperaBancoMaxima = 300;
 
+// True while norvelta.ini still holds the password the suite ships with, which every
+// copy of the suite knows: the installation has not been given one of its own.
+bool SenhaBancoDeFabrica();
+// A fresh random database password: 20 characters of [a-z0-9] (about 103 bits).
+QString GerarSenhaBanco();
+
+// Sets (or, for a null value, removes) keys of group [Instalacao] in norvelta.ini,
+// keeping every other line, comment and the file's permissions. The file is replaced
+// whole (written beside it, then renamed): it holds either the old or the new values.
+// Values are limited to letters, digits and "._+-". Throws ErroConfiguracao.
+void GravarConfigInstalacao(const QList<QPair<QString, QString>>& valores);
+
 // The per-user settings store shared by the four programs (application "Norvelta").
 // Keys live in group "Config" (the database directory is "Config/DataBase").
 std::unique_ptr<QSettings> ConfigUsuario();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include <openssl/evp.h>
+#include <sodium.h>
 #include <sqlite3.h>
 
 QString DiretorioBanco;
@@ -240,12 +242,43 @@ private:
 
 // SQLCipher 3 derives its key with PBKDF2-HMAC-SHA1, 64000 rounds, over the file's
 // 16-byte salt. Doing that on every call costs tens of milliseconds, so the raw key
-// is kept per file and salt for the life of the process.
+// is kept per file and salt for the life of the process. A program started by the
+// suite is handed the key by its starter and derives nothing.
 constexpr int RodadasKdf = 64000;
 constexpr int TamanhoSal = 16;
 constexpr int TamanhoChave = 32;
 
-QByteArray chaveBrutaDoArquivo(const QString& caminho, const QByteArray& senha)
+QMutex& travaChaves()
+{
+    static QMutex trava;
+    return trava;
+}
+
+// The handed-over key and the salt it was made for, until it has been tried once.
+QByteArray& chaveOferecida()
+{
+    static QByteArray chave;
+    return chave;
+}
+
+// A key that came from another process is used only once it has opened the file.
+bool chaveAbreArquivo(const QString& caminho, const QByteArray& bruta)
+{
+    sqlite3* db = nullptr;
+    const QByteArray nome = QFile::encodeName(caminho);
+    bool ok = sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+              sqlite3_key(db, bruta.constData(), int(bruta.size())) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(db, 2000);
+        ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+             SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+QByteArray chaveBrutaDoArquivo(const QString& caminho, const QByteArray& senha,
+                               QByteArray* salLido = nullptr)
 {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
@@ -253,23 +286,35 @@ QByteArray chaveBrutaDoArquivo(const QString& caminho, const QByteArray& senha)
     const QByteArray sal = arquivo.read(TamanhoSal);
     if (sal.size() != TamanhoSal)
         return {};
+    if (salLido)
+        *salLido = sal;
 
-    static QMutex trava;
     static QHash<QByteArray, QByteArray> cache;
     const QByteArray chaveCache =
         QFileInfo(caminho).absoluteFilePath().toUtf8() + '\0' + sal + '\0' + senha;
-    QMutexLocker l(&trava);
+    QMutexLocker l(&travaChaves());
     auto it = cache.constFind(chaveCache);
     if (it != cache.constEnd())
         return *it;
 
-    unsigned char chave[TamanhoChave];
-    if (PKCS5_PBKDF2_HMAC_SHA1(senha.constData(), int(senha.size()),
-                               reinterpret_cast<const unsigned char*>(sal.constData()), TamanhoSal,
-                               RodadasKdf, TamanhoChave, chave) != 1)
-        return {};
-    const QByteArray bruta =
-        "x'" + QByteArray(reinterpret_cast<char*>(chave), TamanhoChave).toHex() + "'";
+    QByteArray bruta;
+    QByteArray& oferecida = chaveOferecida();
+    if (oferecida.size() == TamanhoChave + TamanhoSal && oferecida.endsWith(sal)) {
+        const QByteArray tentativa = "x'" + oferecida.left(TamanhoChave).toHex() + "'";
+        sodium_memzero(oferecida.data(), std::size_t(oferecida.size()));
+        oferecida.clear();
+        if (chaveAbreArquivo(caminho, tentativa))
+            bruta = tentativa;
+    }
+    if (bruta.isEmpty()) {
+        unsigned char chave[TamanhoChave];
+        if (PKCS5_PBKDF2_HMAC_SHA1(senha.constData(), int(senha.size()),
+                                   reinterpret_cast<const unsigned char*>(sal.constData()),
+                                   TamanhoSal, RodadasKdf, TamanhoChave, chave) != 1)
+            return {};
+        bruta = "x'" + QByteArray(reinterpret_cast<char*>(chave), TamanhoChave).toHex() + "'";
+        sodium_memzero(chave, sizeof chave);
+    }
     cache.insert(chaveCache, bruta);
     return bruta;
 }
@@ -539,6 +584,34 @@ int executarEscrita(Conexao& c, const QString& sql, const QVariantList& parametr
 }
 
 } // namespace
+
+void OferecerChaveBanco(const QByteArray& chaveHex)
+{
+    static const QRegularExpression formato(QStringLiteral("^[0-9a-f]{96}$"));
+    QMutexLocker l(&travaChaves());
+    QByteArray& oferecida = chaveOferecida();
+    sodium_memzero(oferecida.data(), std::size_t(oferecida.size()));
+    oferecida.clear();
+    if (formato.match(QString::fromLatin1(chaveHex)).hasMatch())
+        oferecida = QByteArray::fromHex(chaveHex);
+}
+
+QByteArray ChaveBancoParaEntrega(const QString& banco)
+{
+    if (!BancoProtegido(banco))
+        return {};
+    QByteArray sal;
+    QByteArray bruta;
+    try {
+        bruta = chaveBrutaDoArquivo(CaminhoBanco(banco), SenhaBanco().toUtf8(), &sal);
+    } catch (const ErroNorvelta&) {
+        return {};
+    }
+    // "x'" + 64 hex digits + "'"
+    if (bruta.size() != 2 * TamanhoChave + 3 || sal.size() != TamanhoSal)
+        return {};
+    return bruta.mid(2, 2 * TamanhoChave) + sal.toHex();
+}
 
 namespace
 {

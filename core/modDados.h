@@ -81,6 +81,14 @@ ErroBanco ErroDoMotor(int codigo, const QString& textoMotor, const QString& cami
 // such calls wait and retry within EsperaBancoSegundos.
 bool EsperaComoOcupado(int codigo);
 
+// The raw key of a protected database handed over by the program that started this
+// one: key and salt in hex, 96 characters. It is used for the file whose salt it names
+// only after it has opened that file; otherwise the key is derived as usual.
+void OferecerChaveBanco(const QByteArray& chaveHex);
+// The same form of the key in use for a protected database, for a program this one
+// starts; empty when there is none (missing file, no installation secret).
+QByteArray ChaveBancoParaEntrega(const QString& banco);
+
 // Collation for ordering text as Brazilian users expect (case and accents ignored).
 // Statements that order by a name say "order by strNome collate PTBR". Every connection
 // also knows dobrar(text), the folded form (lower case, no accents) of a text.

@@ -11,6 +11,9 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <sodium.h>
 
 int IdUsuario = 0;
@@ -22,9 +25,11 @@ static int usuarioVerificado = 0;
 namespace
 {
 
-// Version of the credential text; a new format gets a new prefix.
-const QString PrefixoCredencial = QStringLiteral("NV1");
-constexpr qint64 ToleranciaRelogioSegundos = 5 * 60;
+// Version of the credential text; a new format gets a new prefix. "NV1" (no target,
+// hours of life) is no longer accepted.
+const QString PrefixoCredencial = QStringLiteral("NV2");
+// Programs of the suite run on one machine and one clock: a small allowance is enough.
+constexpr qint64 ToleranciaRelogioSegundos = 5;
 constexpr std::size_t BytesNonce = 16;
 
 // The HMAC key, derived from the installation secret under a label of its own, so
@@ -32,7 +37,7 @@ constexpr std::size_t BytesNonce = 16;
 QByteArray ChaveCredencial()
 {
     IniciarSodium();
-    static const QByteArray rotulo = QByteArrayLiteral("Norvelta: credencial de lancamento v1");
+    static const QByteArray rotulo = QByteArrayLiteral("Norvelta: credencial de lancamento v2");
     static_assert(crypto_auth_KEYBYTES >= crypto_generichash_BYTES_MIN);
     const QByteArray segredo = SenhaBanco().toUtf8();
     QByteArray chave(crypto_auth_KEYBYTES, Qt::Uninitialized);
@@ -53,10 +58,40 @@ QByteArray Autenticar(const QByteArray& mensagem, const QByteArray& chave)
     return mac;
 }
 
-QString MontarCredencial(int idUsuario, qint64 emitidaEm, const QByteArray& nonce)
+// The target as it stands in the credential; empty for the login, which takes none.
+QString NomeAlvo(Programa alvo)
 {
-    return PrefixoCredencial + u'.' + QString::number(idUsuario) + u'.' +
+    switch (alvo) {
+    case Programa::Painel:
+        return QStringLiteral("Painel");
+    case Programa::Clientes:
+        return QStringLiteral("Clientes");
+    case Programa::Seguranca:
+        return QStringLiteral("Seguranca");
+    case Programa::Norvelta:
+        break;
+    }
+    return QString();
+}
+
+QString MontarCredencial(Programa alvo, int idUsuario, qint64 emitidaEm, const QByteArray& nonce)
+{
+    return PrefixoCredencial + u'.' + NomeAlvo(alvo) + u'.' + QString::number(idUsuario) + u'.' +
            QString::number(emitidaEm) + u'.' + QString::fromLatin1(nonce.toHex());
+}
+
+// Reads a variable and removes it from the environment, wiping its text in place:
+// the block the process started with is what /proc/PID/environ shows.
+QString TomarVariavel(const QString& nome)
+{
+    const QByteArray chave = nome.toLatin1();
+    char* valor = std::getenv(chave.constData());
+    if (!valor)
+        return QString();
+    const QString texto = QString::fromLatin1(valor);
+    sodium_memzero(valor, std::strlen(valor));
+    qunsetenv(chave.constData());
+    return texto;
 }
 
 QString NomeWindows(Programa programa)
@@ -127,28 +162,33 @@ QString CaminhoPrograma(Programa programa)
     return DiretorioPrograma() + QStringLiteral("/") + NomeArquivoPrograma(programa);
 }
 
-QString EmitirCredencial(int idUsuario)
+QString EmitirCredencial(int idUsuario, Programa alvo)
 {
+    if (NomeAlvo(alvo).isEmpty() || idUsuario <= 0)
+        return QString();
     const QByteArray chave = ChaveCredencial();
     QByteArray nonce(BytesNonce, Qt::Uninitialized);
     randombytes_buf(nonce.data(), std::size_t(nonce.size()));
-    const QString corpo = MontarCredencial(idUsuario, QDateTime::currentSecsSinceEpoch(), nonce);
+    const QString corpo =
+        MontarCredencial(alvo, idUsuario, QDateTime::currentSecsSinceEpoch(), nonce);
     const QByteArray mac = Autenticar(corpo.toLatin1(), chave);
     return corpo + u'.' + QString::fromLatin1(mac.toHex());
 }
 
-bool VerificarCredencial(const QString& credencial, int idUsuario, qint64 agoraSegundos)
+bool VerificarCredencial(const QString& credencial, int idUsuario, Programa alvo,
+                         qint64 agoraSegundos)
 {
-    static const QRegularExpression formato(QStringLiteral(
-        "^NV1\\.([1-9][0-9]{0,9})\\.([1-9][0-9]{0,17})\\.([0-9a-f]{32})\\.([0-9a-f]{64})$"));
+    static const QRegularExpression formato(
+        QStringLiteral("^NV2\\.(Painel|Clientes|Seguranca)\\.([1-9][0-9]{0,9})\\.([1-9][0-9]{0,17})"
+                       "\\.([0-9a-f]{32})\\.([0-9a-f]{64})$"));
     const QRegularExpressionMatch m = formato.match(credencial);
-    if (!m.hasMatch())
+    if (!m.hasMatch() || m.captured(1) != NomeAlvo(alvo))
         return false;
     bool ok = false;
-    const int id = m.captured(1).toInt(&ok);
+    const int id = m.captured(2).toInt(&ok);
     if (!ok || id != idUsuario)
         return false;
-    const qint64 emitidaEm = m.captured(2).toLongLong(&ok);
+    const qint64 emitidaEm = m.captured(3).toLongLong(&ok);
     if (!ok || emitidaEm > agoraSegundos + ToleranciaRelogioSegundos ||
         agoraSegundos - emitidaEm > ValidadeCredencialSegundos)
         return false;
@@ -159,17 +199,17 @@ bool VerificarCredencial(const QString& credencial, int idUsuario, qint64 agoraS
         // Without the installation secret nothing can be verified.
         return false;
     }
-    const QByteArray corpo = credencial.left(m.capturedStart(4) - 1).toLatin1();
-    const QByteArray mac = QByteArray::fromHex(m.captured(4).toLatin1());
+    const QByteArray corpo = credencial.left(m.capturedStart(5) - 1).toLatin1();
+    const QByteArray mac = QByteArray::fromHex(m.captured(5).toLatin1());
     return crypto_auth_verify(reinterpret_cast<const unsigned char*>(mac.constData()),
                               reinterpret_cast<const unsigned char*>(corpo.constData()),
                               std::size_t(corpo.size()),
                               reinterpret_cast<const unsigned char*>(chave.constData())) == 0;
 }
 
-bool VerificarCredencial(const QString& credencial, int idUsuario)
+bool VerificarCredencial(const QString& credencial, int idUsuario, Programa alvo)
 {
-    return VerificarCredencial(credencial, idUsuario, QDateTime::currentSecsSinceEpoch());
+    return VerificarCredencial(credencial, idUsuario, alvo, QDateTime::currentSecsSinceEpoch());
 }
 
 QString CredencialRecebida()
@@ -179,6 +219,8 @@ QString CredencialRecebida()
 
 bool VerificarEntrada(Programa proprio, const QStringList& argumentos)
 {
+    const QString credencial = TomarVariavel(VariavelCredencial);
+    const QString chaveBanco = TomarVariavel(VariavelChaveBanco);
     const QString texto = argumentos.join(u' ');
     const QString tag = TagPrograma(proprio);
     bool valida = !tag.isEmpty() && !texto.isEmpty() && texto.endsWith(tag);
@@ -187,8 +229,10 @@ bool VerificarEntrada(Programa proprio, const QStringList& argumentos)
         id = LerIdArgumento(texto);
         // Only the exact form a starting program builds: no blanks, signs or zeros.
         valida = id > 0 && texto == MontarArgumento(id, proprio) &&
-                 VerificarCredencial(CredencialRecebida(), id);
+                 VerificarCredencial(credencial, id, proprio);
     }
+    if (valida)
+        OferecerChaveBanco(chaveBanco.toLatin1());
     if (!valida) {
         Mensagem(TextoEntradaInvalida, Icone::Erro);
         return false;
@@ -202,11 +246,14 @@ bool IniciarModulo(Programa alvo, int idUsuario, const QString& credencial)
 {
     QProcessEnvironment ambiente;
     QString entregue = credencial;
-    if (entregue.isEmpty())
-        entregue = (usuarioVerificado > 0 && idUsuario == usuarioVerificado)
-                       ? EmitirCredencial(idUsuario)
-                       : CredencialRecebida();
+    // Only a process whose own start verified for this user may vouch for it; a
+    // received credential is never passed on (it names this program only).
+    if (entregue.isEmpty() && usuarioVerificado > 0 && idUsuario == usuarioVerificado)
+        entregue = EmitirCredencial(idUsuario, alvo);
     ambiente.insert(VariavelCredencial, entregue);
+    ambiente.insert(VariavelChaveBanco,
+                    entregue.isEmpty() ? QString()
+                                       : QString::fromLatin1(ChaveBancoParaEntrega(BancoSistema)));
     return IniciarPrograma(CaminhoPrograma(alvo), {MontarArgumento(idUsuario, alvo)}, ambiente);
 }
 
@@ -215,6 +262,7 @@ bool IniciarLogin(const QString& argumento)
     // The login issues its own credentials; it is not handed this one.
     QProcessEnvironment ambiente;
     ambiente.insert(VariavelCredencial, QString());
+    ambiente.insert(VariavelChaveBanco, QString());
     QStringList argumentos;
     if (!argumento.isEmpty())
         argumentos << argumento;

@@ -34,29 +34,39 @@ QString CaminhoPrograma(Programa programa);
 
 // Name of the environment variable that carries the launch credential.
 inline const QString VariavelCredencial = QStringLiteral("NORVELTA_CREDENCIAL");
+// Name of the environment variable that carries the raw key of config.nv (hex), so a
+// started program need not derive it again.
+inline const QString VariavelChaveBanco = QStringLiteral("NORVELTA_CHAVE_BANCO");
 
-// Credential issued by the login after a correct password: user id, issue time,
-// random nonce and an HMAC keyed from the installation secret.
-QString EmitirCredencial(int idUsuario);
-// True when the credential verifies and belongs to `idUsuario`.
-bool VerificarCredencial(const QString& credencial, int idUsuario);
+// Credential issued by the login after a correct password, and by a verified panel for
+// the modules it starts: target program, user id, issue time, random nonce and an HMAC
+// keyed from the installation secret. Valid for one target and a short time only.
+QString EmitirCredencial(int idUsuario, Programa alvo);
+// True when the credential verifies, names `alvo` and belongs to `idUsuario`.
+bool VerificarCredencial(const QString& credencial, int idUsuario, Programa alvo);
 // The credential this process was started with (from its environment).
 QString CredencialRecebida();
-// How long a credential is accepted after its issue, in seconds (12 hours).
-inline constexpr qint64 ValidadeCredencialSegundos = 12 * 60 * 60;
+// How long a credential is accepted after its issue, in seconds: enough to start a
+// program, too short for a copy taken from a running one to be of use.
+inline constexpr qint64 ValidadeCredencialSegundos = 60;
 // VerificarCredencial at a given moment (seconds since 1970, UTC).
-bool VerificarCredencial(const QString& credencial, int idUsuario, qint64 agoraSegundos);
+bool VerificarCredencial(const QString& credencial, int idUsuario, Programa alvo,
+                         qint64 agoraSegundos);
 
 // The start-up check of Painel, Clientes and Seguranca: the argument text (arguments
 // after the program path, joined by blanks) must end with the program's tag and the
-// received credential must verify for the identifier. On success sets IdUsuario and
-// returns true; otherwise shows TextoEntradaInvalida and returns false: the caller ends
-// the program.
+// received credential must verify for the identifier and this program. The credential
+// and the handed-over key are taken out of the environment first, so that programs
+// not started by the suite never inherit them; a key that came with a valid entry is
+// offered to the data layer, which checks it against the file before use. On success
+// sets IdUsuario and returns true; otherwise shows TextoEntradaInvalida and returns
+// false: the caller ends the program.
 bool VerificarEntrada(Programa proprio, const QStringList& argumentos);
 
-// Starts a target program for a user: argument text and the credential in its
-// environment (the received one, or `credencial` when given). False when the
-// program could not be started.
+// Starts a target program for a user: argument text, and in its environment the
+// credential (`credencial` when given, else a fresh one for the target when this
+// process verified its own start for that user, else none) and, with a credential,
+// the raw key of config.nv. False when the program could not be started.
 bool IniciarModulo(Programa alvo, int idUsuario, const QString& credencial = QString());
 // Starts the login program with an optional argument ("-system").
 bool IniciarLogin(const QString& argumento = QString());

@@ -12,6 +12,11 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 QVariant SenhaArmazenada(const QString& senhaDigitada)
 {
     if (senhaDigitada.trimmed().isEmpty())
@@ -144,16 +149,36 @@ CREATE INDEX idxClientesConsulta ON Clientes (strNomeOrdem, strNome, blnAtivo, s
 COMMIT;
 )SQL";
 
+// The suite's users share the files through a group; nobody else reads them. The
+// engine gives its journal the mode of the database file.
+constexpr mode_t ModoArquivoBanco = 0660;
+constexpr mode_t ModoDiretorioBanco = 0770;
+
 void criarArquivo(const QString& caminho, const char* esquema, const QByteArray& senha)
 {
-    if (QFileInfo::exists(caminho))
-        throw ErroBanco(QStringLiteral("O arquivo já existe e não será substituído: ") + caminho);
-    sqlite3* db = nullptr;
     const QByteArray nome = QFile::encodeName(caminho);
+    // Made empty here, whatever the umask, so the engine never creates it readable by all;
+    // O_EXCL refuses an existing file or a link in its place.
+    const int fd =
+        ::open(nome.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw ErroBanco(QStringLiteral("O arquivo já existe e não será substituído: ") +
+                            caminho);
+        throw ErroBanco(QStringLiteral("Não foi possível criar o arquivo: ") + caminho);
+    }
+    const bool modoOk = ::fchmod(fd, ModoArquivoBanco) == 0;
+    ::close(fd);
+    if (!modoOk) {
+        QFile::remove(caminho);
+        throw ErroBanco(QStringLiteral("Não foi possível criar o arquivo: ") + caminho);
+    }
+    sqlite3* db = nullptr;
     if (sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
+        QFile::remove(caminho);
         throw ErroBanco(msg + QStringLiteral(": ") + caminho);
     }
     if (!senha.isEmpty())
@@ -167,6 +192,24 @@ void criarArquivo(const QString& caminho, const char* esquema, const QByteArray&
         throw ErroBanco(msg + QStringLiteral(": ") + caminho);
     }
     sqlite3_close(db);
+}
+
+// Creates the directory and each missing parent with the database directory's mode.
+bool criarDiretorios(const QString& diretorio)
+{
+    QStringList faltam;
+    for (QString d = QDir::cleanPath(diretorio); !QFileInfo::exists(d); d = QFileInfo(d).path()) {
+        faltam.prepend(d);
+        if (QFileInfo(d).path() == d)
+            break;
+    }
+    for (const QString& d : std::as_const(faltam)) {
+        const QByteArray nome = QFile::encodeName(d);
+        if (::mkdir(nome.constData(), ModoDiretorioBanco) != 0 ||
+            ::chmod(nome.constData(), ModoDiretorioBanco) != 0)
+            return false;
+    }
+    return QFileInfo(diretorio).isDir();
 }
 
 } // namespace
@@ -188,7 +231,7 @@ void CriarDiretorioBanco(const QString& diretorio)
     for (const QString& f : {sistema, clientes})
         if (QFileInfo::exists(f))
             throw ErroBanco(QStringLiteral("O arquivo já existe e não será substituído: ") + f);
-    if (!QDir().mkpath(diretorio))
+    if (!criarDiretorios(diretorio))
         throw ErroBanco(QStringLiteral("Não foi possível criar o diretório: ") + diretorio);
     const QString senha = SenhaBanco(); // before any file is written
     Q_UNUSED(senha);

@@ -46,6 +46,18 @@ void esperarPintando(int milissegundos)
     laco.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// An installation that still runs with the database password every copy of the suite
+// ships with is told so at each start; the login goes on.
+void AvisarSenhaDeFabrica()
+{
+    if (SenhaBancoDeFabrica())
+        Mensagem(QStringLiteral("Atenção: esta instalação ainda usa a senha de fábrica dos "
+                                "bancos de dados, conhecida por qualquer cópia do Norvelta.\r\n"
+                                "Peça ao administrador para executar "
+                                "\"norvelta-admin trocar-senha-banco\"."),
+                 Icone::Aviso);
+}
+
 } // namespace
 
 int EsperaAposFalhas(int falhas)
@@ -137,6 +149,8 @@ bool frmLogin::Carregar(const QString& argumentoTexto)
     bool multiUsuario = false;
     if (!lerConfiguracao(multiUsuario))
         return false;
+    if (argumentoTexto.isEmpty())
+        AvisarSenhaDeFabrica();
 
     m_multiUsuario = multiUsuario;
     if (multiUsuario) {
@@ -234,7 +248,7 @@ bool frmLogin::entrar()
     }
     m_falhas.remove(id);
     TrocarPainel();
-    if (!IniciarModulo(Programa::Painel, id, EmitirCredencial(id))) {
+    if (!IniciarModulo(Programa::Painel, id, EmitirCredencial(id, Programa::Painel))) {
         Mensagem(QStringLiteral("Não foi possível iniciar o Painel!\r\n") +
                      CaminhoPrograma(Programa::Painel),
                  Icone::Erro);

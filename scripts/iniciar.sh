@@ -28,6 +28,9 @@ ADMIN="$BIN/norvelta-admin"
 if [ -n "${NORVELTA_DADOS:-}" ] || [ -z "$("$ADMIN" base-atual)" ]; then
   DADOS=$(realpath -m "${NORVELTA_DADOS:-$RAIZ/dados}")
   if [ ! -f "$DADOS/config.nv" ]; then
+    # A database password of this installation's own in place of the shipped one,
+    # before the new files are keyed with it.
+    "$ADMIN" nova-senha-banco || true
     "$ADMIN" criar-base "$DADOS"
   fi
   "$ADMIN" usar-base "$DADOS"

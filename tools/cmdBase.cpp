@@ -3,6 +3,7 @@
 
 #include "ComandosAdmin.h"
 #include "ExemploClientes.h"
+#include "SenhaBancoAdmin.h"
 
 #include "modConfig.h"
 #include "modDados.h"
@@ -15,8 +16,24 @@
 namespace
 {
 
-int criarBase(const QStringList& argumentos)
+// A fresh database directory is keyed with the password norvelta.ini holds; criar-base
+// never rewrites norvelta.ini (the program directory may be read-only or shared), it
+// only says so when that is still the shipped one.
+void avisarSenhaDeFabrica()
 {
+    if (!SenhaBancoDeFabrica())
+        return;
+    Erro() << "Aviso: a instalação continua com a senha de fábrica dos bancos de dados ("
+           << CaminhoConfigInstalacao()
+           << ").\nExecute \"norvelta-admin nova-senha-banco\" antes de criar os bancos, ou "
+              "\"norvelta-admin trocar-senha-banco DIR\" depois.\n";
+}
+
+int criarBase(const QStringList& entrada)
+{
+    QStringList argumentos = entrada;
+    if (!LerOpcaoPrograma(argumentos))
+        return 2;
     QString diretorio;
     int exemplos = 0;
     for (int i = 0; i < argumentos.size(); ++i) {
@@ -36,10 +53,16 @@ int criarBase(const QStringList& argumentos)
         }
     }
     if (diretorio.isEmpty()) {
-        Erro() << "Uso: norvelta-admin criar-base DIR [--exemplo N]\n";
+        Erro() << "Uso: norvelta-admin criar-base DIR [--exemplo N] [--programa DIR]\n";
         return 2;
     }
     diretorio = QDir::cleanPath(QDir(diretorio).absolutePath());
+    for (const QString& f : {QStringLiteral("/config.nv"), QStringLiteral("/dbClientes.mdb")})
+        if (QFileInfo::exists(diretorio + f)) {
+            Erro() << "O arquivo já existe e não será substituído: " << diretorio + f << "\n";
+            return 1;
+        }
+    avisarSenhaDeFabrica();
     try {
         CriarDiretorioBanco(diretorio);
     } catch (const ErroBanco& e) {
@@ -97,7 +120,8 @@ int baseAtual(const QStringList& argumentos)
 }
 
 const RegistroComando registroCriar(QStringLiteral("criar-base"),
-                                    QStringLiteral("criar-base DIR [--exemplo N]"), criarBase);
+                                    QStringLiteral("criar-base DIR [--exemplo N] [--programa DIR]"),
+                                    criarBase);
 const RegistroComando registroUsar(QStringLiteral("usar-base"), QStringLiteral("usar-base DIR"),
                                    usarBase);
 const RegistroComando registroAtual(QStringLiteral("base-atual"),

@@ -34,6 +34,8 @@ private slots:
     void comandoComErroDesfazTudo();
     void transacaoTudoOuNada();
     void shellComumAbreComSenha();
+    void chaveEntregue_data();
+    void chaveEntregue();
     void lerDiretorioBanco();
 };
 
@@ -70,6 +72,7 @@ void TesteDados::senhaErradaFalha()
 {
     InstalacaoTeste inst;
     // The same file read under another installation password.
+    const QString senha = SenhaBanco();
     QSettings ini(inst.programa() + "/norvelta.ini", QSettings::IniFormat);
     ini.setValue("Instalacao/SenhaBanco", "outra-senha-qualquer");
     ini.sync();
@@ -81,7 +84,7 @@ void TesteDados::senhaErradaFalha()
                  qPrintable(e.mensagem()));
     }
     // A plain file is no protected file either: without the key it does not open.
-    ini.setValue("Instalacao/SenhaBanco", "qorbit7731vemplaxtun");
+    ini.setValue("Instalacao/SenhaBanco", senha);
     ini.sync();
     QCOMPARE(
         AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema).RecordCount(),
@@ -284,8 +287,8 @@ void TesteDados::shellComumAbreComSenha()
     QCOMPARE(sqlite3_open_v2(QFile::encodeName(inst.banco() + "/config.nv").constData(), &db,
                              SQLITE_OPEN_READONLY, nullptr),
              SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db, "PRAGMA key = 'qorbit7731vemplaxtun'", nullptr, nullptr, nullptr),
-             SQLITE_OK);
+    const QByteArray pragma = "PRAGMA key = '" + SenhaBanco().toUtf8() + "'";
+    QCOMPARE(sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
     QCOMPARE(sqlite3_prepare_v2(db, "Select strEmpresa from Configuracao", -1, &st, nullptr),
              SQLITE_OK);
@@ -310,6 +313,71 @@ void TesteDados::lerDiretorioBanco()
     ConfigUsuario()->setValue("Config/DataBase", inst.banco());
     LerDiretorioBanco();
     QCOMPARE(DiretorioBanco, inst.banco());
+}
+
+void TesteDados::chaveEntregue_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("usada");
+    QTest::newRow("a do arquivo") << "certa" << true;
+    QTest::newRow("outra chave, mesmo sal") << "forjada" << false;
+    QTest::newRow("outro sal") << "sal" << false;
+    QTest::newRow("maiúsculas") << "maiusculas" << false;
+    QTest::newRow("curta") << "curta" << false;
+    QTest::newRow("com aspas") << "aspas" << false;
+}
+
+void TesteDados::chaveEntregue()
+{
+    // A key handed over by the starting program opens the file without the password;
+    // any other key is dropped and the key derived from the password, as without one.
+    QFETCH(QString, caso);
+    QFETCH(bool, usada);
+    InstalacaoTeste inst;
+    const QString senha = SenhaBanco();
+    const QByteArray certa = ChaveBancoParaEntrega(BancoSistema);
+    QCOMPARE(certa.size(), 96);
+    QVERIFY(ChaveBancoParaEntrega(BancoClientes).isEmpty());
+    QByteArray oferecida = certa;
+    if (caso == "forjada")
+        oferecida.replace(0, 8, "00000000");
+    else if (caso == "sal")
+        oferecida.replace(90, 6, "000000");
+    else if (caso == "maiusculas")
+        oferecida = oferecida.toUpper();
+    else if (caso == "curta")
+        oferecida.chop(2);
+    else if (caso == "aspas")
+        oferecida = "x'" + oferecida.left(64) + "'";
+
+    // Another copy of the file (no key cached for it) and a password that does not open it.
+    const QString copia = inst.raiz() + "/copia";
+    QVERIFY(QDir().mkpath(copia));
+    QVERIFY(QFile::copy(inst.banco() + "/config.nv", copia + "/config.nv"));
+    DiretorioBanco = copia;
+    QSettings ini(inst.programa() + "/norvelta.ini", QSettings::IniFormat);
+    ini.setValue("Instalacao/SenhaBanco", "senha-que-nao-abre");
+    ini.sync();
+    OferecerChaveBanco(oferecida);
+    bool abriu = true;
+    try {
+        QCOMPARE(AbrirRegistros("Select * from Configuracao", BancoSistema).RecordCount(), 1);
+    } catch (const ErroBanco&) {
+        abriu = false;
+    }
+    QCOMPARE(abriu, usada);
+
+    // With the right password a wrong key never stops the program.
+    ini.setValue("Instalacao/SenhaBanco", senha);
+    ini.sync();
+    const QString outra = inst.raiz() + "/outra";
+    QVERIFY(QDir().mkpath(outra));
+    QVERIFY(QFile::copy(inst.banco() + "/config.nv", outra + "/config.nv"));
+    DiretorioBanco = outra;
+    OferecerChaveBanco(oferecida);
+    QCOMPARE(AbrirRegistros("Select * from Configuracao", BancoSistema).RecordCount(), 1);
+    ExecutarComando("Update Configuracao set strEmpresa = 'X'", BancoSistema);
+    QCOMPARE(ChaveBancoParaEntrega(BancoSistema), certa);
 }
 
 QTEST_MAIN(TesteDados)

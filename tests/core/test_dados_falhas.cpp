@@ -21,7 +21,6 @@
 
 namespace
 {
-const QString Senha = QStringLiteral("qorbit7731vemplaxtun");
 
 void definirEspera(const InstalacaoTeste& inst, const QString& valor)
 {
@@ -125,7 +124,7 @@ void TesteDadosFalhas::ocupadoDesisteNoLimite()
     const int antes = contar("Select count(*) from " + tabela, banco);
 
     InterfaceRoteirizada ui;
-    TravaExterna trava(CaminhoBanco(banco), modo, BancoProtegido(banco) ? Senha : QString());
+    TravaExterna trava(CaminhoBanco(banco), modo, BancoProtegido(banco) ? SenhaBanco() : QString());
     QVERIFY(trava.Ativa());
     QElapsedTimer relogio;
     relogio.start();

@@ -6,6 +6,7 @@
 #include "modSistema.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStringDecoder>
@@ -50,11 +51,15 @@ private slots:
     void entrada_data();
     void entrada();
     void credencialAdulterada();
+    void credencialAlvo_data();
+    void credencialAlvo();
     void credencialValidade();
+    void entradaLimpaAmbiente();
     void credencialDeOutraInstalacao();
     void credencialSemConfiguracao();
     void credenciaisUnicas();
     void iniciarModulo();
+    void chaveEntregueSoComCredencial();
     void iniciarLogin();
     void nomesDePrograma();
     void tituloModulo();
@@ -117,7 +122,7 @@ void TesteLancamento::argumento()
     const QString texto = MontarArgumento(id, p);
     QCOMPARE(texto, QString::number(id) + QChar(0xA0) + TagPrograma(p));
     QCOMPARE(LerIdArgumento(texto), id);
-    CredenciarUsuario(id);
+    CredenciarUsuario(id, p);
     InterfaceRoteirizada ui;
     QVERIFY(VerificarEntrada(p, {texto}));
     QCOMPARE(IdUsuario, id);
@@ -182,6 +187,10 @@ void TesteLancamento::entrada_data()
     QTest::newRow("dois argumentos") << cli << QStringList{"5", sep + tagCli} << "5" << 0;
     QTest::newRow("usuario zero") << cli << QStringList{"0" + sep + tagCli} << "0" << 0;
     QTest::newRow("so a tag") << cli << QStringList{tagCli} << "5" << 0;
+    QTest::newRow("credencial do painel no cadastro")
+        << cli << QStringList{"5" + sep + tagCli} << "painel" << 0;
+    QTest::newRow("formato antigo sem alvo")
+        << cli << QStringList{"5" + sep + tagCli} << "antiga" << 0;
 }
 
 void TesteLancamento::entrada()
@@ -190,16 +199,25 @@ void TesteLancamento::entrada()
     QFETCH(QStringList, argumentos);
     QFETCH(QString, credencial);
     QFETCH(int, id);
+    const Programa alvo = Programa(proprio);
     if (credencial == QLatin1String("vazia"))
         DefinirCredencial(QStringLiteral(""));
     else if (credencial == QLatin1String("adulterada"))
-        DefinirCredencial(Trocar(EmitirCredencial(5), 4));
+        DefinirCredencial(Trocar(EmitirCredencial(5, alvo), 4));
     else if (credencial == QLatin1String("inventada"))
-        DefinirCredencial(QStringLiteral("NV1.1.1700000000.") + QString(32, u'0') + u'.' +
+        DefinirCredencial(QStringLiteral("NV2.Clientes.1.1700000000.") + QString(32, u'0') + u'.' +
                           QString(64, u'a'));
+    else if (credencial == QLatin1String("painel"))
+        DefinirCredencial(EmitirCredencial(5, Programa::Painel));
+    else if (credencial == QLatin1String("antiga"))
+        // What the previous format looked like: user, time, nonce, HMAC; no target.
+        DefinirCredencial(QStringLiteral("NV1.5.") +
+                          QString::number(QDateTime::currentSecsSinceEpoch()) + u'.' +
+                          QString(32, u'0') + u'.' + QString(64, u'a'));
     else if (!credencial.isEmpty())
-        DefinirCredencial(credencial == QLatin1String("0") ? QStringLiteral("NV1.0.1.x")
-                                                           : EmitirCredencial(credencial.toInt()));
+        DefinirCredencial(credencial == QLatin1String("0")
+                              ? QStringLiteral("NV2.Clientes.0.1.x")
+                              : EmitirCredencial(credencial.toInt(), alvo));
     InterfaceRoteirizada ui;
     const bool ok = VerificarEntrada(Programa(proprio), argumentos);
     QCOMPARE(ok, id != 0);
@@ -217,117 +235,195 @@ void TesteLancamento::entrada()
 
 void TesteLancamento::credencialAdulterada()
 {
-    const QString c = EmitirCredencial(5);
-    QVERIFY(VerificarCredencial(c, 5));
+    const QString c = EmitirCredencial(5, Programa::Clientes);
+    QVERIFY(VerificarCredencial(c, 5, Programa::Clientes));
     for (int i = 0; i < c.size(); ++i)
-        QVERIFY2(!VerificarCredencial(Trocar(c, i), 5), qPrintable(QString::number(i)));
-    QVERIFY(!VerificarCredencial(c + u'0', 5));
-    QVERIFY(!VerificarCredencial(c.left(c.size() - 1), 5));
-    QVERIFY(!VerificarCredencial(c.toUpper(), 5));
-    QVERIFY(!VerificarCredencial(u' ' + c, 5));
-    QVERIFY(!VerificarCredencial(QString(), 5));
-    QVERIFY(!VerificarCredencial(QStringLiteral("5"), 5));
-    // The user id cannot be moved to another user with the same signature.
+        QVERIFY2(!VerificarCredencial(Trocar(c, i), 5, Programa::Clientes),
+                 qPrintable(QString::number(i)));
+    QVERIFY(!VerificarCredencial(c + u'0', 5, Programa::Clientes));
+    QVERIFY(!VerificarCredencial(c.left(c.size() - 1), 5, Programa::Clientes));
+    QVERIFY(!VerificarCredencial(c.toUpper(), 5, Programa::Clientes));
+    QVERIFY(!VerificarCredencial(u' ' + c, 5, Programa::Clientes));
+    QVERIFY(!VerificarCredencial(QString(), 5, Programa::Clientes));
+    QVERIFY(!VerificarCredencial(QStringLiteral("5"), 5, Programa::Clientes));
+    // Neither the user nor the target can be moved with the same signature.
     QString outro = c;
-    outro.replace(QStringLiteral("NV1.5."), QStringLiteral("NV1.1."));
-    QVERIFY(!VerificarCredencial(outro, 1));
+    outro.replace(QStringLiteral(".5."), QStringLiteral(".1."));
+    QVERIFY(!VerificarCredencial(outro, 1, Programa::Clientes));
+    QString seguranca = c;
+    seguranca.replace(QStringLiteral("NV2.Clientes."), QStringLiteral("NV2.Seguranca."));
+    QVERIFY(!VerificarCredencial(seguranca, 5, Programa::Seguranca));
+    QVERIFY(EmitirCredencial(5, Programa::Norvelta).isEmpty());
+    QVERIFY(EmitirCredencial(0, Programa::Painel).isEmpty());
+}
+
+void TesteLancamento::credencialAlvo_data()
+{
+    QTest::addColumn<int>("emitida");
+    QTest::addColumn<int>("usada");
+    const QList<Programa> alvos = {Programa::Painel, Programa::Clientes, Programa::Seguranca};
+    for (Programa e : alvos)
+        for (Programa u : alvos)
+            QTest::addRow("%d-%d", int(e), int(u)) << int(e) << int(u);
+}
+
+void TesteLancamento::credencialAlvo()
+{
+    // A credential read from a running program starts no other program.
+    QFETCH(int, emitida);
+    QFETCH(int, usada);
+    const QString c = EmitirCredencial(1, Programa(emitida));
+    QCOMPARE(VerificarCredencial(c, 1, Programa(usada)), emitida == usada);
+    DefinirCredencial(c);
+    InterfaceRoteirizada ui;
+    QCOMPARE(VerificarEntrada(Programa(usada), {MontarArgumento(1, Programa(usada))}),
+             emitida == usada);
 }
 
 void TesteLancamento::credencialValidade()
 {
     const qint64 agora = QDateTime::currentSecsSinceEpoch();
-    const QString c = EmitirCredencial(3);
-    QVERIFY(VerificarCredencial(c, 3, agora + 11 * 3600));
-    QVERIFY(VerificarCredencial(c, 3, agora + ValidadeCredencialSegundos - 60));
-    QVERIFY(!VerificarCredencial(c, 3, agora + ValidadeCredencialSegundos + 60));
-    QVERIFY(!VerificarCredencial(c, 3, agora + 30 * 24 * 3600));
-    // A little clock difference between programs is tolerated, an issue in the future not.
-    QVERIFY(VerificarCredencial(c, 3, agora - 60));
-    QVERIFY(!VerificarCredencial(c, 3, agora - 3600));
+    const QString c = EmitirCredencial(3, Programa::Painel);
+    QVERIFY(VerificarCredencial(c, 3, Programa::Painel, agora + 30));
+    QVERIFY(VerificarCredencial(c, 3, Programa::Painel, agora + ValidadeCredencialSegundos - 2));
+    QVERIFY(!VerificarCredencial(c, 3, Programa::Painel, agora + ValidadeCredencialSegundos + 2));
+    QVERIFY(!VerificarCredencial(c, 3, Programa::Painel, agora + 3600));
+    QVERIFY(!VerificarCredencial(c, 3, Programa::Painel, agora + 12 * 3600));
+    // One machine, one clock: a second or two of difference, an issue in the future not.
+    QVERIFY(VerificarCredencial(c, 3, Programa::Painel, agora - 2));
+    QVERIFY(!VerificarCredencial(c, 3, Programa::Painel, agora - 60));
+}
+
+void TesteLancamento::entradaLimpaAmbiente()
+{
+    // Whatever the outcome, neither the credential nor the key stays for programs that
+    // this one may start outside the suite (a browser, a mail client).
+    for (bool valida : {true, false}) {
+        DefinirCredencial(valida ? EmitirCredencial(4, Programa::Clientes) : QStringLiteral("x"));
+        qputenv(qPrintable(VariavelChaveBanco), ChaveBancoParaEntrega(BancoSistema));
+        InterfaceRoteirizada ui;
+        QCOMPARE(VerificarEntrada(Programa::Clientes, {MontarArgumento(4, Programa::Clientes)}),
+                 valida);
+        QVERIFY(!qEnvironmentVariableIsSet(qPrintable(VariavelCredencial)));
+        QVERIFY(!qEnvironmentVariableIsSet(qPrintable(VariavelChaveBanco)));
+        QVERIFY(!QProcessEnvironment::systemEnvironment().contains(VariavelChaveBanco));
+    }
 }
 
 void TesteLancamento::credencialDeOutraInstalacao()
 {
-    const QString c = EmitirCredencial(2);
-    QVERIFY(VerificarCredencial(c, 2));
+    const QString c = EmitirCredencial(2, Programa::Painel);
+    QVERIFY(VerificarCredencial(c, 2, Programa::Painel));
     {
         QSettings ini(CaminhoConfigInstalacao(), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Instalacao/SenhaBanco"), QStringLiteral("outra senha"));
     }
-    QVERIFY(!VerificarCredencial(c, 2));
+    QVERIFY(!VerificarCredencial(c, 2, Programa::Painel));
     DefinirCredencial(c);
     InterfaceRoteirizada ui;
     QVERIFY(!VerificarEntrada(Programa::Painel, {MontarArgumento(2, Programa::Painel)}));
     QCOMPARE(ui.mensagens(), QStringList{EntradaRecusada});
     // A credential of this installation verifies again.
-    QVERIFY(VerificarCredencial(EmitirCredencial(2), 2));
+    QVERIFY(VerificarCredencial(EmitirCredencial(2, Programa::Painel), 2, Programa::Painel));
 }
 
 void TesteLancamento::credencialSemConfiguracao()
 {
-    const QString c = EmitirCredencial(2);
+    const QString c = EmitirCredencial(2, Programa::Painel);
     QVERIFY(QFile::remove(CaminhoConfigInstalacao()));
-    QVERIFY(!VerificarCredencial(c, 2));
-    QVERIFY_THROWS_EXCEPTION(ErroConfiguracao, EmitirCredencial(2));
+    QVERIFY(!VerificarCredencial(c, 2, Programa::Painel));
+    QVERIFY_THROWS_EXCEPTION(ErroConfiguracao, EmitirCredencial(2, Programa::Painel));
 }
 
 void TesteLancamento::credenciaisUnicas()
 {
-    const QString a = EmitirCredencial(4);
-    const QString b = EmitirCredencial(4);
+    const QString a = EmitirCredencial(4, Programa::Clientes);
+    const QString b = EmitirCredencial(4, Programa::Clientes);
     QVERIFY(a != b);
-    QVERIFY(a.startsWith(QStringLiteral("NV1.4.")));
-    QVERIFY(VerificarCredencial(a, 4));
-    QVERIFY(VerificarCredencial(b, 4));
+    QVERIFY(a.startsWith(QStringLiteral("NV2.Clientes.4.")));
+    QVERIFY(VerificarCredencial(a, 4, Programa::Clientes));
+    QVERIFY(VerificarCredencial(b, 4, Programa::Clientes));
 }
 
 void TesteLancamento::iniciarModulo()
 {
-    const QString recebida = EmitirCredencial(5);
-    DefinirCredencial(recebida);
     InterfaceRoteirizada ui;
-    QVERIFY(IniciarModulo(Programa::Clientes, 5));
-    const QString dada = EmitirCredencial(8);
+    const QString dada = EmitirCredencial(8, Programa::Painel);
     QVERIFY(IniciarModulo(Programa::Painel, 8, dada));
+    // A process that did not verify its own start hands over nothing of its own.
+    DefinirCredencial(EmitirCredencial(5, Programa::Clientes));
+    QVERIFY(IniciarModulo(Programa::Clientes, 5));
     ui.programaIniciaComSucesso = false;
-    QVERIFY(!IniciarModulo(Programa::Seguranca, 5));
+    QVERIFY(!IniciarModulo(Programa::Seguranca, 5, EmitirCredencial(5, Programa::Seguranca)));
 
     const QList<EventoInterface> p = ui.programas();
     QCOMPARE(p.size(), 3);
-    QCOMPARE(p[0].texto, m_inst->programa() + QStringLiteral("/Clientes"));
-    QCOMPARE(p[0].argumentos, QStringList{MontarArgumento(5, Programa::Clientes)});
-    QVERIFY(VerificarCredencial(p[0].ambiente.value(VariavelCredencial), 5));
-    QCOMPARE(p[1].texto, m_inst->programa() + QStringLiteral("/Painel"));
-    QCOMPARE(p[1].argumentos, QStringList{MontarArgumento(8, Programa::Painel)});
-    QCOMPARE(p[1].ambiente.value(VariavelCredencial), dada);
+    QCOMPARE(p[0].texto, m_inst->programa() + QStringLiteral("/Painel"));
+    QCOMPARE(p[0].argumentos, QStringList{MontarArgumento(8, Programa::Painel)});
+    QCOMPARE(p[0].ambiente.value(VariavelCredencial), dada);
+    // The key of config.nv travels with the credential, in the environment only.
+    const QString chave = p[0].ambiente.value(VariavelChaveBanco);
+    QCOMPARE(chave.size(), 96);
+    QCOMPARE(chave.toLatin1(), ChaveBancoParaEntrega(BancoSistema));
+    QCOMPARE(p[1].texto, m_inst->programa() + QStringLiteral("/Clientes"));
+    QCOMPARE(p[1].ambiente.value(VariavelCredencial, QStringLiteral("ausente")), QString());
+    QCOMPARE(p[1].ambiente.value(VariavelChaveBanco, QStringLiteral("ausente")), QString());
     QCOMPARE(p[2].texto, m_inst->programa() + QStringLiteral("/Seguranca"));
-    // Never on the command line, which every local user can read.
-    for (const EventoInterface& e : p)
-        QVERIFY(!e.argumentos.join(u' ').contains(QStringLiteral("NV1")));
+    for (const EventoInterface& e : p) {
+        const QString linha = e.argumentos.join(u' ');
+        QVERIFY(!linha.contains(QStringLiteral("NV")));
+        QVERIFY(!linha.contains(chave));
+    }
 
     // What the target receives passes its start-up check.
-    DefinirCredencial(p[1].ambiente.value(VariavelCredencial));
-    QVERIFY(VerificarEntrada(Programa::Painel, p[1].argumentos));
+    DefinirCredencial(p[0].ambiente.value(VariavelCredencial));
+    QVERIFY(VerificarEntrada(Programa::Painel, p[0].argumentos));
     QCOMPARE(IdUsuario, 8);
 
-    // A verified panel hands its modules a fresh credential of its own user, so modules
-    // still start after its own credential has aged out; another user gets nothing new.
+    // The verified panel hands each module a fresh credential for that module and its
+    // own user, so modules still start after its own credential has aged out; another
+    // user gets nothing.
     ui.limpar();
     ui.programaIniciaComSucesso = true;
     QVERIFY(IniciarModulo(Programa::Clientes, 8));
+    QVERIFY(IniciarModulo(Programa::Seguranca, 8));
     QVERIFY(IniciarModulo(Programa::Clientes, 9));
     const QList<EventoInterface> q = ui.programas();
-    QCOMPARE(q.size(), 2);
-    const QString nova = q[0].ambiente.value(VariavelCredencial);
-    QVERIFY(nova != p[1].ambiente.value(VariavelCredencial));
-    QVERIFY(VerificarCredencial(nova, 8));
-    QCOMPARE(q[1].ambiente.value(VariavelCredencial), p[1].ambiente.value(VariavelCredencial));
-    QVERIFY(!VerificarCredencial(q[1].ambiente.value(VariavelCredencial), 9));
+    QCOMPARE(q.size(), 3);
+    const QString cli = q[0].ambiente.value(VariavelCredencial);
+    QVERIFY(VerificarCredencial(cli, 8, Programa::Clientes));
+    QVERIFY(!VerificarCredencial(cli, 8, Programa::Seguranca));
+    QVERIFY(VerificarCredencial(q[1].ambiente.value(VariavelCredencial), 8, Programa::Seguranca));
+    QCOMPARE(q[0].ambiente.value(VariavelChaveBanco).size(), 96);
+    QCOMPARE(q[2].ambiente.value(VariavelCredencial), QString());
+    QCOMPARE(q[2].ambiente.value(VariavelChaveBanco), QString());
+}
+
+void TesteLancamento::chaveEntregueSoComCredencial()
+{
+    // A key offered with a refused entry is never taken: with a wrong password in the
+    // ini the file then does not open (the received key would have opened it).
+    const QByteArray chave = ChaveBancoParaEntrega(BancoSistema);
+    const QString copia = m_inst->raiz() + QStringLiteral("/copia");
+    QVERIFY(QDir().mkpath(copia));
+    QVERIFY(QFile::copy(m_inst->banco() + QStringLiteral("/config.nv"),
+                        copia + QStringLiteral("/config.nv")));
+    DiretorioBanco = copia;
+    DefinirCredencial(QStringLiteral("forjada"));
+    qputenv(qPrintable(VariavelChaveBanco), chave);
+    InterfaceRoteirizada ui;
+    QVERIFY(!VerificarEntrada(Programa::Clientes, {MontarArgumento(4, Programa::Clientes)}));
+    {
+        QSettings ini(CaminhoConfigInstalacao(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Instalacao/SenhaBanco"), QStringLiteral("nao-abre"));
+    }
+    QVERIFY_THROWS_EXCEPTION(
+        ErroBanco, AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema));
 }
 
 void TesteLancamento::iniciarLogin()
 {
-    DefinirCredencial(EmitirCredencial(5));
+    DefinirCredencial(EmitirCredencial(5, Programa::Painel));
     InterfaceRoteirizada ui;
     QVERIFY(IniciarLogin(QStringLiteral("-system")));
     QVERIFY(IniciarLogin());
@@ -337,6 +433,7 @@ void TesteLancamento::iniciarLogin()
     QCOMPARE(p[0].argumentos, QStringList{QStringLiteral("-system")});
     QCOMPARE(p[1].argumentos, QStringList{});
     QCOMPARE(p[0].ambiente.value(VariavelCredencial, QStringLiteral("ausente")), QString());
+    QCOMPARE(p[0].ambiente.value(VariavelChaveBanco, QStringLiteral("ausente")), QString());
 }
 
 void TesteLancamento::nomesDePrograma()

@@ -36,6 +36,9 @@ for f in lib/norvelta/Norvelta lib/norvelta/Painel lib/norvelta/Clientes \
 done
 [ -f "$P/lib/norvelta/logotipo.gif" ] || falha "logotipo.gif não instalado"
 [ "$(stat -c %a "$P/lib/norvelta/norvelta.ini")" = 640 ] || falha "norvelta.ini legível por todos"
+FABRICA=$(grep '^SenhaBanco=' "$(dirname "$0")/../../norvelta.ini")
+INSTALADA=$(grep '^SenhaBanco=' "$P/lib/norvelta/norvelta.ini")
+[ -n "$INSTALADA" ] && [ "$INSTALADA" != "$FABRICA" ] || falha "a instalação ficou com a senha de fábrica"
 [ "$(readlink -f "$P/bin/norvelta-admin")" = "$P/lib/norvelta/norvelta-admin" ] ||
   falha "bin/norvelta-admin não leva ao programa"
 ENTRADA=$P/share/applications/norvelta.desktop

@@ -86,7 +86,7 @@ private slots:
 private:
     // A database directory the start-up finds through the per-user setting, and a
     // credential of `usuario` in the environment.
-    void prepararInicio(int usuario);
+    void prepararInicio(int usuario, Programa alvo = Programa::Clientes);
     std::unique_ptr<InstalacaoTeste> m_inst;
 };
 
@@ -101,7 +101,7 @@ void TesteJanelaPrincipal::cleanup()
     m_inst.reset();
 }
 
-void TesteJanelaPrincipal::prepararInicio(int usuario)
+void TesteJanelaPrincipal::prepararInicio(int usuario, Programa alvo)
 {
     m_inst.reset(); // one installation at a time: each one replaces the settings store
     m_inst = std::make_unique<InstalacaoTeste>();
@@ -112,7 +112,7 @@ void TesteJanelaPrincipal::prepararInicio(int usuario)
     ExecutarComando(QStringLiteral("Insert into Acessos (intIDUsuario, intIDModulo, blnNovo, "
                                    "blnLer, blnAlterar) values (5, 2, 0, 1, 1)"),
                     BancoSistema);
-    qputenv(qPrintable(VariavelCredencial), EmitirCredencial(usuario).toUtf8());
+    qputenv(qPrintable(VariavelCredencial), EmitirCredencial(usuario, alvo).toUtf8());
 }
 
 void TesteJanelaPrincipal::tamanhoELugar()
@@ -317,7 +317,7 @@ void TesteJanelaPrincipal::inicio()
     QFETCH(bool, aceito);
     QFETCH(QString, empresaUsuario);
     QFETCH(QList<bool>, direitos);
-    prepararInicio(usuario);
+    prepararInicio(usuario, Programa(programa));
     InterfaceRoteirizada iu;
     const QString titulo = TituloModulo(nome);
     QVERIFY(!JanelaAberta(titulo));

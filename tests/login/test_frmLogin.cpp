@@ -37,8 +37,8 @@ void conferirPainelIniciado(const InterfaceRoteirizada& ui, int id)
     QCOMPARE(programas.first().texto, CaminhoPrograma(Programa::Painel));
     QCOMPARE(programas.first().argumentos, QStringList{MontarArgumento(id, Programa::Painel)});
     const QString credencial = programas.first().ambiente.value(VariavelCredencial);
-    QVERIFY(VerificarCredencial(credencial, id));
-    QVERIFY(!VerificarCredencial(credencial, id + 1));
+    QVERIFY(VerificarCredencial(credencial, id, Programa::Painel));
+    QVERIFY(!VerificarCredencial(credencial, id + 1, Programa::Painel));
 }
 
 // Types a text key by key, accented letters included (keyClicks knows only ASCII).

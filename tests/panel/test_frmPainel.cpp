@@ -153,9 +153,10 @@ void TestePainel::cliquesDoAdministrador()
     InstalacaoTeste inst;
     inst.instalarPrograma(QStringLiteral("Clientes"));
     inst.instalarPrograma(QStringLiteral("Seguranca"));
-    CredenciarUsuario(1);
+    CredenciarUsuario(1, Programa::Painel);
     InterfaceRoteirizada ui;
-    IdUsuario = 1;
+    // Only a panel whose own start verified vouches for the modules it starts.
+    QVERIFY(VerificarEntrada(Programa::Painel, {MontarArgumento(1, Programa::Painel)}));
     frmPainel janela;
     janela.show();
 
@@ -167,7 +168,8 @@ void TestePainel::cliquesDoAdministrador()
     QCOMPARE(programas.at(0).argumentos, QStringList{MontarArgumento(1, Programa::Clientes)});
     QCOMPARE(programas.at(1).texto, CaminhoPrograma(Programa::Seguranca));
     QCOMPARE(programas.at(1).argumentos, QStringList{MontarArgumento(1, Programa::Seguranca)});
-    QVERIFY(VerificarCredencial(programas.at(1).ambiente.value(VariavelCredencial), 1));
+    QVERIFY(VerificarCredencial(programas.at(1).ambiente.value(VariavelCredencial), 1,
+                                Programa::Seguranca));
 
     // Backup and restore: their dialogs (cancelled) come through the seam.
     ui.limpar();

@@ -109,7 +109,7 @@ void TestePainel2::cliques()
     InstalacaoTeste inst;
     inst.instalarPrograma(QStringLiteral("Clientes"));
     inst.instalarPrograma(QStringLiteral("Seguranca"));
-    CredenciarUsuario(1);
+    CredenciarUsuario(1, Programa::Painel);
     InterfaceRoteirizada ui;
     IdUsuario = 1;
     // Marks left by a graphical panel loaded before the modules were installed.

@@ -28,7 +28,7 @@ QVariant preferencia(int id)
 
 bool iniciarComo(int id)
 {
-    CredenciarUsuario(id);
+    CredenciarUsuario(id, Programa::Painel);
     return IniciarPainel({MontarArgumento(id, Programa::Painel)});
 }
 
@@ -77,9 +77,9 @@ void TesteModPainel::entradaRecusada()
     InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
     if (credencialDe == QStringLiteral("outro"))
-        CredenciarUsuario(2);
+        CredenciarUsuario(2, Programa::Painel);
     else if (credencialDe.isEmpty())
-        CredenciarUsuario(1);
+        CredenciarUsuario(1, Programa::Painel);
     QVERIFY(!IniciarPainel(argumentos));
     QCOMPARE(ui.mensagens(), QStringList{EntradaRecusada});
     QCOMPARE(ui.eventos.first().icone, Icone::Erro);

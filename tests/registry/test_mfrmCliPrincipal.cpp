@@ -65,7 +65,7 @@ void TestePrincipal::cleanup()
 
 bool TestePrincipal::iniciar(mfrmCliPrincipal& janela, int usuario)
 {
-    CredenciarUsuario(usuario);
+    CredenciarUsuario(usuario, Programa::Clientes);
     return janela.Iniciar({MontarArgumento(usuario, Programa::Clientes)});
 }
 
@@ -83,7 +83,7 @@ void TestePrincipal::recusaSemCredencial()
     QFETCH(QStringList, argumentos);
     QFETCH(bool, credencial);
     if (credencial)
-        CredenciarUsuario(1);
+        CredenciarUsuario(1, Programa::Clientes);
     mfrmCliPrincipal janela;
     janela.show();
     QVERIFY(!janela.Iniciar(argumentos));

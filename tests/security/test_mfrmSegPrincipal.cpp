@@ -89,7 +89,7 @@ void TesteMfrmSegPrincipal::cleanup()
 
 bool TesteMfrmSegPrincipal::iniciar()
 {
-    CredenciarUsuario(1);
+    CredenciarUsuario(1, Programa::Seguranca);
     const bool ok = m_janela->Iniciar({MontarArgumento(1, Programa::Seguranca)});
     if (ok)
         m_janela->show();
@@ -139,7 +139,8 @@ void TesteMfrmSegPrincipal::entradaRecusada()
     QFETCH(int, programa);
     ExecutarComando(QStringLiteral("Insert into Usuarios (intID, strNome) values (5, 'Comum')"),
                     BancoSistema);
-    DefinirCredencial(idCredencial ? EmitirCredencial(idCredencial) : QString());
+    DefinirCredencial(idCredencial ? EmitirCredencial(idCredencial, Programa::Seguranca)
+                                   : QString());
     QVERIFY(!m_janela->Iniciar({MontarArgumento(idArgumento, Programa(programa))}));
     QCOMPARE(m_ui->eventos.size(), 1);
     QCOMPARE(m_ui->eventos[0].texto, EntradaRecusada);

@@ -10,14 +10,67 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace
 {
-// The tool reads and writes the installation's per-user settings.
-ExecucaoAdmin admin(const InstalacaoTeste& inst, const QStringList& argumentos)
+// The tool reads and writes the installation's per-user settings and, for the commands
+// that key databases, its norvelta.ini.
+ExecucaoAdmin admin(const InstalacaoTeste& inst, QStringList argumentos)
 {
+    if (argumentos.value(0) != QLatin1String("usar-base") &&
+        argumentos.value(0) != QLatin1String("base-atual"))
+        argumentos << "--programa" << inst.programa();
     return ExecutarAdmin(argumentos, inst.ambiente());
+}
+
+const QString SenhaFabrica = QStringLiteral("qorbit7731vemplaxtun");
+
+QString ini(const InstalacaoTeste& inst)
+{
+    return inst.programa() + "/norvelta.ini";
+}
+
+void definirSenha(const InstalacaoTeste& inst, const QString& senha)
+{
+    GravarConfigInstalacao({{"SenhaBanco", senha}});
+    QCOMPARE(SenhaBanco(), senha);
+    Q_UNUSED(inst);
+}
+
+// What the stock shell reads from config.nv with a passphrase ("" when it cannot).
+QString empresaPeloShell(const QString& arquivo, const QString& senha)
+{
+    QProcess p;
+    p.start("sqlcipher", {arquivo});
+    if (!p.waitForStarted(5000))
+        return QStringLiteral("sem sqlcipher");
+    p.write(("PRAGMA key = '" + senha + "';\nselect strEmpresa from Configuracao;\n").toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The ini made unwritable, or writable again; root ignores modes, so it gets the
+// immutable flag instead.
+bool travarIni(const InstalacaoTeste& inst, bool travar)
+{
+    if (::geteuid() != 0)
+        return QFile(ini(inst)).setPermissions(
+            travar ? QFileDevice::ReadOwner : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return QProcess::execute("chattr", {travar ? "+i" : "-i", ini(inst)}) == 0;
+}
+
+mode_t modo(const QString& caminho)
+{
+    struct stat st {
+    };
+    return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0 ? (st.st_mode & 07777)
+                                                                     : mode_t(-1);
 }
 
 QByteArray resumo(const QString& arquivo)
@@ -36,6 +89,15 @@ private slots:
     void exemplos();
     void usarBase();
     void programaSomenteLeitura();
+    void permissoes_data();
+    void permissoes();
+    void senhaPropria_data();
+    void senhaPropria();
+    void trocarSenha();
+    void trocarSenhaRecusa_data();
+    void trocarSenhaRecusa();
+    void trocaInterrompida();
+    void trocaInterrompidaAntesDaTroca();
 };
 
 void TesteCriarBase::diretorioVazio()
@@ -194,6 +256,210 @@ void TesteCriarBase::programaSomenteLeitura()
     QCOMPARE(QDir(programa).entryList(QDir::AllEntries | QDir::Hidden), antes);
     QFile::setPermissions(programa,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TesteCriarBase::permissoes_data()
+{
+    QTest::addColumn<int>("mascara");
+    QTest::newRow("umask 022") << 022;
+    QTest::newRow("umask 077") << 077;
+    QTest::newRow("umask 000") << 000;
+}
+
+void TesteCriarBase::permissoes()
+{
+    // Owner and group only, whatever the umask of whoever runs it.
+    QFETCH(int, mascara);
+    InstalacaoTeste inst(false);
+    const QString pai = inst.raiz() + "/novo";
+    const QString dir = pai + "/dados";
+    const mode_t antes = ::umask(mode_t(mascara));
+    const ExecucaoAdmin r = admin(inst, {"criar-base", dir});
+    ::umask(antes);
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    QCOMPARE(modo(pai), mode_t(0770));
+    QCOMPARE(modo(dir), mode_t(0770));
+    QCOMPARE(modo(dir + "/config.nv"), mode_t(0660));
+    QCOMPARE(modo(dir + "/dbClientes.mdb"), mode_t(0660));
+}
+
+void TesteCriarBase::senhaPropria_data()
+{
+    QTest::addColumn<bool>("fabrica");
+    QTest::addColumn<bool>("iniGravavel");
+    QTest::addColumn<bool>("outraBaseDeFabrica");
+    QTest::addColumn<bool>("trocada");
+    // criar-base never rewrites norvelta.ini: it only warns (nova-senha-banco does it).
+    QTest::newRow("senha de fábrica") << true << true << false << false;
+    QTest::newRow("já tem senha própria") << false << true << false << false;
+    QTest::newRow("ini sem escrita") << true << false << false << false;
+    QTest::newRow("outra base usa a de fábrica") << true << true << true << false;
+}
+
+void TesteCriarBase::senhaPropria()
+{
+    QFETCH(bool, fabrica);
+    QFETCH(bool, iniGravavel);
+    QFETCH(bool, outraBaseDeFabrica);
+    QFETCH(bool, trocada);
+    InstalacaoEmUso inst(false);
+    if (fabrica)
+        definirSenha(inst, SenhaFabrica);
+    if (outraBaseDeFabrica)
+        CriarDiretorioBanco(inst.banco()); // the user's database directory
+    const QString antes = SenhaBanco();
+    const QByteArray iniAntes = LerArquivo(ini(inst));
+    if (!iniGravavel && !travarIni(inst, true))
+        QSKIP("o sistema de arquivos não permite travar o arquivo");
+    const QString dir = inst.raiz() + "/nova";
+    const ExecucaoAdmin r = admin(inst, {"criar-base", dir});
+    if (!iniGravavel)
+        QVERIFY(travarIni(inst, false));
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    QCOMPARE(SenhaBanco() != antes, trocada);
+    QVERIFY(!r.tudo().contains(SenhaBanco()));
+    if (trocada) {
+        QVERIFY(!SenhaBancoDeFabrica());
+        QCOMPARE(SenhaBanco().size(), 20);
+        // Every other line of the file as it was.
+        QStringList a = QString::fromUtf8(iniAntes).split('\n');
+        QStringList b = QString::fromUtf8(LerArquivo(ini(inst))).split('\n');
+        QCOMPARE(a.size(), b.size());
+        for (int i = 0; i < a.size(); ++i)
+            if (!a[i].startsWith("SenhaBanco="))
+                QCOMPARE(b[i], a[i]);
+    } else {
+        QCOMPARE(LerArquivo(ini(inst)), iniAntes);
+        if (fabrica)
+            QVERIFY2(r.erro.contains("senha de fábrica"), qPrintable(r.tudo()));
+    }
+    // The new files are keyed with what the ini says, and the stock shell opens them.
+    DiretorioBanco = dir;
+    QCOMPARE(AbrirRegistros("Select * from Configuracao", BancoSistema).RecordCount(), 1);
+    QCOMPARE(empresaPeloShell(dir + "/config.nv", SenhaBanco()),
+             QStringLiteral("Nome da sua Empresa"));
+    if (outraBaseDeFabrica) {
+        DiretorioBanco = inst.banco();
+        QCOMPARE(AbrirRegistros("Select * from Configuracao", BancoSistema).RecordCount(), 1);
+    }
+}
+
+void TesteCriarBase::trocarSenha()
+{
+    InstalacaoTeste inst;
+    definirSenha(inst, SenhaFabrica);
+    QFile::remove(inst.banco() + "/config.nv");
+    CriarBancoSistema(inst.banco() + "/config.nv");
+    ExecutarComando("Update Configuracao set strEmpresa = 'Minha Empresa'", BancoSistema);
+    QVERIFY(QFile(ini(inst)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup));
+    const QByteArray iniAntes = LerArquivo(ini(inst));
+
+    const ExecucaoAdmin r = admin(inst, {"trocar-senha-banco", inst.banco()});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    const QString nova = SenhaBanco();
+    QVERIFY(nova != SenhaFabrica);
+    QVERIFY(!r.tudo().contains(nova));
+    QCOMPARE(modo(ini(inst)), mode_t(0640));
+    QCOMPARE(modo(inst.banco() + "/config.nv"), mode_t(0660));
+    QVERIFY(!QFile::exists(inst.banco() + "/config.nv.nova"));
+    QVERIFY(!QFile::exists(inst.banco() + "/config.nv.anterior"));
+    QVERIFY(!QString::fromUtf8(LerArquivo(ini(inst))).contains("Pendente"));
+    QCOMPARE(LerArquivo(ini(inst)).size(), iniAntes.size());
+    // The data stay; the stock shell opens the file with the new password only.
+    QCOMPARE(empresaPeloShell(inst.banco() + "/config.nv", nova), QStringLiteral("Minha Empresa"));
+    QVERIFY(empresaPeloShell(inst.banco() + "/config.nv", SenhaFabrica) != "Minha Empresa");
+    QCOMPARE(AbrirRegistros("Select strEmpresa from Configuracao", BancoSistema).Campo(0),
+             QVariant("Minha Empresa"));
+    // Nothing left of the shipped password: the login no longer warns.
+    QVERIFY(!SenhaBancoDeFabrica());
+}
+
+void TesteCriarBase::trocarSenhaRecusa_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("ini sem escrita") << "ini";
+    QTest::newRow("sem config.nv") << "ausente";
+    QTest::newRow("senha do ini não abre") << "senha";
+    QTest::newRow("config.nv é um link") << "link";
+}
+
+void TesteCriarBase::trocarSenhaRecusa()
+{
+    // Refused before anything changes: both files stay byte for byte.
+    QFETCH(QString, caso);
+    InstalacaoTeste inst;
+    const QString config = inst.banco() + "/config.nv";
+    if (caso == "ausente")
+        QVERIFY(QFile::remove(config));
+    if (caso == "senha")
+        definirSenha(inst, "outra-senha");
+    if (caso == "link") {
+        QVERIFY(QFile::rename(config, inst.raiz() + "/real.nv"));
+        QVERIFY(QFile::link(inst.raiz() + "/real.nv", config));
+    }
+    const QByteArray iniAntes = LerArquivo(ini(inst));
+    const QByteArray bancoAntes = LerArquivo(config);
+    if (caso == "ini" && !travarIni(inst, true))
+        QSKIP("o sistema de arquivos não permite travar o arquivo");
+    const ExecucaoAdmin r = admin(inst, {"trocar-senha-banco", inst.banco()});
+    if (caso == "ini")
+        QVERIFY(travarIni(inst, false));
+    QCOMPARE(r.codigo, 1);
+    QVERIFY(!r.erro.isEmpty());
+    QCOMPARE(LerArquivo(ini(inst)), iniAntes);
+    QCOMPARE(LerArquivo(config), bancoAntes);
+    QCOMPARE(QDir(inst.banco()).entryList(QDir::Files | QDir::System).size(),
+             caso == "ausente" ? 1 : 2);
+}
+
+void TesteCriarBase::trocaInterrompida()
+{
+    // Killed between replacing config.nv and writing the ini: the next run finishes it.
+    InstalacaoTeste inst;
+    ExecutarComando("Update Configuracao set strEmpresa = 'Minha Empresa'", BancoSistema);
+    const QString antes = SenhaBanco();
+    QProcess p;
+    QProcessEnvironment env = inst.ambiente();
+    env.insert("NORVELTA_TESTE_PAUSA_TROCA", "1");
+    p.setProcessEnvironment(env);
+    p.start(CaminhoAdmin(), {"trocar-senha-banco", inst.banco(), "--programa", inst.programa()});
+    QVERIFY(p.waitForStarted(5000));
+    QString erro;
+    for (int i = 0; i < 100 && !erro.contains("pausa"); ++i) {
+        p.waitForReadyRead(200);
+        erro += QString::fromUtf8(p.readAllStandardError());
+    }
+    QVERIFY2(erro.contains("pausa"), qPrintable(erro));
+    ::kill(pid_t(p.processId()), SIGKILL);
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(SenhaBanco(), antes);
+
+    const ExecucaoAdmin r = admin(inst, {"trocar-senha-banco", inst.banco()});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    QVERIFY2(r.saida.contains("concluída"), qPrintable(r.tudo()));
+    QVERIFY(SenhaBanco() != antes);
+    QVERIFY(!QString::fromUtf8(LerArquivo(ini(inst))).contains("Pendente"));
+    QCOMPARE(QDir(inst.banco()).entryList(QDir::Files).size(), 2);
+    QCOMPARE(empresaPeloShell(inst.banco() + "/config.nv", SenhaBanco()),
+             QStringLiteral("Minha Empresa"));
+}
+
+void TesteCriarBase::trocaInterrompidaAntesDaTroca()
+{
+    // Killed after the ini learnt the pending password but before config.nv was replaced:
+    // the next run undoes it and then changes the password as asked.
+    InstalacaoTeste inst;
+    const QString antes = SenhaBanco();
+    GravarConfigInstalacao({{"SenhaBancoPendente", "abcdefghij0123456789"}});
+    GravarArquivo(inst.banco() + "/config.nv.nova", "meia cópia");
+    const ExecucaoAdmin r = admin(inst, {"trocar-senha-banco", inst.banco()});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    QVERIFY2(r.saida.contains("desfeita"), qPrintable(r.tudo()));
+    QVERIFY(SenhaBanco() != antes);
+    QVERIFY(SenhaBanco() != QLatin1String("abcdefghij0123456789"));
+    QVERIFY(!QFile::exists(inst.banco() + "/config.nv.nova"));
+    QCOMPARE(AbrirRegistros("Select * from Configuracao", BancoSistema).RecordCount(), 1);
 }
 
 QTEST_MAIN(TesteCriarBase)

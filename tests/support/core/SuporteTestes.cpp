@@ -127,6 +127,8 @@ InstalacaoTeste::InstalacaoTeste(bool criarBanco)
     QFile(programa() + QStringLiteral("/norvelta.ini"))
         .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     DefinirDiretorioPrograma(programa());
+    // An installation gets a database password of its own, as the set-up gives it.
+    GravarConfigInstalacao({{QStringLiteral("SenhaBanco"), GerarSenhaBanco()}});
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        m_dir.path() + QStringLiteral("/usuario"));
     DiretorioBanco = banco();
@@ -229,7 +231,7 @@ void DefinirCredencial(const QString& credencial)
         qputenv(qPrintable(VariavelCredencial), credencial.toUtf8());
 }
 
-void CredenciarUsuario(int idUsuario)
+void CredenciarUsuario(int idUsuario, Programa alvo)
 {
-    DefinirCredencial(EmitirCredencial(idUsuario));
+    DefinirCredencial(EmitirCredencial(idUsuario, alvo));
 }

@@ -3,6 +3,7 @@
 // a fresh database directory, the test data and built programs, files, the admin tool
 // and the launch credential. Tests of windows add SuporteJanelas.h.
 
+#include "modLancamento.h"
 #include "modMensagens.h"
 
 #include <QByteArray>
@@ -119,8 +120,9 @@ ExecutarAdmin(const QStringList& argumentos,
 
 // The launch credential this process finds in its environment; a null text removes it.
 void DefinirCredencial(const QString& credencial);
-// A fresh credential for the user, as the login hands it to a program it starts.
-void CredenciarUsuario(int idUsuario);
+// A fresh credential for the user and the program it starts, as the login or the panel
+// hands it over.
+void CredenciarUsuario(int idUsuario, Programa alvo);
 
 // What a module started without a valid entry shows.
 inline const QString EntradaRecusada =
