@@ -20,10 +20,14 @@ inline constexpr int TeclaApostrofo = 39;
 
 // Returns the code to let through, or 0 to drop the key.
 int FiltrarTecla(int codigo, bool numerico);
+// The text-mode rule for a character of pasted text: as typed, but a pasted apostrophe
+// stays ("Olho d'Água"); every statement binds its values, so it is safe to store.
+int FiltrarTextoColado(int codigo);
 // Builds dd/mm/yyyy while typing; may change the box's text and caret.
 int FiltrarData(QLineEdit* caixa, int codigo);
 
-// Attach the filters to a box in one line (key events and pasted text both go through).
+// Attach the filters to a box in one line (key events and pasted text both go through;
+// in text mode pasted text follows FiltrarTextoColado, except in password boxes).
 void AplicarFiltroTecla(QLineEdit* caixa, bool numerico);
 void AplicarFiltroTecla(QPlainTextEdit* caixa); // text mode, Enter still breaks the line
 void AplicarFiltroData(QLineEdit* caixa);
