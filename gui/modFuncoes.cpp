@@ -302,16 +302,29 @@ void AplicarFiltroTecla(QLineEdit* caixa, bool numerico)
         std::move(colar));
 }
 
-void AplicarFiltroTecla(QPlainTextEdit* caixa)
+void AplicarFiltroTecla(QPlainTextEdit* caixa, int maximo, std::function<void()> aoCortar)
 {
     if (!caixa)
         return;
     QPointer<QPlainTextEdit> alvo(caixa);
     auto* filtro = new FiltroCaixa(
         caixa, [](int codigo) { return FiltrarTecla(codigo, false); },
-        [alvo](const QString& texto) {
-            if (alvo && !alvo->isReadOnly())
-                alvo->insertPlainText(texto);
+        [alvo, maximo, aoCortar](const QString& texto) {
+            if (!alvo || alvo->isReadOnly())
+                return;
+            if (maximo > 0 && !texto.isEmpty()) {
+                // A paste takes only the room left, so a huge one never enters the box.
+                const qsizetype ocupado = alvo->document()->characterCount() - 1 -
+                                          alvo->textCursor().selectedText().size();
+                const qsizetype livre = qMax<qsizetype>(0, maximo - ocupado);
+                if (texto.size() > livre) {
+                    alvo->insertPlainText(texto.left(livre));
+                    if (aoCortar)
+                        aoCortar();
+                    return;
+                }
+            }
+            alvo->insertPlainText(texto);
         },
         true, false, FiltrarTextoColado);
     caixa->setAcceptDrops(false);

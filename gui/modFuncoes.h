@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -29,7 +31,9 @@ int FiltrarData(QLineEdit* caixa, int codigo);
 // Attach the filters to a box in one line (key events and pasted text both go through;
 // in text mode pasted text follows FiltrarTextoColado, except in password boxes).
 void AplicarFiltroTecla(QLineEdit* caixa, bool numerico);
-void AplicarFiltroTecla(QPlainTextEdit* caixa); // text mode, Enter still breaks the line
+// Text mode, Enter still breaks the line; `maximo` > 0: pasted text takes only the room
+// left below that many characters, and `aoCortar` runs when a paste was cut.
+void AplicarFiltroTecla(QPlainTextEdit* caixa, int maximo = 0, std::function<void()> aoCortar = {});
 void AplicarFiltroData(QLineEdit* caixa);
 
 // Leading entries of PreencherCombo.

@@ -22,6 +22,8 @@ const QString QuebraLinha = QStringLiteral("\r\n");
 
 // The notes hold at most this many characters.
 constexpr int MaximoExtras = 65535;
+const QString TextoLimiteExtras =
+    QStringLiteral("As Informações Extras aceitam no máximo 65.535 caracteres!");
 
 // Blanks only: the line breaks inside and at the ends stay.
 QString aparaExtras(const QString& extras)
@@ -138,7 +140,8 @@ void frmClientes::configurarCampos()
         AplicarFiltroTecla(caixa, false);
     AplicarFiltroTecla(ui->txtCEP, true);
     AplicarFiltroData(ui->txtDtNasc);
-    AplicarFiltroTecla(ui->txtExtras);
+    AplicarFiltroTecla(ui->txtExtras, MaximoExtras,
+                       [] { Mensagem(TextoLimiteExtras, Icone::Aviso); });
     // Installed before the window's own filter, so that the CNPJ/CPF test on leaving the
     // field sees the number as typed and the display form comes after it.
     m_exibeCnpj = new ExibicaoCampo(ui->txtCnpj, &ExibirCnpjCpf);
@@ -389,9 +392,7 @@ bool frmClientes::testarCampos()
     if (ui->cmbEstado->currentIndex() < 0)
         return falha(QStringLiteral("Por favor, informe o Estado!"), ui->cmbEstado);
     if (aparaExtras(ui->txtExtras->toPlainText()).size() > MaximoExtras)
-        return falha(QStringLiteral("Por favor, reduza as Informações Extras!") + QuebraLinha +
-                         QStringLiteral("O máximo são 65.535 caracteres."),
-                     ui->txtExtras);
+        return falha(TextoLimiteExtras, ui->txtExtras);
     return true;
 }
 
