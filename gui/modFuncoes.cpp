@@ -43,9 +43,13 @@ int FiltrarTecla(int codigo, bool numerico)
 
 int FiltrarTeclaSenha(int codigo)
 {
-    if (codigo == TeclaApostrofo)
-        return codigo;
-    return FiltrarTecla(codigo, false);
+    // The same rule as pasted text: what the user window stores, the login lets through.
+    return FiltrarTextoColado(codigo);
+}
+
+int FiltrarTextoColado(int codigo)
+{
+    return codigo == TeclaApostrofo ? codigo : FiltrarTecla(codigo, false);
 }
 
 int FiltrarData(QLineEdit* caixa, int codigo)
@@ -138,16 +142,23 @@ public:
     using Inserir = std::function<void(const QString&)>;
 
     // `porCaractere`: the rule looks at the box, so each accepted character is
-    // inserted before the next one is judged.
+    // inserted before the next one is judged. `regraColar`: the rule for pasted text,
+    // when it differs from the typed one.
     FiltroCaixa(QWidget* caixa, Regra regra, Inserir inserir, bool enterQuebraLinha,
-                bool porCaractere)
-        : QObject(caixa), m_regra(std::move(regra)), m_inserir(std::move(inserir)),
-          m_enterQuebraLinha(enterQuebraLinha), m_porCaractere(porCaractere)
+                bool porCaractere, Regra regraColar = {})
+        : QObject(caixa), m_regra(std::move(regra)), m_regraColar(std::move(regraColar)),
+          m_inserir(std::move(inserir)), m_enterQuebraLinha(enterQuebraLinha),
+          m_porCaractere(porCaractere)
     {
+        if (!m_regraColar)
+            m_regraColar = m_regra;
     }
 
-    // Each character of a pasted or composed text goes through the rule, as if typed.
-    void colarTexto(QString texto)
+    // Each character of a pasted text goes through the paste rule.
+    void colarTexto(const QString& texto) { inserirTexto(texto, m_regraColar); }
+
+    // Each character of a pasted or composed text goes through `regra`, as if typed.
+    void inserirTexto(QString texto, const Regra& regra)
     {
         if (texto.isEmpty())
             return;
@@ -164,7 +175,7 @@ public:
             // Editing codes inside a text are characters, not commands.
             if (codigo == TeclaBackspace || codigo == TeclaCopiar || codigo == TeclaColar)
                 continue;
-            const int r = m_regra(codigo);
+            const int r = regra(codigo);
             if (r == 0)
                 continue;
             if (m_porCaractere)
@@ -205,8 +216,8 @@ protected:
             auto* ime = static_cast<QInputMethodEvent*>(evento);
             if (ime->commitString().isEmpty())
                 return false;
-            // Composed characters (dead keys) pass the same rule.
-            colarTexto(ime->commitString());
+            // Composed characters (dead keys) are typed: the typed rule.
+            inserirTexto(ime->commitString(), m_regra);
             return true;
         }
         case QEvent::ContextMenu:
@@ -252,6 +263,7 @@ private:
     }
 
     Regra m_regra;
+    Regra m_regraColar;
     Inserir m_inserir;
     bool m_enterQuebraLinha;
     bool m_porCaractere;
@@ -266,12 +278,13 @@ FiltroCaixa::Inserir inserirEmLinha(QLineEdit* caixa)
     };
 }
 
-void anexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere)
+void anexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere,
+                  FiltroCaixa::Regra regraColar = {})
 {
     if (!caixa)
         return;
-    auto* filtro =
-        new FiltroCaixa(caixa, std::move(regra), inserirEmLinha(caixa), false, porCaractere);
+    auto* filtro = new FiltroCaixa(caixa, std::move(regra), inserirEmLinha(caixa), false,
+                                   porCaractere, std::move(regraColar));
     // Dropped text would bypass the filter.
     caixa->setAcceptDrops(false);
     caixa->installEventFilter(filtro);
@@ -281,22 +294,45 @@ void anexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere)
 
 void AplicarFiltroTecla(QLineEdit* caixa, bool numerico)
 {
+    FiltroCaixa::Regra colar;
+    if (!numerico) {
+        // A password box keeps its own rule for pasted text.
+        QPointer<QLineEdit> alvo(caixa);
+        colar = [alvo](int codigo) {
+            return alvo && alvo->echoMode() == QLineEdit::Normal ? FiltrarTextoColado(codigo)
+                                                                 : FiltrarTecla(codigo, false);
+        };
+    }
     anexarFiltro(
-        caixa, [numerico](int codigo) { return FiltrarTecla(codigo, numerico); }, false);
+        caixa, [numerico](int codigo) { return FiltrarTecla(codigo, numerico); }, false,
+        std::move(colar));
 }
 
-void AplicarFiltroTecla(QPlainTextEdit* caixa)
+void AplicarFiltroTecla(QPlainTextEdit* caixa, int maximo, std::function<void()> aoCortar)
 {
     if (!caixa)
         return;
     QPointer<QPlainTextEdit> alvo(caixa);
     auto* filtro = new FiltroCaixa(
         caixa, [](int codigo) { return FiltrarTecla(codigo, false); },
-        [alvo](const QString& texto) {
-            if (alvo && !alvo->isReadOnly())
-                alvo->insertPlainText(texto);
+        [alvo, maximo, aoCortar](const QString& texto) {
+            if (!alvo || alvo->isReadOnly())
+                return;
+            if (maximo > 0 && !texto.isEmpty()) {
+                // A paste takes only the room left, so a huge one never enters the box.
+                const qsizetype ocupado = alvo->document()->characterCount() - 1 -
+                                          alvo->textCursor().selectedText().size();
+                const qsizetype livre = qMax<qsizetype>(0, maximo - ocupado);
+                if (texto.size() > livre) {
+                    alvo->insertPlainText(texto.left(livre));
+                    if (aoCortar)
+                        aoCortar();
+                    return;
+                }
+            }
+            alvo->insertPlainText(texto);
         },
-        true, false);
+        true, false, FiltrarTextoColado);
     caixa->setAcceptDrops(false);
     caixa->viewport()->setAcceptDrops(false);
     // A tab character would be dropped by the filter; Tab leaves the box instead.

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,12 +25,19 @@ int FiltrarTecla(int codigo, bool numerico);
 // Password boxes: the text rule without dropping the apostrophe. A password never
 // enters a statement, and what one box stores another must let through.
 int FiltrarTeclaSenha(int codigo);
+
+// The text-mode rule for a character of pasted text: as typed, but a pasted apostrophe
+// stays ("Olho d'Água"); every statement binds its values, so it is safe to store.
+int FiltrarTextoColado(int codigo);
 // Builds dd/mm/yyyy while typing; may change the box's text and caret.
 int FiltrarData(QLineEdit* caixa, int codigo);
 
-// Attach the filters to a box in one line (key events and pasted text both go through).
+// Attach the filters to a box in one line (key events and pasted text both go through;
+// in text mode pasted text follows FiltrarTextoColado, except in password boxes).
 void AplicarFiltroTecla(QLineEdit* caixa, bool numerico);
-void AplicarFiltroTecla(QPlainTextEdit* caixa); // text mode, Enter still breaks the line
+// Text mode, Enter still breaks the line; `maximo` > 0: pasted text takes only the room
+// left below that many characters, and `aoCortar` runs when a paste was cut.
+void AplicarFiltroTecla(QPlainTextEdit* caixa, int maximo = 0, std::function<void()> aoCortar = {});
 void AplicarFiltroData(QLineEdit* caixa);
 // The password rule on a box, typed and pasted alike; every password box uses it.
 void AplicarFiltroSenha(QLineEdit* caixa);

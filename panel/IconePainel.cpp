@@ -3,6 +3,7 @@
 #include "modPainel.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -20,6 +21,8 @@ IconePainel::IconePainel(QLabel* imagem, const QPixmap& figura)
     setObjectName(QStringLiteral("icone"));
     m_imagem->setPixmap(figura);
     m_imagem->setCursor(PonteiroPainel());
+    // Reachable with Tab and started with Enter or Space, as a button is.
+    m_imagem->setFocusPolicy(Qt::TabFocus);
     m_imagem->installEventFilter(this);
 }
 
@@ -50,7 +53,21 @@ bool IconePainel::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (objeto != m_imagem)
         return false;
-    if (evento->type() == QEvent::MouseButtonPress) {
+    if (evento->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        const int k = tecla->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) &&
+            !tecla->isAutoRepeat()) {
+            if (m_imagem->isEnabled())
+                emit clicado();
+            return true;
+        }
+    } else if (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut) {
+        // A dotted frame marks the icon that has the focus.
+        const bool foco = evento->type() == QEvent::FocusIn;
+        m_imagem->setStyleSheet(foco ? QStringLiteral("QLabel { border: 1px dotted #202060; }")
+                                     : QString());
+    } else if (evento->type() == QEvent::MouseButtonPress) {
         const auto* m = static_cast<QMouseEvent*>(evento);
         m_pressionado = m->button() == Qt::LeftButton;
     } else if (evento->type() == QEvent::MouseButtonRelease) {

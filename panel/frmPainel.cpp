@@ -68,6 +68,9 @@ void frmPainel::prepararIcones()
         new IconePainel(i.imagem, ImagemPainel(QString::fromLatin1(i.figura)));
     ui->imgFabricante->setToolTip(QStringLiteral(" Abrir a página na internet da ") +
                                   NomeFabricante + QStringLiteral(" "));
+    // Tab walks the icons in the order of the table: modules, utilities, the maker.
+    for (int i = 0; i + 1 < int(std::size(icones)); ++i)
+        setTabOrder(icones[i].imagem, icones[i + 1].imagem);
 }
 
 void frmPainel::aplicarDireitos()

@@ -9,11 +9,20 @@
 #include "frmClientes.h"
 #include "modCliTela.h"
 #include "modDados.h"
+#include "modExportarCsv.h"
 #include "modFuncoes.h"
 #include "modMensagens.h"
 #include "modSistema.h"
+#include "modUltimaPasta.h"
+#include "relatorios/modFiltrosRelatorio.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace
 {
@@ -22,18 +31,46 @@ enum Coluna { ColId, ColTipo, ColEmpresa, ColCodigo, ColNome, ColTelefones, ColN
 
 struct Cabecalho {
     const char* texto;
-    int largura; // twips; the last column takes what is left
+    // The widest value the column holds, measured in the grid's font; empty: the
+    // width in twips below (the name column takes what is left).
+    const char* maiorValor;
+    int largura;
     Qt::Alignment alinhamento;
 };
 
 const Cabecalho Cabecalhos[] = {
-    {"", 0, Qt::AlignCenter},
-    {"T", 200, Qt::AlignCenter},
-    {"E", 200, Qt::AlignCenter},
-    {"Código", 800, Qt::AlignCenter},
-    {" Nome", 3500, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Telefones", 3000, Qt::AlignCenter},
-    {"Nascimto.", 0, Qt::AlignCenter},
+    {"", "", 0, Qt::AlignCenter},
+    {"T", "A", 0, Qt::AlignCenter},
+    {"E", "J", 0, Qt::AlignCenter},
+    {"Código", "0000000000", 0, Qt::AlignCenter},
+    {" Nome", "", 0, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Telefones", "", 3000, Qt::AlignCenter},
+    {"Nascimto.", "00/00/0000", 0, Qt::AlignCenter},
+};
+
+// A birth date sorts by day, month and year; rows without one come first.
+class ItemData : public QTableWidgetItem
+{
+public:
+    explicit ItemData(const QDate& data)
+        : QTableWidgetItem(data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy"))
+                                          : QString()),
+          m_data(data)
+    {
+    }
+    QTableWidgetItem* clone() const override { return new ItemData(*this); }
+    bool operator<(const QTableWidgetItem& outro) const override
+    {
+        const auto* o = dynamic_cast<const ItemData*>(&outro);
+        if (!o)
+            return QTableWidgetItem::operator<(outro);
+        if (m_data.isValid() != o->m_data.isValid())
+            return !m_data.isValid();
+        return m_data < o->m_data;
+    }
+
+private:
+    QDate m_data;
 };
 
 QString letraTipo(const QString& tipo)
@@ -69,14 +106,17 @@ frmCliConsultas::frmCliConsultas(JanelaPrincipal* principal, QWidget* parent)
 
     for (QLineEdit* caixa : {ui->txtCodigo, ui->txtNome, ui->txtCidade})
         AplicarFiltroTecla(caixa, false);
+    EnterPesquisa(ui->fraParametros, ui->cmdPesquisar);
 
     GradeNorvelta* grade = ui->grdDados;
     grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
     grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setStretchLastSection(true);
+    grade->horizontalHeader()->setStretchLastSection(false);
     grade->horizontalHeader()->setMinimumSectionSize(1);
+    grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grade->horizontalHeader()->setSortIndicatorShown(false);
     // Rows as tall as the text, as the grids of the suite show them.
     grade->verticalHeader()->setDefaultSectionSize(grade->fontMetrics().height() + 6);
     if (DireitoAlterar)
@@ -85,6 +125,9 @@ frmCliConsultas::frmCliConsultas(JanelaPrincipal* principal, QWidget* parent)
     connect(ui->cmdPesquisar, &QPushButton::clicked, this, &frmCliConsultas::cmdPesquisar_Click);
     connect(ui->cmdLimpar, &QPushButton::clicked, this, &frmCliConsultas::cmdLimpar_Click);
     connect(grade, &QTableWidget::cellDoubleClicked, this, &frmCliConsultas::grdDados_DblClick);
+    connect(ui->cmdExportar, &QPushButton::clicked, this, &frmCliConsultas::cmdExportar_Click);
+    // Enter on a row opens it as a double click does.
+    grade->installEventFilter(this);
 
     setWindowTitle(QStringLiteral("Consultas"));
     limparFiltros();
@@ -140,9 +183,8 @@ void frmCliConsultas::CarregarGrade(bool pesquisar)
         cab->setFont(f);
         cab->setTextAlignment(Cabecalhos[c].alinhamento);
         grade->setHorizontalHeaderItem(c, cab);
-        if (Cabecalhos[c].largura > 0)
-            grade->setColumnWidth(c, Twips(Cabecalhos[c].largura));
     }
+    ajustarColunas();
     grade->setColumnHidden(ColId, true);
     grade->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 
@@ -179,6 +221,8 @@ void frmCliConsultas::CarregarGrade(bool pesquisar)
         return;
     grade->setCurrentCell(linha - 1, ColNome);
     grade->selectRow(linha - 1);
+    // The last row stays selected, but the list is read from its first row.
+    grade->scrollToTop();
     if (linha >= MaximoLinhas)
         Mensagem(QStringLiteral("Pesquisa com muitos resultados!\r\n"
                                 "Máximo de exibição simultânea são 100 registros!\r\n"
@@ -200,10 +244,93 @@ void frmCliConsultas::preencherLinha(int linha, const QString& tipo, bool empres
         telefones,
         nascimento.isValid() ? nascimento.toString(QStringLiteral("dd/MM/yyyy")) : QString()};
     for (int c = ColTipo; c <= ColNascimento; ++c) {
-        QTableWidgetItem* item = GradeNorvelta::Item(textos[c]);
+        QTableWidgetItem* item =
+            c == ColNascimento ? new ItemData(nascimento) : GradeNorvelta::Item(textos[c]);
         item->setTextAlignment(Cabecalhos[c].alinhamento);
         grade->setItem(linha, c, item);
     }
+}
+
+void frmCliConsultas::ajustarColunas()
+{
+    GradeNorvelta* grade = ui->grdDados;
+    const QFontMetrics valores(grade->font());
+    QFont negrito = grade->horizontalHeader()->font();
+    negrito.setBold(true);
+    const QFontMetrics cabecalhos(negrito);
+    // Room for the cell's margins; the heading shows no sort mark (the order is always
+    // ascending by the clicked column).
+    const int margem =
+        2 * grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 8;
+    QHeaderView* cab = grade->horizontalHeader();
+    for (int c = ColTipo; c <= ColNascimento; ++c) {
+        const Cabecalho& h = Cabecalhos[c];
+        if (c == ColNome) {
+            cab->setSectionResizeMode(c, QHeaderView::Stretch);
+            continue;
+        }
+        int largura = Twips(h.largura);
+        if (*h.maiorValor)
+            largura = qMax(valores.horizontalAdvance(QString::fromUtf8(h.maiorValor)) + margem,
+                           cabecalhos.horizontalAdvance(QString::fromUtf8(h.texto)) + margem);
+        grade->setColumnWidth(c, largura);
+    }
+}
+
+bool frmCliConsultas::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == ui->grdDados && evento->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+            if (ui->grdDados->currentRow() >= 0)
+                grdDados_DblClick(ui->grdDados->currentRow(), ColNome);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+QList<int> frmCliConsultas::IdsVisiveis() const
+{
+    QList<int> ids;
+    for (int r = 0; r < ui->grdDados->rowCount(); ++r)
+        if (const QTableWidgetItem* item = ui->grdDados->item(r, ColId);
+            item && !ui->grdDados->isRowHidden(r))
+            ids << item->text().toInt();
+    return ids;
+}
+
+void frmCliConsultas::cmdExportar_Click()
+{
+    const QList<int> ids = IdsVisiveis();
+    if (ids.isEmpty()) {
+        Mensagem(QStringLiteral("Nenhum cadastro na grade para exportar!") +
+                     QStringLiteral("\r\n") + QStringLiteral("Faça uma pesquisa primeiro."),
+                 Icone::Informacao);
+        return;
+    }
+    QString arquivo = DialogoSalvar(
+        QStringLiteral("Exportar Consulta"), UltimaPasta(QStringLiteral("Csv"), QDir::homePath()),
+        QStringLiteral("Clientes.csv"), QStringLiteral("Arquivos CSV (*.csv)"));
+    if (arquivo.isEmpty())
+        return;
+    if (QFileInfo(arquivo).suffix().isEmpty())
+        arquivo += QStringLiteral(".csv");
+    GuardarUltimaPasta(QStringLiteral("Csv"), arquivo);
+    if (QFileInfo::exists(arquivo) &&
+        !Perguntar(QStringLiteral("O arquivo já existe. Deseja substituí-lo?")))
+        return;
+    const QByteArray conteudo = CsvClientes(ClientesPorId(ids));
+    // Written whole or not at all: an old file stays as it was on failure.
+    QSaveFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly) || saida.write(conteudo) != conteudo.size() ||
+        !saida.commit()) {
+        Mensagem(QStringLiteral("Não foi possível gravar o arquivo!") + QStringLiteral("\r\n") +
+                     QDir::toNativeSeparators(arquivo),
+                 Icone::Erro);
+        return;
+    }
+    Mensagem(QStringLiteral("Exportação Realizada com Sucesso!"), Icone::Informacao);
 }
 
 int frmCliConsultas::LinhaDoCliente(int intID) const

@@ -37,13 +37,21 @@ public:
     void OcultarLinha(int intID);
 
     GradeNorvelta* Grade() const;
+    // Identifiers of the rows the grid shows, top to bottom (deleted ones left out).
+    QList<int> IdsVisiveis() const;
 
 public slots:
     void cmdPesquisar_Click();
     void cmdLimpar_Click();
     void grdDados_DblClick(int linha, int coluna);
+    void cmdExportar_Click();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // Widths from the font: each column its widest value, the name what is left.
+    void ajustarColunas();
     void limparFiltros();
     void preencherLinha(int linha, const QString& tipo, bool empresa, const QString& codigo,
                         const QString& nome, const QString& telefones, const QDate& nascimento);

@@ -2,6 +2,7 @@
 #include "ui_frmClientes.h"
 
 #include "JanelaPrincipal.h"
+#include "dados/modExibicaoClientes.h"
 #include "frmCliConsultas.h"
 #include "modCliTela.h"
 #include "modClientes.h"
@@ -12,11 +13,28 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QSignalBlocker>
 
 namespace
 {
 
 const QString QuebraLinha = QStringLiteral("\r\n");
+
+// The notes hold at most this many characters.
+constexpr int MaximoExtras = 65535;
+const QString TextoLimiteExtras =
+    QStringLiteral("As Informações Extras aceitam no máximo 65.535 caracteres!");
+
+// Blanks only: the line breaks inside and at the ends stay.
+QString aparaExtras(const QString& extras)
+{
+    qsizetype ini = 0, fim = extras.size();
+    while (ini < fim && extras.at(ini) == u' ')
+        ++ini;
+    while (fim > ini && extras.at(fim - 1) == u' ')
+        --fim;
+    return extras.mid(ini, fim - ini);
+}
 
 // Day/month/four-digit year; only dates that exist in the calendar.
 QDate lerData(const QString& texto)
@@ -30,6 +48,65 @@ QDate lerData(const QString& texto)
 }
 
 } // namespace
+
+// A box that shows its value in the form people read it while it does not have the
+// focus, and the value as typed (and stored) while it is edited.
+class ExibicaoCampo : public QObject
+{
+public:
+    using Formato = QString (*)(const QString&);
+    ExibicaoCampo(QLineEdit* caixa, Formato formato)
+        : QObject(caixa), m_caixa(caixa), m_formato(formato)
+    {
+        caixa->installEventFilter(this);
+    }
+
+    // The value as typed, whichever form the box shows.
+    QString Valor() const
+    {
+        const QString texto = m_caixa->text();
+        return !m_exibido.isEmpty() && texto == m_exibido ? m_bruto : texto;
+    }
+    void Definir(const QString& valor)
+    {
+        m_bruto = valor;
+        m_exibido.clear();
+        if (!m_caixa->hasFocus())
+            exibir();
+        else
+            m_caixa->setText(valor);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::FocusOut) {
+            m_bruto = m_caixa->text();
+            exibir();
+        } else if (evento->type() == QEvent::FocusIn && !m_exibido.isEmpty() &&
+                   m_caixa->text() == m_exibido) {
+            const QSignalBlocker bloqueio(m_caixa);
+            m_caixa->setText(m_bruto);
+            m_exibido.clear();
+        }
+        return false;
+    }
+
+private:
+    void exibir()
+    {
+        const QString forma = m_formato(m_bruto);
+        // The display form is not typed text: the box's own filters stay out of it.
+        const QSignalBlocker bloqueio(m_caixa);
+        m_caixa->setText(forma);
+        m_exibido = forma == m_bruto ? QString() : forma;
+    }
+
+    QLineEdit* m_caixa;
+    Formato m_formato;
+    QString m_bruto;
+    QString m_exibido;
+};
 
 frmClientes::frmClientes(JanelaPrincipal* principal, QWidget* parent)
     : QWidget(parent), ui(new Ui::frmClientes), m_principal(principal)
@@ -63,7 +140,12 @@ void frmClientes::configurarCampos()
         AplicarFiltroTecla(caixa, false);
     AplicarFiltroTecla(ui->txtCEP, true);
     AplicarFiltroData(ui->txtDtNasc);
-    AplicarFiltroTecla(ui->txtExtras);
+    AplicarFiltroTecla(ui->txtExtras, MaximoExtras,
+                       [] { Mensagem(TextoLimiteExtras, Icone::Aviso); });
+    // Installed before the window's own filter, so that the CNPJ/CPF test on leaving the
+    // field sees the number as typed and the display form comes after it.
+    m_exibeCnpj = new ExibicaoCampo(ui->txtCnpj, &ExibirCnpjCpf);
+    m_exibeCep = new ExibicaoCampo(ui->txtCEP, &ExibirCep);
 
     // The window sees the keys of every control first (Enter as Tab, no Escape); the
     // notes box alone keeps its keys, so Enter breaks the line there.
@@ -104,10 +186,12 @@ void frmClientes::LimparCampos()
     ui->optJuridica->setChecked(true);
     ui->chkAtivo->setChecked(true);
     for (QLineEdit* caixa :
-         {ui->txtCodigo, ui->txtNome, ui->txtCnpj, ui->txtDtNasc, ui->txtIe, ui->txtDocs,
-          ui->txtEndereco, ui->txtBairro, ui->txtCidade, ui->txtCEP, ui->txtTelefones,
-          ui->txtContato, ui->txtEmail, ui->txtSite, ui->txtBanco, ui->txtAgencia, ui->txtCC})
+         {ui->txtCodigo, ui->txtNome, ui->txtDtNasc, ui->txtIe, ui->txtDocs, ui->txtEndereco,
+          ui->txtBairro, ui->txtCidade, ui->txtTelefones, ui->txtContato, ui->txtEmail, ui->txtSite,
+          ui->txtBanco, ui->txtAgencia, ui->txtCC})
         caixa->clear();
+    m_exibeCnpj->Definir(QString());
+    m_exibeCep->Definir(QString());
     ui->txtExtras->clear();
     ui->cmbEstado->setCurrentIndex(-1);
     DarFoco(ui->txtCodigo);
@@ -128,14 +212,14 @@ void frmClientes::CarregarCliente()
     ui->txtDtNasc->setText(
         d.nascimento.isValid() ? d.nascimento.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     ui->txtNome->setText(d.nome);
-    ui->txtCnpj->setText(d.cnpjCpf);
+    m_exibeCnpj->Definir(d.cnpjCpf);
     ui->txtIe->setText(d.ieRg);
     ui->txtDocs->setText(d.docs);
     ui->txtEndereco->setText(d.endereco);
     ui->txtBairro->setText(d.bairro);
     ui->txtCidade->setText(d.cidade);
     ui->cmbEstado->setCurrentIndex(ui->cmbEstado->findText(d.estado));
-    ui->txtCEP->setText(d.cep);
+    m_exibeCep->Definir(d.cep);
     ui->txtTelefones->setText(d.telefones);
     ui->txtContato->setText(d.contato);
     ui->txtEmail->setText(d.email);
@@ -247,14 +331,14 @@ DadosCliente frmClientes::dadosDosCampos() const
     d.nome = ui->txtNome->text().trimmed();
     d.nascimento = lerData(ui->txtDtNasc->text().trimmed());
     d.tipo = ui->cmbTipo->currentIndex() < 0 ? QString() : ui->cmbTipo->currentData().toString();
-    d.cnpjCpf = ui->txtCnpj->text();
+    d.cnpjCpf = m_exibeCnpj->Valor();
     d.ieRg = ui->txtIe->text().trimmed();
     d.docs = ui->txtDocs->text().trimmed();
     d.endereco = ui->txtEndereco->text().trimmed();
     d.bairro = ui->txtBairro->text().trimmed();
     d.cidade = ui->txtCidade->text().trimmed();
     d.estado = ui->cmbEstado->currentIndex() < 0 ? QString() : ui->cmbEstado->currentText();
-    d.cep = ui->txtCEP->text().trimmed();
+    d.cep = m_exibeCep->Valor().trimmed();
     d.telefones = ui->txtTelefones->text().trimmed();
     d.contato = ui->txtContato->text().trimmed();
     d.email = ui->txtEmail->text().trimmed();
@@ -262,14 +346,7 @@ DadosCliente frmClientes::dadosDosCampos() const
     d.banco = ui->txtBanco->text().trimmed();
     d.agencia = ui->txtAgencia->text().trimmed();
     d.conta = ui->txtCC->text().trimmed();
-    // Blanks only: the line breaks inside and at the ends stay.
-    QString extras = ui->txtExtras->toPlainText();
-    qsizetype ini = 0, fim = extras.size();
-    while (ini < fim && extras.at(ini) == u' ')
-        ++ini;
-    while (fim > ini && extras.at(fim - 1) == u' ')
-        --fim;
-    d.extras = extras.mid(ini, fim - ini);
+    d.extras = aparaExtras(ui->txtExtras->toPlainText());
     return d;
 }
 
@@ -302,7 +379,7 @@ bool frmClientes::testarCampos()
         return falha(QStringLiteral("Por favor, informe uma Data de Nascimento Válida!"),
                      ui->txtDtNasc);
 
-    const QString numero = ui->txtCnpj->text().trimmed();
+    const QString numero = m_exibeCnpj->Valor().trimmed();
     if (ModoNovo() && !numero.isEmpty() && CnpjCpfCadastrado(numero) &&
         !Perguntar(QStringLiteral("Já existe CNPJ/CPF já existe Cadastrado.") + QuebraLinha +
                    QStringLiteral("Deseja Continuar com esse Cadastro?")))
@@ -314,6 +391,8 @@ bool frmClientes::testarCampos()
         return falha(QStringLiteral("Por favor, informe a Cidade!"), ui->txtCidade);
     if (ui->cmbEstado->currentIndex() < 0)
         return falha(QStringLiteral("Por favor, informe o Estado!"), ui->cmbEstado);
+    if (aparaExtras(ui->txtExtras->toPlainText()).size() > MaximoExtras)
+        return falha(TextoLimiteExtras, ui->txtExtras);
     return true;
 }
 

@@ -12,6 +12,7 @@ class frmClientes;
 }
 class JanelaPrincipal;
 class frmCliConsultas;
+class ExibicaoCampo;
 
 class frmClientes : public QWidget
 {
@@ -57,6 +58,8 @@ private:
     JanelaPrincipal* m_principal;
     unsigned char m_bytTipo = 0;
     int m_intID = 0;
+    ExibicaoCampo* m_exibeCnpj = nullptr;
+    ExibicaoCampo* m_exibeCep = nullptr;
 };
 
 // Closes the open record window (what was typed is dropped) and opens a fresh one in

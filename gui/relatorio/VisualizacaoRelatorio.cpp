@@ -2,6 +2,7 @@
 
 #include "DesenhoRelatorio.h"
 #include "modMensagens.h"
+#include "modUltimaPasta.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -55,11 +56,12 @@ void VisualizacaoRelatorio::SalvarPdf()
 {
     QString nome = m_relatorio->titulo;
     nome.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString arquivo =
-        DialogoSalvar(QStringLiteral("Salvar PDF"), QDir::homePath(), nome + QStringLiteral(".pdf"),
-                      QStringLiteral("Arquivos PDF (*.pdf)"));
+    const QString arquivo = DialogoSalvar(
+        QStringLiteral("Salvar PDF"), UltimaPasta(QStringLiteral("Pdf"), QDir::homePath()),
+        nome + QStringLiteral(".pdf"), QStringLiteral("Arquivos PDF (*.pdf)"));
     if (arquivo.isEmpty())
         return;
+    GuardarUltimaPasta(QStringLiteral("Pdf"), arquivo);
     if (QFileInfo::exists(arquivo) &&
         !Perguntar(QStringLiteral("O arquivo já existe. Deseja substituí-lo?")))
         return;

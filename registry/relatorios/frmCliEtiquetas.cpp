@@ -1,9 +1,11 @@
 #include "frmCliEtiquetas.h"
 #include "ui_frmCliEtiquetas.h"
 
+#include "dados/modExibicaoClientes.h"
 #include "dados/modTabelaClientes.h"
 
 #include "Aparencia.h"
+#include "modConfig.h"
 #include "modFiltrosRelatorio.h"
 #include "modFuncoes.h"
 #include "modMensagens.h"
@@ -17,6 +19,22 @@ namespace
 {
 
 const QString TextoDadosInvalidos = QStringLiteral("Dados Inválido para configuração da Etiqueta!");
+const QString ChaveEtiquetaInicial = QStringLiteral("Config/EtiquetaInicial");
+
+// The first free position of a partly used sheet, kept per user.
+int lerEtiquetaInicial(int maximo)
+{
+    bool ok = false;
+    const int n = ConfigUsuario()->value(ChaveEtiquetaInicial).toString().toInt(&ok);
+    return ok ? qBound(1, n, maximo) : 1;
+}
+
+void gravarEtiquetaInicial(int posicao)
+{
+    const auto cfg = ConfigUsuario();
+    cfg->setValue(ChaveEtiquetaInicial, posicao);
+    cfg->sync();
+}
 
 void seta(QPainter& p, QPointF a, QPointF b)
 {
@@ -46,8 +64,9 @@ QPixmap DesenhoFolhaEtiquetas(const QSize& tamanho)
     p.drawLine(4, 4, tamanho.width(), 4);
     p.drawLine(4, 4, 4, tamanho.height());
 
+    // The first label row and the start of the second: the sheet's top left corner.
     const QRect etiquetas[] = {
-        {100, 56, 200, 64}, {340, 56, 200, 64}, {100, 160, 200, 64}, {340, 160, 200, 64}};
+        {100, 40, 200, 48}, {340, 40, 200, 48}, {100, 116, 200, 60}, {340, 116, 200, 60}};
     p.setFont(FonteNorvelta(false, TamanhoLegenda));
     for (const QRect& e : etiquetas) {
         p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DashLine));
@@ -57,33 +76,33 @@ QPixmap DesenhoFolhaEtiquetas(const QSize& tamanho)
     p.setBrush(Qt::NoBrush);
     p.setPen(QColor(0x90, 0x90, 0x90));
     for (const QRect& e : {etiquetas[2], etiquetas[3]})
-        p.drawText(e.adjusted(8, 6, -4, -4), Qt::AlignLeft | Qt::AlignTop,
+        p.drawText(e.adjusted(8, 4, -4, -4), Qt::AlignLeft | Qt::AlignTop,
                    QStringLiteral("Nome\nEndereço - Bairro\nCEP / Cidade-UF"));
 
     p.setFont(FonteNorvelta(true, TamanhoRotuloEsboco));
     const QColor azul(0x20, 0x40, 0xA0);
     p.setPen(QPen(azul, 1.2));
-    seta(p, {200, 5}, {200, 55}); // top margin
-    p.drawText(QRect(206, 6, 110, 16), Qt::AlignLeft, QStringLiteral("Margens Superior"));
+    seta(p, {200, 5}, {200, 39}); // top margin
+    p.drawText(QRect(206, 3, 130, 16), Qt::AlignLeft, QStringLiteral("Margens Superior"));
     p.setPen(QPen(azul, 1, Qt::DotLine));
-    p.drawLine(300, 40, 300, 56);
-    p.drawLine(340, 40, 340, 56);
+    p.drawLine(300, 26, 300, 40);
+    p.drawLine(340, 26, 340, 40);
     p.setPen(QPen(azul, 1.2));
-    seta(p, {301, 48}, {339, 48}); // horizontal gap
-    p.drawText(QRect(384, 26, 160, 16), Qt::AlignLeft, QStringLiteral("Distância Horizontal"));
-    seta(p, {5, 96}, {99, 96}); // side margin
-    p.drawText(QRect(8, 128, 90, 30), Qt::AlignLeft, QStringLiteral("Margens\nLaterais"));
-    seta(p, {101, 112}, {299, 112}); // width
-    p.drawText(QRect(110, 86, 64, 16), Qt::AlignLeft, QStringLiteral("Largura"));
-    seta(p, {532, 57}, {532, 119}); // height
-    p.drawText(QRect(380, 86, 48, 16), Qt::AlignLeft, QStringLiteral("Altura"));
-    seta(p, {306, 121}, {306, 159}); // vertical gap
-    p.drawText(QRect(384, 130, 160, 16), Qt::AlignLeft, QStringLiteral("Distância Vertical"));
-    seta(p, {566, 57}, {566, 224}); // rows per page
+    seta(p, {301, 33}, {339, 33}); // horizontal gap
+    p.drawText(QRect(414, 12, 130, 16), Qt::AlignLeft, QStringLiteral("Distância Horizontal"));
+    seta(p, {5, 60}, {99, 60}); // side margin
+    p.drawText(QRect(8, 90, 90, 30), Qt::AlignLeft, QStringLiteral("Margens\nLaterais"));
+    seta(p, {101, 80}, {299, 80}); // width
+    p.drawText(QRect(110, 56, 64, 16), Qt::AlignLeft, QStringLiteral("Largura"));
+    seta(p, {532, 41}, {532, 87}); // height
+    p.drawText(QRect(384, 56, 48, 16), Qt::AlignLeft, QStringLiteral("Altura"));
+    seta(p, {306, 89}, {306, 115}); // vertical gap
+    p.drawText(QRect(384, 94, 130, 16), Qt::AlignLeft, QStringLiteral("Distância Vertical"));
+    seta(p, {566, 41}, {566, 160}); // rows per page
     p.save();
-    p.translate(584, 200);
+    p.translate(584, 150);
     p.rotate(-90);
-    p.drawText(QRect(0, -8, 140, 16), Qt::AlignLeft, QStringLiteral("Linha por Página"));
+    p.drawText(QRect(0, -8, 110, 16), Qt::AlignLeft, QStringLiteral("Linha por Página"));
     p.restore();
     p.end();
     return img;
@@ -121,6 +140,7 @@ void frmCliEtiquetas::configurarControles()
         ui->cmbModelo->addItem(m.Descricao());
     connect(ui->cmbModelo, &QComboBox::activated, this, [this](int i) { aplicarModelo(i - 1); });
     connect(ui->cmdPesquisar, &QPushButton::clicked, this, &frmCliEtiquetas::Pesquisar);
+    EnterPesquisa(this, ui->cmdPesquisar);
 }
 
 void frmCliEtiquetas::showEvent(QShowEvent* evento)
@@ -145,6 +165,7 @@ void frmCliEtiquetas::lerConfiguracao()
     const QPointF ajuste = LerAjusteImpressora();
     ui->txtAjusteHorz->setText(FormatarMedida(ajuste.x()));
     ui->txtAjusteVert->setText(FormatarMedida(ajuste.y()));
+    ui->txtEtiquetaInicial->setValue(lerEtiquetaInicial(ui->txtEtiquetaInicial->maximum()));
     atualizarModelo();
 }
 
@@ -225,7 +246,9 @@ void frmCliEtiquetas::Pesquisar()
     }
 
     try {
-        auto relatorio = MontarRelatorioEtiquetas(TabelaEtiquetas(clientes), *medidas, *ajuste);
+        auto relatorio = MontarRelatorioEtiquetas(
+            TabelaEtiquetas(ExibicaoClientes(clientes), ui->txtEtiquetaInicial->value()), *medidas,
+            *ajuste);
         m_visualizacao = new VisualizacaoRelatorio(relatorio, DonoVisualizacao(this));
         m_visualizacao->Mostrar();
     } catch (const ErroRelatorio&) {
@@ -237,6 +260,7 @@ void frmCliEtiquetas::Pesquisar()
     try {
         GravarConfiguracaoEtiqueta(*medidas);
         GravarAjusteImpressora(*ajuste);
+        gravarEtiquetaInicial(ui->txtEtiquetaInicial->value());
     } catch (const ErroBanco&) {
         if (m_visualizacao)
             m_visualizacao->close();

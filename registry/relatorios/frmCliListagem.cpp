@@ -2,6 +2,7 @@
 #include "ui_frmCliListagem.h"
 
 #include "dados/modCliGlobais.h"
+#include "dados/modExibicaoClientes.h"
 #include "modFiltrosRelatorio.h"
 #include "modFuncoes.h"
 #include "modListagem.h"
@@ -17,6 +18,7 @@ frmCliListagem::frmCliListagem(QWidget* parent)
     AplicarAparenciaRelatorio(this);
     LimparFiltrosRelatorio(this);
     connect(ui->cmdPesquisar, &QPushButton::clicked, this, &frmCliListagem::Pesquisar);
+    EnterPesquisa(this, ui->cmdPesquisar);
 }
 
 frmCliListagem::~frmCliListagem() = default;
@@ -39,8 +41,8 @@ void frmCliListagem::Pesquisar()
         return;
     }
     FecharVisualizacoesAnteriores(TituloVisualizacaoListagem);
-    m_visualizacao = new VisualizacaoRelatorio(MontarRelatorioListagem(dados, NomeEmpresa),
-                                               DonoVisualizacao(this));
+    m_visualizacao = new VisualizacaoRelatorio(
+        MontarRelatorioListagem(ExibicaoClientes(dados), NomeEmpresa), DonoVisualizacao(this));
     m_visualizacao->Mostrar();
     FecharJanelaRelatorio(this);
 }

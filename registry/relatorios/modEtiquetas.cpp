@@ -18,11 +18,18 @@ QString TextoEtiqueta(const RecordSet& c)
     return texto;
 }
 
-RecordSet TabelaEtiquetas(RecordSet clientes)
+RecordSet TabelaEtiquetas(RecordSet clientes, int posicaoInicial)
 {
+    const int vazias = qMax(1, posicaoInicial) - 1;
     QVector<QVector<QVariant>> linhas;
-    linhas.reserve((clientes.RecordCount() + 1) / 2);
+    linhas.reserve((clientes.RecordCount() + vazias + 1) / 2);
+    for (int i = 0; i + 1 < vazias; i += 2)
+        linhas.append({QString(), QString()});
     clientes.MoveFirst();
+    if (vazias % 2 == 1 && !clientes.Eof()) {
+        linhas.append({QString(), TextoEtiqueta(clientes)});
+        clientes.MoveNext();
+    }
     while (!clientes.Eof()) {
         QVector<QVariant> linha{TextoEtiqueta(clientes), QString()};
         clientes.MoveNext();

@@ -28,8 +28,9 @@ inline constexpr double TwipsPorCm = 567.0;
 QString TextoEtiqueta(const RecordSet& clientes);
 
 // Walks every row two at a time: columns strDados001 (left) and strDados002 (right,
-// empty for the last customer of an odd count).
-RecordSet TabelaEtiquetas(RecordSet clientes);
+// empty for the last customer of an odd count). `posicaoInicial` (1 = the first label)
+// leaves the positions before it empty, for a sheet already partly used.
+RecordSet TabelaEtiquetas(RecordSet clientes, int posicaoInicial = 1);
 
 // A measure as typed, in the user's locale ("2,5"); nullopt when not a number.
 std::optional<double> LerMedida(const QString& texto);

@@ -3,11 +3,15 @@
 #include "Aparencia.h"
 #include "relatorio/VisualizacaoRelatorio.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
 
 namespace
 {
@@ -15,6 +19,28 @@ template <class T> T* filho(QWidget* raiz, const char* nome)
 {
     return raiz->findChild<T*>(QLatin1String(nome));
 }
+
+class FiltroEnter : public QObject
+{
+public:
+    FiltroEnter(QObject* dono, QPushButton* botao) : QObject(dono), m_botao(botao) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress)
+            return false;
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
+            return false;
+        if (m_botao && m_botao->isVisible() && m_botao->isEnabled())
+            m_botao->click();
+        return true;
+    }
+
+private:
+    QPointer<QPushButton> m_botao;
+};
 } // namespace
 
 void LimparFiltrosRelatorio(QWidget* raiz)
@@ -85,4 +111,21 @@ void FecharVisualizacoesAnteriores(const QString& titulo)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* v = qobject_cast<VisualizacaoRelatorio*>(w); v && v->windowTitle() == titulo)
             v->close();
+}
+
+void EnterPesquisa(QWidget* raiz, QPushButton* botao)
+{
+    if (!raiz || !botao)
+        return;
+    botao->setDefault(true);
+    auto* filtro = new FiltroEnter(raiz, botao);
+    for (QWidget* w : raiz->findChildren<QWidget*>()) {
+        // The line edit inside a list or number box gets its keys through its owner.
+        if (qobject_cast<QLineEdit*>(w) && (qobject_cast<QComboBox*>(w->parentWidget()) ||
+                                            qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
+            continue;
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QCheckBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+            w->installEventFilter(filtro);
+    }
 }

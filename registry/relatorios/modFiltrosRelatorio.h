@@ -3,6 +3,7 @@
 
 #include "dados/modSelecaoClientes.h"
 
+class QPushButton;
 class QWidget;
 
 // Initial choices: "Todos", "Física/Jurídica", "Ativos", empty texts, no state,
@@ -20,6 +21,10 @@ QWidget* DonoVisualizacao(QWidget* janela);
 // Closes the previews of that title left open by earlier runs: a new run replaces
 // the report, and a failed one discards it.
 void FecharVisualizacoesAnteriores(const QString& titulo);
+
+// Enter in any text box, list, check box or number box under `raiz` runs `botao`, the
+// window's default button, before any key filter of the box sees the key.
+void EnterPesquisa(QWidget* raiz, QPushButton* botao);
 
 inline const QString TextoNenhumCadastro = QStringLiteral(
     "Nenhum cadastro localizado para esses paramêtros!\r\nPor favor, refaça sua pesquisa!");

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -99,6 +100,7 @@ private slots:
     void colar_data();
     void colar();
     void colarPeloMenu();
+    void apostrofoComposto();
     void copiarERecortar();
     void enterEEscapeNaoChegam();
     void textoMultilinha();
@@ -260,9 +262,11 @@ void TesteFuncoes::colar_data()
     QTest::addColumn<QString>("antes");
     QTest::addColumn<QString>("areaTransferencia");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("apostrofos colados") << "texto"
-                                        << ""
-                                        << "D'Ávila d'Oeste" << QString::fromUtf8("DÁvila dOeste");
+    // A pasted apostrophe is kept (names like these); a typed one is dropped.
+    QTest::newRow("apostrofos colados")
+        << "texto"
+        << ""
+        << "D'Ávila d'Oeste" << QString::fromUtf8("D'Ávila d'Oeste");
     QTest::newRow("controles colados") << "texto"
                                        << "x"
                                        << "a\tb\r\nc\x1b"
@@ -308,9 +312,9 @@ void TesteFuncoes::colar()
     // Shift+Insert is the other paste key.
     QLineEdit outra;
     AplicarFiltroTecla(&outra, false);
-    QGuiApplication::clipboard()->setText(QStringLiteral("a'b"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("a'b\tc"));
     QTest::keyClick(&outra, Qt::Key_Insert, Qt::ShiftModifier);
-    QCOMPARE(outra.text(), QStringLiteral("ab"));
+    QCOMPARE(outra.text(), QStringLiteral("a'bc"));
 }
 
 void TesteFuncoes::colarPeloMenu()
@@ -321,7 +325,7 @@ void TesteFuncoes::colarPeloMenu()
     QVERIFY(QTest::qWaitForWindowExposed(&caixa));
     QGuiApplication::clipboard()->setText(QStringLiteral("Joana D'Arc"));
     ColarPeloMenu(&caixa);
-    QCOMPARE(caixa.text(), QStringLiteral("Joana DArc"));
+    QCOMPARE(caixa.text(), QStringLiteral("Joana D'Arc"));
 
     QPlainTextEdit notas;
     AplicarFiltroTecla(&notas);
@@ -329,7 +333,19 @@ void TesteFuncoes::colarPeloMenu()
     QVERIFY(QTest::qWaitForWindowExposed(&notas));
     QGuiApplication::clipboard()->setText(QStringLiteral("a'b\r\nc"));
     ColarPeloMenu(notas.viewport());
-    QCOMPARE(notas.toPlainText(), QStringLiteral("ab\nc"));
+    QCOMPARE(notas.toPlainText(), QStringLiteral("a'b\nc"));
+}
+
+void TesteFuncoes::apostrofoComposto()
+{
+    // A dead key composes typed text: its apostrophe is dropped like a typed one.
+    QLineEdit caixa;
+    AplicarFiltroTecla(&caixa, false);
+    caixa.show();
+    QInputMethodEvent composto;
+    composto.setCommitString(QStringLiteral("d'Á"));
+    QApplication::sendEvent(&caixa, &composto);
+    QCOMPARE(caixa.text(), QString::fromUtf8("dÁ"));
 }
 
 void TesteFuncoes::copiarERecortar()
@@ -384,7 +400,7 @@ void TesteFuncoes::textoMultilinha()
     QCOMPARE(notas.toPlainText(), QStringLiteral("linha um\ndois"));
     QGuiApplication::clipboard()->setText(QStringLiteral("\r\ntrês'\x01"));
     Digitar(&notas, QStringLiteral("\x16"));
-    QCOMPARE(notas.toPlainText(), QString::fromUtf8("linha um\ndois\ntrês"));
+    QCOMPARE(notas.toPlainText(), QString::fromUtf8("linha um\ndois\ntrês'"));
     QVERIFY(notas.tabChangesFocus());
 }
 

@@ -65,6 +65,7 @@ private slots:
     void cliqueComMarcaAbreAtualizacao();
     void logotipo();
     void banner();
+    void teclado();
 };
 
 void TestePainel::icones_data()
@@ -207,6 +208,43 @@ void TestePainel::cliquesDoAdministrador()
     // A right-button click or a disabled icon does nothing.
     ui.limpar();
     QTest::mouseClick(Controle<QLabel>(&janela, "imgClienteFornecedor"), Qt::RightButton);
+    QVERIFY(ui.eventos.isEmpty());
+    DefinirCredencial(QString());
+}
+
+void TestePainel::teclado()
+{
+    InstalacaoTeste inst;
+    inst.instalarPrograma(QStringLiteral("Clientes"));
+    CredenciarUsuario(5, Programa::Painel);
+    PrepararPainel(inst, 5, true, true, QStringLiteral("L"));
+    InterfaceRoteirizada ui;
+    QVERIFY(VerificarEntrada(Programa::Painel, {MontarArgumento(5, Programa::Painel)}));
+    frmPainel janela;
+    QVERIFY(Ativar(&janela));
+    // Tab walks the enabled icons only: security, backup and restore are off for this user.
+    auto* clientes = Controle<QLabel>(&janela, "imgClienteFornecedor");
+    clientes->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), clientes);
+    QStringList ordem;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ordem << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(ordem, (QStringList{"imgSobre", "imgPainel", "imgSair", "imgFabricante"}));
+
+    // Enter and Space start what a click starts.
+    QTest::keyClick(clientes, Qt::Key_Return);
+    QTest::keyClick(clientes, Qt::Key_Space);
+    QCOMPARE(ui.programas().size(), 2);
+    QCOMPARE(ui.programas().at(0).argumentos, QStringList{MontarArgumento(5, Programa::Clientes)});
+    ui.limpar();
+    QTest::keyClick(Controle<QLabel>(&janela, "imgFabricante"), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(ui.eventos.size(), 1);
+    QCOMPARE(ui.eventos.at(0).tipo, EventoInterface::Endereco);
+    // A disabled icon does nothing with the keyboard either.
+    ui.limpar();
+    QTest::keyClick(Controle<QLabel>(&janela, "imgBackup"), Qt::Key_Return);
     QVERIFY(ui.eventos.isEmpty());
     DefinirCredencial(QString());
 }

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 class TesteConsultas : public QObject
@@ -34,6 +35,12 @@ private slots:
     void semDireitoDeAlterar();
     void limparMantemLinhas();
     void selecaoQueFalha();
+    void colunasCabem();
+    void nascimentoPorData();
+    void primeiraLinhaNoTopo();
+    void enterPesquisa_data();
+    void enterPesquisa();
+    void enterAbreLinha();
 
 private:
     frmCliConsultas* abrirConsulta();
@@ -129,7 +136,6 @@ void TesteConsultas::abertura()
     QCOMPARE(cabecalhos, (QStringList{"", "T", "E", "Código", " Nome", "Telefones", "Nascimto."}));
     QVERIFY(g->isColumnHidden(0));
     QVERIFY(g->horizontalHeaderItem(4)->font().bold());
-    QCOMPARE(g->columnWidth(4), Twips(3500));
     QCOMPARE(Controle<QComboBox>(w, "cmbTipo")->currentText(), QString("Todos"));
     QCOMPARE(Controle<QComboBox>(w, "cmbTipoEmp")->currentText(), QString("Física/Jurídica"));
     QCOMPARE(Controle<QComboBox>(w, "cmbAtivo")->currentText(), QString("Ativos"));
@@ -376,6 +382,118 @@ void TesteConsultas::selecaoQueFalha()
     QCOMPARE(m_iu->eventos[0].icone, Icone::Erro);
     QCOMPARE(w->Grade()->rowCount(), 0);
     QCOMPARE(w->Grade()->columnCount(), 7);
+}
+
+void TesteConsultas::colunasCabem()
+{
+    InserirClienteTeste(ClienteTeste("Dora").codigo("9999999999").nascimento("2005-12-28"));
+    frmCliConsultas* w = abrirConsulta();
+    Controle<QPushButton>(w, "cmdPesquisar")->click();
+    QCoreApplication::processEvents();
+    GradeNorvelta* g = w->Grade();
+    const QFontMetrics fm(g->font());
+    QFont negrito = g->horizontalHeader()->font();
+    negrito.setBold(true);
+    const QFontMetrics fmCab(negrito);
+    // Each narrow column holds its widest value and its heading.
+    const struct {
+        int coluna;
+        const char* valor;
+    } casos[] = {{1, "A"}, {2, "J"}, {3, "9999999999"}, {6, "28/12/2005"}};
+    for (const auto& c : casos) {
+        QVERIFY2(g->columnWidth(c.coluna) >= fm.horizontalAdvance(QString::fromUtf8(c.valor)) + 4,
+                 c.valor);
+        QVERIFY(g->columnWidth(c.coluna) >=
+                fmCab.horizontalAdvance(g->horizontalHeaderItem(c.coluna)->text()) + 4);
+    }
+    // The name takes the rest, and nothing runs past the grid.
+    int soma = 0;
+    for (int c = 0; c < g->columnCount(); ++c)
+        soma += g->isColumnHidden(c) ? 0 : g->columnWidth(c);
+    QCOMPARE(soma, g->viewport()->width());
+    QVERIFY(g->columnWidth(4) > g->columnWidth(3));
+    QVERIFY(!g->horizontalScrollBar()->isVisible());
+}
+
+void TesteConsultas::nascimentoPorData()
+{
+    InserirClientesTeste({ClienteTeste("Dora").nascimento("1999-01-31"),
+                          ClienteTeste("Edu").nascimento("1980-12-01"),
+                          ClienteTeste("Fábio").nascimento("1980-02-15")});
+    frmCliConsultas* w = abrirConsulta();
+    Ativar(m_principal.get());
+    w->CarregarGrade(true);
+    QHeaderView* cab = w->Grade()->horizontalHeader();
+    QTest::mouseClick(cab->viewport(), Qt::LeftButton, {},
+                      QPoint(cab->sectionViewportPosition(6) + 5, cab->height() / 2));
+    // As text, 01/12/1980 would come first and 31/01/1999 last but one.
+    QCOMPARE(nomes().mid(2), (QStringList{"Fábio", "Ana Souza", "Edu", "Dora"}));
+}
+
+void TesteConsultas::primeiraLinhaNoTopo()
+{
+    QList<ClienteTeste> muitos;
+    for (int i = 0; i < 60; ++i)
+        muitos << ClienteTeste(QString("Cliente %1").arg(i, 2, 10, QChar('0')));
+    InserirClientesTeste(muitos);
+    frmCliConsultas* w = abrirConsulta();
+    for (int vez = 0; vez < 2; ++vez) {
+        Controle<QPushButton>(w, "cmdPesquisar")->click();
+        QCoreApplication::processEvents();
+        GradeNorvelta* g = w->Grade();
+        QCOMPARE(g->currentRow(), g->rowCount() - 1);
+        QCOMPARE(g->rowAt(0), 0);
+        QCOMPARE(g->verticalScrollBar()->value(), 0);
+    }
+}
+
+void TesteConsultas::enterPesquisa_data()
+{
+    QTest::addColumn<QString>("campo");
+    for (const char* c : {"txtCodigo", "txtCnpj", "txtNome", "txtCidade", "cmbTipo", "cmbTipoEmp",
+                          "cmbAtivo", "cmbEstado"})
+        QTest::newRow(c) << c;
+}
+
+void TesteConsultas::enterPesquisa()
+{
+    QFETCH(QString, campo);
+    frmCliConsultas* w = abrirConsulta();
+    QVERIFY(Ativar(m_principal.get()));
+    QVERIFY(Controle<QPushButton>(w, "cmdPesquisar")->isDefault());
+    QWidget* controle = Controle<QWidget>(w, campo);
+    controle->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), controle);
+    QTest::keyClick(controle, Qt::Key_Return);
+    QCOMPARE(nomes(), (QStringList{"Ana Souza", "Ângela Lima", "Bruno Andrade Ltda"}));
+    // The key never reaches the text.
+    if (auto* caixa = qobject_cast<QLineEdit*>(controle))
+        QCOMPARE(caixa->text(), QString());
+    QTest::keyClick(controle, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(w->Grade()->rowCount(), 3);
+}
+
+void TesteConsultas::enterAbreLinha()
+{
+    frmCliConsultas* w = abrirConsulta();
+    QVERIFY(Ativar(m_principal.get()));
+    w->CarregarGrade(true);
+    GradeNorvelta* g = w->Grade();
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Up);
+    QCOMPARE(g->currentRow(), 1);
+    QTest::keyClick(g, Qt::Key_Return);
+    const QList<frmClientes*> abertas = m_principal->findChildren<frmClientes*>();
+    QCOMPARE(abertas.size(), 1);
+    QCOMPARE(abertas.first()->IdCliente(), m_ids["Ângela Lima"]);
+
+    // Without the right to change, Enter opens nothing either.
+    abertas.first()->Fechar();
+    ProcessarExclusoes();
+    DireitoAlterar = false;
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Return);
+    QVERIFY(m_principal->findChildren<frmClientes*>().isEmpty());
 }
 
 QTEST_MAIN(TesteConsultas)

@@ -111,7 +111,12 @@ void TesteFrmClientes::carregaRegistro()
     QCOMPARE(Controle<QComboBox>(w, "cmbTipo")->currentText(), QString("Cliente/Fornecedor"));
     QVERIFY(Controle<QRadioButton>(w, "optFisica")->isChecked());
     QVERIFY(!Controle<QCheckBox>(w, "chkAtivo")->isChecked());
-    QCOMPARE(Controle<QLineEdit>(w, "txtCnpj")->text(), QString("11144477735"));
+    // Shown as people read it; editing brings back the digits as stored.
+    auto* cnpj = Controle<QLineEdit>(w, "txtCnpj");
+    QCOMPARE(cnpj->text(), QString("111.444.777-35"));
+    cnpj->setFocus();
+    QTRY_VERIFY(cnpj->hasFocus());
+    QCOMPARE(cnpj->text(), QString("11144477735"));
     QCOMPARE(Controle<QLineEdit>(w, "txtCodigo")->text(), QString("M-7"));
     QCOMPARE(Controle<QComboBox>(w, "cmbEstado")->currentText(), QString("RJ"));
     QCOMPARE(Controle<QLineEdit>(w, "txtTelefones")->text(), QString("(21) 2222-3333"));
@@ -142,38 +147,50 @@ void TesteFrmClientes::testeCnpjCpf_data()
     QTest::addColumn<QString>("digitado");
     QTest::addColumn<QString>("resultado");
     QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("exibido"); // once the focus has left the field
 
     QTest::newRow("cnpj 14 completado") << true << "11222333000181"
                                         << "011222333000181"
-                                        << "";
+                                        << ""
+                                        << "11.222.333/0001-81";
     QTest::newRow("cnpj 13 invalido") << true << "1122233300018"
                                       << "1122233300018"
-                                      << "CNPJ Inválido!";
+                                      << "CNPJ Inválido!"
+                                      << "1122233300018";
     QTest::newRow("cnpj 15 valido") << true << "011222333000181"
                                     << "011222333000181"
-                                    << "";
+                                    << ""
+                                    << "11.222.333/0001-81";
     QTest::newRow("cnpj digito errado") << true << "11222333000182"
                                         << "011222333000182"
-                                        << "CNPJ Inválido!";
+                                        << "CNPJ Inválido!"
+                                        << "11.222.333/0001-82";
     QTest::newRow("cnpj 16 sem teste") << true << "0112223330001811"
                                        << "0112223330001811"
-                                       << "";
+                                       << ""
+                                       << "0112223330001811";
     QTest::newRow("cnpj alfanumerico") << true << "12abc34501de35"
                                        << "012ABC34501DE35"
-                                       << "";
+                                       << ""
+                                       << "12.ABC.345/01DE-35";
     QTest::newRow("cpf valido") << false << "11144477735"
                                 << "11144477735"
-                                << "";
+                                << ""
+                                << "111.444.777-35";
     QTest::newRow("cpf digito errado") << false << "11144477736"
                                        << "11144477736"
-                                       << "CPF Inválido!";
+                                       << "CPF Inválido!"
+                                       << "111.444.777-36";
     QTest::newRow("cpf 12 sem teste") << false << "111444777350"
                                       << "111444777350"
-                                      << "";
+                                      << ""
+                                      << "111444777350";
     QTest::newRow("cpf sem letras") << false << "1114a4477-735"
                                     << "11144477735"
-                                    << "";
+                                    << ""
+                                    << "111.444.777-35";
     QTest::newRow("vazio") << true << ""
+                           << ""
                            << ""
                            << "";
 }
@@ -184,6 +201,7 @@ void TesteFrmClientes::testeCnpjCpf()
     QFETCH(QString, digitado);
     QFETCH(QString, resultado);
     QFETCH(QString, mensagem);
+    QFETCH(QString, exibido);
     frmClientes* w = abrir(0, 0);
     Controle<QRadioButton>(w, juridica ? "optJuridica" : "optFisica")->click();
     auto* cnpj = Controle<QLineEdit>(w, "txtCnpj");
@@ -192,12 +210,15 @@ void TesteFrmClientes::testeCnpjCpf()
     QTest::keyClicks(cnpj, digitado);
     QTest::keyClick(cnpj, Qt::Key_Return);
 
-    QCOMPARE(cnpj->text(), resultado);
+    QCOMPARE(cnpj->text(), exibido);
     const QStringList esperadas = mensagem.isEmpty() ? QStringList() : QStringList{mensagem};
     QCOMPARE(m_iu->mensagens(), esperadas);
     if (!mensagem.isEmpty())
         QCOMPARE(m_iu->eventos.first().icone, Icone::Informacao);
     QTRY_COMPARE(QApplication::focusWidget(), Controle<QLineEdit>(w, "txtIe"));
+    cnpj->setFocus();
+    QTRY_VERIFY(cnpj->hasFocus());
+    QCOMPARE(cnpj->text(), resultado);
 }
 
 void TesteFrmClientes::testeSoAoIrParaOutroCampo()
@@ -313,12 +334,12 @@ void TesteFrmClientes::coladoPassaPeloFiltro()
     auto* nome = Controle<QLineEdit>(w, "txtNome");
     nome->setFocus();
     QTest::keyClick(nome, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(nome->text(), QString("Zé DÁvila"));
+    QCOMPARE(nome->text(), QString("Zé D'Ávila"));
     auto* extras = Controle<QPlainTextEdit>(w, "txtExtras");
     extras->setFocus();
     QApplication::clipboard()->setText("a'b\nc'd");
     QTest::keyClick(extras, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(extras->toPlainText(), QString("ab\ncd"));
+    QCOMPARE(extras->toPlainText(), QString("a'b\nc'd"));
 }
 
 void TesteFrmClientes::buscarUltimoCodigo()

@@ -9,14 +9,17 @@
 #include "modSistema.h"
 #include "relatorios/frmCliEtiquetas.h"
 #include "relatorios/modEtiquetas.h"
+#include "relatorios/modFiltrosRelatorio.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QUrl>
 
@@ -429,6 +432,7 @@ private slots:
         // The user is told where the file went and may open it at once.
         QCOMPARE(m_ui->eventos.size(), 3);
         QCOMPARE(m_ui->eventos[0].tipo, EventoInterface::DialogoSalvar);
+        QCOMPARE(m_ui->eventos[0].argumentos.value(0), QDir::homePath());
         QCOMPARE(m_ui->eventos[1].tipo, EventoInterface::Pergunta);
         QCOMPARE(m_ui->eventos[1].texto, QStringLiteral("PDF gravado em:\r\n") + arq +
                                              QStringLiteral("\r\n\r\nDeseja abri-lo agora?"));
@@ -441,6 +445,90 @@ private slots:
         prev->acaoSalvarPdf()->trigger();
         QCOMPARE(m_ui->eventos.size(), 2);
         QCOMPARE(m_ui->eventos[1].tipo, EventoInterface::Pergunta);
+        // The next dialog opened in the folder used last, for this user.
+        QCOMPARE(m_ui->eventos[0].tipo, EventoInterface::DialogoSalvar);
+        QCOMPARE(m_ui->eventos[0].argumentos.value(0), QDir::cleanPath(m_inst->raiz()));
+    }
+
+    void comecarNaEtiqueta_data()
+    {
+        QTest::addColumn<int>("inicio");
+        QTest::addColumn<QStringList>("esquerda");
+        QTest::addColumn<QStringList>("direita");
+        QTest::newRow("1") << 1 << QStringList{"Ana", "Carla"} << QStringList{"Bruno", ""};
+        QTest::newRow("2") << 2 << QStringList{"", "Bruno"} << QStringList{"Ana", "Carla"};
+        QTest::newRow("3") << 3 << QStringList{"", "Ana", "Carla"} << QStringList{"", "Bruno", ""};
+        QTest::newRow("6") << 6 << QStringList{"", "", "", "Bruno"}
+                           << QStringList{"", "", "Ana", "Carla"};
+    }
+    void comecarNaEtiqueta()
+    {
+        QFETCH(int, inicio);
+        QFETCH(QStringList, esquerda);
+        QFETCH(QStringList, direita);
+        for (const char* n : {"Carla", "Ana", "Bruno"})
+            InserirClienteTeste(ClienteTeste(QLatin1String(n)));
+        QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
+        auto* posicao = Controle<QSpinBox>(janela, "txtEtiquetaInicial");
+        QCOMPARE(posicao->value(), 1);
+        posicao->setValue(inicio);
+        janela->Pesquisar();
+        VisualizacaoRelatorio* prev = janela ? janela->Visualizacao() : nullptr;
+        QVERIFY(prev);
+        auto nomes = [&](const char* campo) {
+            QStringList r;
+            for (const ItemColocado& i : prev->paginacao().Itens(QLatin1String(campo)))
+                r << i.texto.section(QStringLiteral("\r\n"), 0, 0);
+            return r;
+        };
+        QCOMPARE(nomes("txtEtiqueta001"), esquerda);
+        QCOMPARE(nomes("txtEtiqueta002"), direita);
+        // Kept for this user: the next window offers it again.
+        frmCliEtiquetas outra;
+        QCOMPARE(Controle<QSpinBox>(&outra, "txtEtiquetaInicial")->value(), inicio);
+    }
+
+    void enterPesquisa_data()
+    {
+        QTest::addColumn<QString>("campo");
+        for (const char* c :
+             {"txtCodigo", "txtCnpj", "txtNome", "txtCidade", "cmbTipo", "cmbEstado", "chkNiver",
+              "txtMgLat", "txtAltura", "cmbModelo", "txtAjusteHorz", "txtEtiquetaInicial"})
+            QTest::newRow(c) << c;
+    }
+    void enterPesquisa()
+    {
+        QFETCH(QString, campo);
+        frmCliEtiquetas janela;
+        QVERIFY(Ativar(&janela));
+        QVERIFY(Controle<QPushButton>(&janela, "cmdPesquisar")->isDefault());
+        QWidget* controle = Controle<QWidget>(&janela, campo);
+        controle->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), controle);
+        const QString antes =
+            qobject_cast<QLineEdit*>(controle) ? qobject_cast<QLineEdit*>(controle)->text() : "";
+        QTest::keyClick(controle, Qt::Key_Return);
+        // No customer: the search ran and said so; the key stays out of the text.
+        QCOMPARE(m_ui->mensagens(), QStringList{TextoNenhumCadastro});
+        if (auto* caixa = qobject_cast<QLineEdit*>(controle))
+            QCOMPARE(caixa->text(), antes);
+    }
+
+    void cepComoSeLe()
+    {
+        InserirClienteTeste(ClienteTeste(QStringLiteral("Ana")).cep(QStringLiteral("01310100")));
+        InserirClienteTeste(ClienteTeste(QStringLiteral("Bia")).cep(QStringLiteral("1310-10")));
+        QPointer<frmCliEtiquetas> janela = new frmCliEtiquetas;
+        janela->Pesquisar();
+        VisualizacaoRelatorio* prev = janela ? janela->Visualizacao() : nullptr;
+        QVERIFY(prev);
+        QVERIFY(prev->paginacao().Itens(QStringLiteral("txtEtiqueta001"))[0].texto.contains(
+            QStringLiteral("\r\n01310-100 / ")));
+        QVERIFY(prev->paginacao().Itens(QStringLiteral("txtEtiqueta002"))[0].texto.contains(
+            QStringLiteral("\r\n1310-10 / ")));
+        QCOMPARE(
+            Textos(QStringLiteral("select strCep from Clientes order by strNome"), BancoClientes),
+            (QStringList{"01310100", "1310-10"}));
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "modDados.h"
 #include "modSistema.h"
 #include "relatorios/frmCliListagem.h"
+#include "relatorios/modFiltrosRelatorio.h"
 #include "relatorios/modListagem.h"
 
 #include <QApplication>
@@ -222,6 +223,65 @@ private slots:
         InserirClienteTeste(QStringLiteral("Ana"));
         NomeEmpresa = QStringLiteral("Tintas 100%d %p");
         QCOMPARE(listar().Itens(QStringLiteral("lblEmpresa"))[0].texto, NomeEmpresa);
+    }
+
+    void numerosComoSeLeem_data()
+    {
+        QTest::addColumn<QString>("cnpjCpf");
+        QTest::addColumn<QString>("cep");
+        QTest::addColumn<QString>("cnpjMostrado");
+        QTest::addColumn<QString>("cepMostrado");
+        QTest::newRow("cnpj 15") << "011222333000181"
+                                 << "01310100"
+                                 << "11.222.333/0001-81"
+                                 << "01310-100";
+        QTest::newRow("cnpj alfanumérico") << "012ABC34501DE35"
+                                           << "01310-100"
+                                           << "12.ABC.345/01DE-35"
+                                           << "01310-100";
+        QTest::newRow("cpf") << "11144477735"
+                             << "1234"
+                             << "111.444.777-35"
+                             << "1234";
+        QTest::newRow("outro") << "123"
+                               << ""
+                               << "123"
+                               << "";
+    }
+    void numerosComoSeLeem()
+    {
+        QFETCH(QString, cnpjCpf);
+        QFETCH(QString, cep);
+        QFETCH(QString, cnpjMostrado);
+        QFETCH(QString, cepMostrado);
+        InserirClienteTeste(ClienteTeste(QStringLiteral("Ana")).cnpjCpf(cnpjCpf).cep(cep));
+        const Paginacao pg = listar();
+        QCOMPARE(pg.Itens(QStringLiteral("strCnpjCpf"))[0].texto, cnpjMostrado);
+        QCOMPARE(pg.Itens(QStringLiteral("strCep"))[0].texto, cepMostrado);
+        QCOMPARE(Textos(QStringLiteral("select strCnpjCpf from Clientes"), BancoClientes),
+                 QStringList{cnpjCpf});
+    }
+
+    void enterPesquisa_data()
+    {
+        QTest::addColumn<QString>("campo");
+        for (const char* c : {"txtCodigo", "txtCnpj", "txtNome", "txtCidade", "cmbTipo",
+                              "cmbTipoEmp", "cmbAtivo", "cmbEstado", "chkNiver"})
+            QTest::newRow(c) << c;
+    }
+    void enterPesquisa()
+    {
+        QFETCH(QString, campo);
+        frmCliListagem janela;
+        QVERIFY(Ativar(&janela));
+        QVERIFY(Controle<QPushButton>(&janela, "cmdPesquisar")->isDefault());
+        QWidget* controle = Controle<QWidget>(&janela, campo);
+        controle->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), controle);
+        QTest::keyClick(controle, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(m_ui->mensagens(), QStringList{TextoNenhumCadastro});
+        if (auto* caixa = qobject_cast<QLineEdit*>(controle))
+            QCOMPARE(caixa->text(), QString());
     }
 
 private:

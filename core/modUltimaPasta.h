@@ -1,0 +1,13 @@
+#pragma once
+// The folder each kind of file dialog opened last, kept per user, so the next dialog
+// of that kind opens there.
+
+#include <QString>
+
+// The folder last used for `uso` (a short fixed name: "Pdf", "Copia", "Csv"), when it
+// still exists; otherwise `padrao`.
+QString UltimaPasta(const QString& uso, const QString& padrao);
+
+// Keeps the folder of `arquivo` (a file chosen in a dialog, or a folder) for `uso`.
+// Empty text (a cancelled dialog) keeps what was there.
+void GuardarUltimaPasta(const QString& uso, const QString& arquivo);
