@@ -88,7 +88,7 @@ template <class F> Medida medir(const QString& arquivo, F montar)
     t.restart();
     const Paginacao pg = r->Paginar();
     m.layout = t.restart();
-    EscreverPdf(*r, pg, arquivo);
+    EscreverPdf(*r, arquivo);
     m.pdf = t.elapsed();
     m.pico = picoKb();
     m.paginas = pg.Paginas();

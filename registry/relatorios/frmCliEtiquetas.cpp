@@ -208,10 +208,8 @@ std::optional<QPointF> frmCliEtiquetas::ajusteDigitado() const
 
 void frmCliEtiquetas::Pesquisar()
 {
-    CompletarOrdemNomes();
-    const SelecaoClientes sel = MontarSelecaoClientes(LerFiltrosRelatorio(this));
-    RecordSet clientes = AbrirRegistros(sel.sql, BancoClientes, sel.parametros);
-    if (clientes.Eof()) {
+    const FonteRelatorio clientes = FonteClientesEtiquetas(LerFiltrosRelatorio(this));
+    if (clientes.contar() == 0) {
         Mensagem(TextoNenhumCadastro, Icone::Informacao);
         return;
     }
@@ -225,7 +223,7 @@ void frmCliEtiquetas::Pesquisar()
     }
 
     try {
-        auto relatorio = MontarRelatorioEtiquetas(TabelaEtiquetas(clientes), *medidas, *ajuste);
+        auto relatorio = MontarRelatorioEtiquetas(clientes, *medidas, *ajuste, m_primeiraPosicao);
         m_visualizacao = new VisualizacaoRelatorio(relatorio, DonoVisualizacao(this));
         m_visualizacao->Mostrar();
     } catch (const ErroRelatorio&) {

@@ -42,6 +42,7 @@ private:
     std::unique_ptr<Ui::frmCliEtiquetas> ui;
     QPointer<VisualizacaoRelatorio> m_visualizacao;
     bool m_focoInicial = false;
+    int m_primeiraPosicao = 1; // first label position of the sheet to print on
 };
 
 // The sketch of a label sheet's top left corner behind the measure fields.

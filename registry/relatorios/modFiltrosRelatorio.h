@@ -2,6 +2,7 @@
 // The filter frame shared by the labels and the listing windows, and their look.
 
 #include "dados/modSelecaoClientes.h"
+#include "relatorio/Relatorio.h"
 
 class QWidget;
 
@@ -23,3 +24,10 @@ void FecharVisualizacoesAnteriores(const QString& titulo);
 
 inline const QString TextoNenhumCadastro = QStringLiteral(
     "Nenhum cadastro localizado para esses paramêtros!\r\nPor favor, refaça sua pesquisa!");
+
+// The customers of the selection, in its order, as a report source: read from
+// "dbClientes" `tamanhoPagina` rows at a time, never all at once. Its columns are
+// `colunas` (a select list) followed by chaveOrdem, chaveNome and chaveId.
+FonteRelatorio FonteSelecaoClientes(const FiltroClientes& filtro, const QString& colunas,
+                                    const QDate& hoje = QDate::currentDate(),
+                                    int tamanhoPagina = 1000);
