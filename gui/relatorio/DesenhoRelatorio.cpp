@@ -26,6 +26,7 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRe
     pintor.setRenderHint(QPainter::TextAntialiasing, true);
     pintor.setPen(Qt::black);
     const ItemRelatorio* ultimo = nullptr;
+    QFontMetricsF metricas{QFont()};
     for (const ItemColocado& c : pagina.itens) {
         const ItemRelatorio& i = *c.item;
         if (i.tipo == ItemRelatorio::Tipo::Linha) {
@@ -35,11 +36,23 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRe
         if (c.texto.isEmpty())
             continue;
         if (&i != ultimo) {
-            pintor.setFont(FonteItem(i, relatorio.fonteSubstituta));
+            const QFont f = FonteItem(i, relatorio.fonteSubstituta);
+            pintor.setFont(f);
+            metricas = QFontMetricsF(f);
             ultimo = &i;
         }
-        const QRect dentro = c.retangulo.adjusted(i.recuo, i.recuo, -i.recuo, -i.recuo);
-        pintor.drawText(dentro, OpcoesTexto(i), TextoDesenho(c.texto));
+        const QString texto = QuebrarPalavrasLongas(TextoDesenho(c.texto), metricas,
+                                                    qMax(1, i.largura - 2 * i.recuo));
+        if (i.recuo > 0) {
+            // Text past its rectangle would reach the edge it must keep off: cut it.
+            const QRect dentro = c.retangulo.adjusted(i.recuo, i.recuo, -i.recuo, -i.recuo);
+            pintor.save();
+            pintor.setClipRect(dentro, Qt::IntersectClip);
+            pintor.drawText(dentro, OpcoesTexto(i), texto);
+            pintor.restore();
+            continue;
+        }
+        pintor.drawText(c.retangulo, OpcoesTexto(i), texto);
     }
     pintor.restore();
 }

@@ -102,6 +102,41 @@ QString TextoDesenho(const QString& texto)
     return t;
 }
 
+QString QuebrarPalavrasLongas(const QString& texto, const QFontMetricsF& metricas, qreal largura)
+{
+    const qreal maior = metricas.maxWidth();
+    const int curta = maior > 0 ? int(largura / maior) : 0; // never wider than the line
+    QString r;
+    const int n = int(texto.size());
+    int i = 0;
+    while (i < n) {
+        int j = i;
+        while (j < n && !texto.at(j).isSpace())
+            ++j;
+        const QStringView palavra = QStringView(texto).mid(i, j - i);
+        if (palavra.size() > curta && metricas.horizontalAdvance(palavra.toString()) > largura) {
+            if (r.isEmpty())
+                r = texto.left(i);
+            qreal x = 0;
+            for (const QChar c : palavra) {
+                const qreal w = metricas.horizontalAdvance(c);
+                if (x + w > largura && x > 0) {
+                    r += QChar(0x200B); // zero-width space: a break opportunity
+                    x = 0;
+                }
+                r += c;
+                x += w;
+            }
+        } else if (!r.isEmpty()) {
+            r += palavra;
+        }
+        if (!r.isEmpty() && j < n)
+            r += texto.at(j);
+        i = j + 1;
+    }
+    return r.isEmpty() ? texto : r;
+}
+
 int OpcoesTexto(const ItemRelatorio& item)
 {
     Qt::Alignment h = item.alinhamento & Qt::AlignHorizontal_Mask;
@@ -417,8 +452,9 @@ struct PaginadorRelatorio::Estado {
         if (texto.size() * p.maiorLargura <= largura && !texto.contains(u'\n') &&
             !texto.contains(u'\r'))
             return qCeil(p.metricas.height()) + 2 * i.recuo;
-        const QRectF r = p.metricas.boundingRect(QRectF(0, 0, largura, 1e9), OpcoesTexto(i),
-                                                 TextoDesenho(texto));
+        const QRectF r = p.metricas.boundingRect(
+            QRectF(0, 0, largura, 1e9), OpcoesTexto(i),
+            QuebrarPalavrasLongas(TextoDesenho(texto), p.metricas, largura));
         return qCeil(r.height()) + 2 * i.recuo;
     }
 

@@ -11,6 +11,7 @@
 #include "modErros.h"
 
 #include <QDate>
+#include <QFontMetricsF>
 #include <QList>
 #include <QPageSize>
 #include <QPoint>
@@ -184,5 +185,8 @@ private:
 QFont FonteItem(const ItemRelatorio& item, const QString& fonteSubstituta);
 // Text as drawn: CR-LF and lone CR become LF.
 QString TextoDesenho(const QString& texto);
+// Words wider than `largura` (an e-mail, a web address) get break opportunities where
+// the line ends, so they wrap instead of running past their field.
+QString QuebrarPalavrasLongas(const QString& texto, const QFontMetricsF& metricas, qreal largura);
 // Drawing flags of an item's text.
 int OpcoesTexto(const ItemRelatorio& item);
