@@ -5,6 +5,7 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
+#include <array>
 #include <deque>
 
 ItemRelatorio ItemRelatorio::Rotulo(const QString& nome, const QString& texto, int esquerda,
@@ -175,6 +176,7 @@ struct Preparado {
     QFont fonte;
     QFontMetricsF metricas{QFont()};
     qreal maiorLargura = 0; // widest glyph: a text this many per character fits a line
+    std::shared_ptr<std::array<qreal, 256>> avancos; // Latin-1 advances, measured once
 };
 
 class LeitorRegistros : public LeitorRelatorio
@@ -273,6 +275,9 @@ struct PaginadorRelatorio::Estado {
                 p.fonte = FonteItem(i, r.fonteSubstituta);
                 p.metricas = QFontMetricsF(p.fonte);
                 p.maiorLargura = p.metricas.maxWidth();
+                p.avancos = std::make_shared<std::array<qreal, 256>>();
+                for (int c = 0; c < 256; ++c)
+                    (*p.avancos)[c] = p.metricas.horizontalAdvance(QChar(c));
                 m_prep.insert(&i, p);
             }
         m_topo = r.margemSuperior;
@@ -442,6 +447,21 @@ struct PaginadorRelatorio::Estado {
         return v.toString();
     }
 
+    // Plain Latin-1 text without a line break whose advances add up to less than the
+    // line (kerning is off, so they add up): no shaping needed.
+    static bool cabeNumaLinha(const Preparado& p, const QString& texto, int largura)
+    {
+        if (texto.size() * p.maiorLargura <= largura)
+            return !texto.contains(u'\n') && !texto.contains(u'\r');
+        qreal x = 0;
+        for (const QChar c : texto) {
+            if (c.unicode() > 255 || c == u'\n' || c == u'\r')
+                return false;
+            x += (*p.avancos)[c.unicode()];
+        }
+        return x <= largura * 0.98;
+    }
+
     int alturaTexto(const ItemRelatorio& i, const QString& texto) const
     {
         if (texto.isEmpty())
@@ -449,8 +469,7 @@ struct PaginadorRelatorio::Estado {
         const Preparado& p = m_prep[&i];
         const int largura = qMax(1, i.largura - 2 * i.recuo);
         // One line without measuring when even the widest glyphs would fit.
-        if (texto.size() * p.maiorLargura <= largura && !texto.contains(u'\n') &&
-            !texto.contains(u'\r'))
+        if (cabeNumaLinha(p, texto, largura))
             return qCeil(p.metricas.height()) + 2 * i.recuo;
         const QRectF r = p.metricas.boundingRect(
             QRectF(0, 0, largura, 1e9), OpcoesTexto(i),
