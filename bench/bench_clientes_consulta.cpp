@@ -6,6 +6,7 @@
 
 #include "GradeNorvelta.h"
 #include "dados/modCliGlobais.h"
+#include "dados/modSelecaoClientes.h"
 #include "dados/modTabelaClientes.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
@@ -18,9 +19,11 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -74,6 +77,53 @@ void criarBase(const InstalacaoTeste& inst, int quantidade)
     std::printf("base: %d linhas inseridas pelo benchmark\n", quantidade);
 }
 
+long picoKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The statement with its parameters spelled out, for a shell.
+QString sqlLiteral(const SelecaoClientes& s)
+{
+    QString sql;
+    int p = 0;
+    for (const QChar c : s.sql) {
+        if (c == u'?' && p < s.parametros.size()) {
+            QString v = s.parametros[p++].toString();
+            v.replace(u'\'', QStringLiteral("''"));
+            sql += u'\'' + v + u'\'';
+        } else {
+            sql += c;
+        }
+    }
+    return sql;
+}
+
+// Median "Run Time: real" of the shell running the statement `vezes` times on the file.
+double tempoShell(const QString& shell, const QString& arquivo, const QString& sql, int vezes)
+{
+    QProcess p;
+    p.start(shell, {arquivo});
+    if (!p.waitForStarted())
+        return -1;
+    QByteArray entrada = ".output /dev/null\n.timer on\n";
+    for (int i = 0; i < vezes + 1; ++i)
+        entrada += sql.toUtf8() + ";\n";
+    p.write(entrada);
+    p.closeWriteChannel();
+    p.waitForFinished(600000);
+    std::vector<double> tempos;
+    for (const QByteArray& l :
+         p.readAllStandardOutput().split('\n') + p.readAllStandardError().split('\n'))
+        if (l.startsWith("Run Time: real "))
+            tempos.push_back(l.mid(15).split(' ').first().toDouble() * 1000);
+    if (tempos.size() > 1)
+        tempos.erase(tempos.begin()); // warm-up
+    return tempos.empty() ? -1 : mediana(tempos);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,7 +141,8 @@ int main(int argc, char** argv)
         AbrirRegistros(QStringLiteral("select count(*) as n from Clientes"), BancoClientes)
             .Campo(QStringLiteral("n"))
             .toInt();
-    std::printf("%d cadastros, mediana de %d execuções\n", total, vezes);
+    std::printf("%d cadastros, mediana de %d execuções, %d núcleos\n", total, vezes,
+                QThread::idealThreadCount());
     DireitoNovo = DireitoLer = DireitoAlterar = true;
 
     frmCliConsultas consulta;
@@ -104,7 +155,20 @@ int main(int argc, char** argv)
         consulta.CarregarGrade(true); // warm-up
         const int linhas = consulta.Grade()->rowCount();
         const double ms = medir(vezes, [&] { consulta.CarregarGrade(true); });
-        std::printf("CarregarGrade %-28s %8.2f ms  (%d linhas)\n", rotulo, ms, linhas);
+        std::printf("CarregarGrade %-28s %8.2f ms  (%d linhas)  pico %ld KB\n", rotulo, ms, linhas,
+                    picoKb());
+        // The engine alone: the stock shells on the same file with the same statement.
+        FiltroClientes f;
+        f.nome = textoNome;
+        f.cidade = textoCidade;
+        const QString sql = sqlLiteral(MontarSelecaoClientes(f, ColunasGradeClientes, 100));
+        for (const char* shell : {"sqlcipher", "sqlite3"}) {
+            const double ref =
+                tempoShell(QLatin1String(shell), CaminhoBanco(BancoClientes), sql, vezes);
+            if (ref > 0)
+                std::printf("   %-10s mesma instrução            %8.2f ms  (%.2fx)\n", shell, ref,
+                            ms / ref);
+        }
     };
     auto casos = [&] {
         caso("filtros padrão", QString(), QString());

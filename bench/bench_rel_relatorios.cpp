@@ -1,156 +1,176 @@
-// Labels and listing of 10,000 customers: time and peak memory to select, lay out
-// and write each report to PDF.
+// Labels and listing of N customers (default 100,000), run as the windows run them:
+// the sample base of the admin tool (folded names filled as the registry fills them),
+// the selection read a page at a time, PDF export and the preview's first page. Each
+// case runs in a process of its own, so its peak memory (getrusage) is its own. The
+// reference is a bare QPdfWriter drawing the same pages, read back from a file.
 
-#include "RegistrosTeste.h"
 #include "SuporteTestes.h"
 
-#include "dados/modSelecaoClientes.h"
 #include "modDados.h"
-#include "modSistema.h"
 #include "relatorio/DesenhoRelatorio.h"
 #include "relatorio/VisualizacaoRelatorio.h"
 #include "relatorios/modEtiquetas.h"
 #include "relatorios/modListagem.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QThread>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace
 {
 
 long picoKb()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
-void zerarPico()
+std::shared_ptr<Relatorio> montar(const QString& qual)
 {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+    const FiltroClientes todos;
+    if (qual == QStringLiteral("etiquetas"))
+        return MontarRelatorioEtiquetas(FonteClientesEtiquetas(todos), ModelosFolha()[0].medidas,
+                                        QPointF());
+    return MontarRelatorioListagem(FonteListagem(todos), QStringLiteral("Nome da Sua Empresa"));
 }
 
-void inserirClientes(int n)
+// The pages laid out once, written item by item for the reference to draw.
+int gravarPaginas(const Relatorio& r, const QString& arquivo)
 {
-    QList<ClienteTeste> clientes;
-    clientes.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        ClienteTeste c(
-            QStringLiteral("Cliente %1 Comércio e Serviços Ltda").arg(i, 5, 10, QLatin1Char('0')));
-        c.codigo(QStringLiteral("C%1").arg(i))
-            .empresa(i % 2 == 0)
-            .tipo(QString::number(i % 3 + 1))
-            .cnpjCpf(QStringLiteral("%1").arg(10000000000LL + i))
-            .ieRg(QStringLiteral("RG %1").arg(i))
-            .endereco(QStringLiteral("Avenida Brasil, %1").arg(i))
-            .cidade(QStringLiteral("Campinas"))
-            .cep(QStringLiteral("13000-000"))
-            .telefones(QStringLiteral("(19) 3333-0000"))
-            .contato(QStringLiteral("Maria"))
-            .email(QStringLiteral("cliente%1@exemplo.com.br").arg(i))
-            .site(QStringLiteral("www.exemplo.com.br"));
-        if (i % 4)
-            c.nascimento(QStringLiteral("1980-%1-15").arg(i % 12 + 1, 2, 10, QLatin1Char('0')));
-        if (i % 3)
-            c.bairro(QStringLiteral("Centro"));
-        if (i % 5 == 0)
-            c.extras(QStringLiteral("Entregar pela manhã.\r\nLigar antes."));
-        clientes << c;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly))
+        return 0;
+    QDataStream s(&f);
+    PaginadorRelatorio p(r);
+    PaginaRelatorio pg;
+    int n = 0;
+    while (p.Proxima(pg)) {
+        s << qint32(pg.itens.size());
+        for (const ItemColocado& c : pg.itens)
+            s << bool(c.item->tipo == ItemRelatorio::Tipo::Linha) << c.retangulo
+              << FonteItem(*c.item, r.fonteSubstituta) << qint32(OpcoesTexto(*c.item)) << c.texto;
+        ++n;
     }
-    InserirClientesTeste(clientes);
+    return n;
 }
 
-struct Medida {
-    qint64 selecao, layout, pdf;
-    long pico;
-    qint64 visualizacao;
-    long picoVisualizacao;
-    int paginas;
-    qint64 bytes;
-};
-
-template <class F> Medida medir(const QString& arquivo, F montar)
+void referencia(const Relatorio& r, const QString& paginas, const QString& pdf)
 {
-    zerarPico();
-    Medida m{};
+    QFile f(paginas);
+    f.open(QIODevice::ReadOnly);
+    QDataStream s(&f);
+    QPdfWriter w(pdf);
+    w.setResolution(1200);
+    w.setPageLayout(QPageLayout(r.papel, QPageLayout::Portrait, QMarginsF()));
+    QPainter p(&w);
+    EscalaTwips(p, 1200);
+    for (bool primeira = true; !s.atEnd(); primeira = false) {
+        if (!primeira)
+            w.newPage();
+        qint32 itens = 0;
+        s >> itens;
+        for (int k = 0; k < itens; ++k) {
+            bool linha;
+            QRect ret;
+            QFont fonte;
+            qint32 opcoes;
+            QString texto;
+            s >> linha >> ret >> fonte >> opcoes >> texto;
+            if (linha) {
+                p.fillRect(ret, Qt::black);
+            } else if (!texto.isEmpty()) {
+                p.setFont(fonte);
+                p.drawText(ret, opcoes, TextoDesenho(texto));
+            }
+        }
+    }
+}
+
+// One case in this process; prints one line.
+int caso(const QString& qual, const QString& modo, const QString& dir)
+{
+    DiretorioBanco = dir;
     QElapsedTimer t;
     t.start();
-    std::shared_ptr<Relatorio> r = montar(m.selecao);
-    t.restart();
-    const Paginacao pg = r->Paginar();
-    m.layout = t.restart();
-    EscreverPdf(*r, pg, arquivo);
-    m.pdf = t.elapsed();
-    m.pico = picoKb();
-    m.paginas = pg.Paginas();
-    m.bytes = QFileInfo(arquivo).size();
-    // The preview draws every page once when it opens.
-    zerarPico();
-    t.restart();
-    {
-        auto* v = new VisualizacaoRelatorio(r);
+    if (modo == QStringLiteral("pdf")) {
+        auto r = montar(qual);
+        const QString arq = dir + QStringLiteral("/") + qual + QStringLiteral(".pdf");
+        PaginadorRelatorio p(*r);
+        const int paginas = p.Contar();
+        EscreverPdf(*r, p, arq);
+        std::printf("%-9s pdf                    %8lld ms  %6d páginas  pico %7ld KB  (%lld KB)\n",
+                    qPrintable(qual), (long long)t.elapsed(), paginas, picoKb(),
+                    (long long)(QFileInfo(arq).size() / 1024));
+    } else if (modo == QStringLiteral("referencia")) {
+        auto r = montar(qual);
+        const QString paginas = dir + QStringLiteral("/") + qual + QStringLiteral(".paginas");
+        const int n = gravarPaginas(*r, paginas);
+        t.restart();
+        referencia(*r, paginas, dir + QStringLiteral("/") + qual + QStringLiteral("-ref.pdf"));
+        std::printf("%-9s QPdfWriter puro        %8lld ms  %6d páginas  pico %7ld KB\n",
+                    qPrintable(qual), (long long)t.elapsed(), n, picoKb());
+        QFile::remove(paginas);
+    } else {
+        auto* v = new VisualizacaoRelatorio(montar(qual));
         v->Mostrar();
-        QCoreApplication::processEvents();
-        m.visualizacao = t.elapsed();
-        m.picoVisualizacao = picoKb();
+        while (v->Vista()->PaginasDesenhadas() == 0 && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 primeira = t.elapsed();
+        v->Vista()->IrPara(v->Paginas() - 1);
+        const int antes = v->Vista()->PaginasDesenhadas();
+        while (v->Vista()->PaginasDesenhadas() == antes && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("%-9s visualização 1ª página %8lld ms  última %6lld ms  %6d páginas  pico "
+                    "%7ld KB\n",
+                    qPrintable(qual), (long long)primeira, (long long)(t.elapsed() - primeira),
+                    v->Paginas(), picoKb());
         delete v;
     }
-    return m;
-}
-
-void imprimir(const char* nome, const Medida& m)
-{
-    std::printf("%-9s selecao %5lld ms  layout %5lld ms  pdf %5lld ms  total %5lld ms  "
-                "paginas %5d  pdf %7lld KB  pico %7ld KB\n",
-                nome, (long long)m.selecao, (long long)m.layout, (long long)m.pdf,
-                (long long)(m.selecao + m.layout + m.pdf), m.paginas, (long long)(m.bytes / 1024),
-                m.pico);
-    std::printf("%-9s visualizacao aberta em %5lld ms  pico %7ld KB\n", nome,
-                (long long)m.visualizacao, m.picoVisualizacao);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-    InstalacaoTeste inst;
-    inserirClientes(n);
-    std::printf("%d clientes, linha de base %ld KB\n", n, picoKb());
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QStringLiteral("--caso"))
+        return caso(args[2], args[3], args[4]);
 
-    const FiltroClientes todos;
-    const Medida etiquetas = medir(inst.raiz() + QStringLiteral("/etiquetas.pdf"), [&](qint64& ms) {
-        QElapsedTimer t;
-        t.start();
-        const SelecaoClientes s = MontarSelecaoClientes(todos);
-        const RecordSet rs = AbrirRegistros(s.sql, BancoClientes, s.parametros);
-        auto r = MontarRelatorioEtiquetas(TabelaEtiquetas(rs), ModelosFolha()[0].medidas);
-        ms = t.elapsed();
-        return r;
-    });
-    imprimir("etiquetas", etiquetas);
-
-    const Medida listagem = medir(inst.raiz() + QStringLiteral("/listagem.pdf"), [&](qint64& ms) {
-        QElapsedTimer t;
-        t.start();
-        const SelecaoClientes s = SelecaoListagem(todos);
-        const RecordSet rs = AbrirRegistros(s.sql, BancoClientes, s.parametros);
-        auto r = MontarRelatorioListagem(rs, QStringLiteral("Nome da sua Empresa"));
-        ms = t.elapsed();
-        return r;
-    });
-    imprimir("listagem", listagem);
+    const int n = args.size() > 1 ? args[1].toInt() : 100000;
+    InstalacaoTeste inst(false);
+    QProcess admin;
+    admin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    admin.start(CaminhoAdmin(), {QStringLiteral("criar-base"), inst.banco(),
+                                 QStringLiteral("--exemplo"), QString::number(n)});
+    if (!admin.waitForFinished(1800000) || admin.exitCode() != 0) {
+        std::printf("norvelta-admin criar-base falhou\n");
+        return 1;
+    }
+    std::printf("%d clientes (norvelta-admin criar-base --exemplo, %lld ms), %d núcleos\n", n,
+                (long long)t.elapsed(), QThread::idealThreadCount());
+    for (const char* qual : {"etiquetas", "listagem"})
+        for (const char* modo : {"referencia", "pdf", "visualizacao"}) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            p.start(app.applicationFilePath(), {QStringLiteral("--caso"), QLatin1String(qual),
+                                                QLatin1String(modo), inst.banco()});
+            p.waitForFinished(-1);
+        }
     return 0;
 }

@@ -196,8 +196,10 @@ void GerarClientesExemplo(int quantidade)
         "strTipo, strCnpjCpf, strIeRg, strDocs, strEndereco, strBairro, strCidade, strEstado, "
         "strCep, strTelefones, strContato, strEmail, strSite, strBanco, strAgencia, strConta, "
         "strExtras, strNomeOrdem) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    // Written in batches, one transaction each: memory stays flat whatever the count.
+    constexpr int Lote = 10000;
     QList<Comando> comandos;
-    comandos.reserve(quantidade);
+    comandos.reserve(qMin(quantidade, Lote));
     const QVariant nulo;
     for (int i = 1; i <= quantidade; ++i) {
         const bool empresa = cem(g) < 35;
@@ -266,6 +268,11 @@ void GerarClientesExemplo(int quantidade)
                         : nulo,
             DobrarTexto(nome)};
         comandos.append(Comando{insercao, p});
+        if (comandos.size() == Lote) {
+            ExecutarTransacao(comandos, BancoClientes);
+            comandos.clear();
+        }
     }
-    ExecutarTransacao(comandos, BancoClientes);
+    if (!comandos.isEmpty())
+        ExecutarTransacao(comandos, BancoClientes);
 }

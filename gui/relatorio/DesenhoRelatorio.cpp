@@ -16,12 +16,18 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const Paginaca
 {
     if (pagina < 0 || pagina >= paginacao.Paginas())
         return;
+    DesenharPagina(pintor, relatorio, paginacao.paginas[pagina]);
+}
+
+void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRelatorio& pagina)
+{
     pintor.save();
     pintor.setRenderHint(QPainter::Antialiasing, true);
     pintor.setRenderHint(QPainter::TextAntialiasing, true);
     pintor.setPen(Qt::black);
     const ItemRelatorio* ultimo = nullptr;
-    for (const ItemColocado& c : paginacao.paginas[pagina].itens) {
+    QFontMetricsF metricas{QFont()};
+    for (const ItemColocado& c : pagina.itens) {
         const ItemRelatorio& i = *c.item;
         if (i.tipo == ItemRelatorio::Tipo::Linha) {
             pintor.fillRect(c.retangulo, Qt::black);
@@ -30,17 +36,37 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const Paginaca
         if (c.texto.isEmpty())
             continue;
         if (&i != ultimo) {
-            pintor.setFont(FonteItem(i, relatorio.fonteSubstituta));
+            const QFont f = FonteItem(i, relatorio.fonteSubstituta);
+            pintor.setFont(f);
+            metricas = QFontMetricsF(f);
             ultimo = &i;
         }
-        pintor.drawText(c.retangulo, OpcoesTexto(i), TextoDesenho(c.texto));
+        const QString texto = QuebrarPalavrasLongas(TextoDesenho(c.texto), metricas,
+                                                    qMax(1, i.largura - 2 * i.recuo));
+        if (i.recuo > 0) {
+            // Text past its rectangle would reach the edge it must keep off: cut it.
+            const QRect dentro = c.retangulo.adjusted(i.recuo, i.recuo, -i.recuo, -i.recuo);
+            pintor.save();
+            pintor.setClipRect(dentro, Qt::IntersectClip);
+            pintor.drawText(dentro, OpcoesTexto(i), texto);
+            pintor.restore();
+            continue;
+        }
+        pintor.drawText(c.retangulo, OpcoesTexto(i), texto);
     }
     pintor.restore();
 }
 
 QImage RenderizarPagina(const Relatorio& relatorio, const Paginacao& paginacao, int pagina, int dpi)
 {
-    const QSize papel = paginacao.papel;
+    if (pagina < 0 || pagina >= paginacao.Paginas())
+        return RenderizarPagina(relatorio, PaginaRelatorio(), dpi);
+    return RenderizarPagina(relatorio, paginacao.paginas[pagina], dpi);
+}
+
+QImage RenderizarPagina(const Relatorio& relatorio, const PaginaRelatorio& pagina, double dpi)
+{
+    const QSize papel = relatorio.TamanhoPapel();
     QImage img(qRound(papel.width() * dpi / 1440.0), qRound(papel.height() * dpi / 1440.0),
                QImage::Format_RGB32);
     const int dpm = qRound(dpi / 0.0254);
@@ -49,7 +75,7 @@ QImage RenderizarPagina(const Relatorio& relatorio, const Paginacao& paginacao, 
     img.fill(Qt::white);
     QPainter p(&img);
     EscalaTwips(p, dpi);
-    DesenharPagina(p, relatorio, paginacao, pagina);
+    DesenharPagina(p, relatorio, pagina);
     p.end();
     return img;
 }
@@ -63,11 +89,12 @@ void AplicarPapel(const Relatorio& relatorio, QPrinter* impressora)
     impressora->setPageMargins(QMarginsF(), QPageLayout::Point);
 }
 
-void ImprimirRelatorio(const Relatorio& relatorio, const Paginacao& paginacao, QPrinter* impressora)
+void ImprimirRelatorio(const Relatorio& relatorio, PaginadorRelatorio& paginador,
+                       QPrinter* impressora)
 {
     AplicarPapel(relatorio, impressora);
     int de = 1;
-    int ate = paginacao.Paginas();
+    int ate = paginador.Contar();
     if (impressora->printRange() == QPrinter::PageRange && impressora->fromPage() > 0) {
         de = qMax(1, impressora->fromPage());
         ate = qMin(ate, impressora->toPage() > 0 ? impressora->toPage() : ate);
@@ -80,16 +107,27 @@ void ImprimirRelatorio(const Relatorio& relatorio, const Paginacao& paginacao, Q
     const QRectF pagina = impressora->pageRect(QPrinter::DevicePixel);
     p.translate(papel.left() - pagina.left(), papel.top() - pagina.top());
     EscalaTwips(p, impressora->resolution());
+    PaginaRelatorio pg;
     for (int n = de; n <= ate; ++n) {
+        if (!(n == de ? paginador.Pagina(n - 1, pg) : paginador.Proxima(pg)))
+            break;
         if (n > de)
             impressora->newPage();
-        DesenharPagina(p, relatorio, paginacao, n - 1);
+        DesenharPagina(p, relatorio, pg);
     }
     p.end();
 }
 
-void EscreverPdf(const Relatorio& relatorio, const Paginacao& paginacao, const QString& arquivo)
+void ImprimirRelatorio(const Relatorio& relatorio, QPrinter* impressora)
 {
+    PaginadorRelatorio paginador(relatorio);
+    ImprimirRelatorio(relatorio, paginador, impressora);
+}
+
+void EscreverPdf(const Relatorio& relatorio, PaginadorRelatorio& paginador, const QString& arquivo)
+{
+    paginador.Contar();
+    paginador.Reiniciar();
     QSaveFile saida(arquivo);
     if (!saida.open(QIODevice::WriteOnly))
         throw ErroRelatorio(QStringLiteral("Não foi possível criar o arquivo: ") + arquivo);
@@ -104,10 +142,11 @@ void EscreverPdf(const Relatorio& relatorio, const Paginacao& paginacao, const Q
         if (!p.begin(&pdf))
             throw ErroRelatorio(QStringLiteral("Não foi possível escrever o PDF: ") + arquivo);
         EscalaTwips(p, dpi);
-        for (int n = 0; n < paginacao.Paginas(); ++n) {
+        PaginaRelatorio pg;
+        for (int n = 0; paginador.Proxima(pg); ++n) {
             if (n > 0)
                 pdf.newPage();
-            DesenharPagina(p, relatorio, paginacao, n);
+            DesenharPagina(p, relatorio, pg);
         }
         p.end();
     }
@@ -117,6 +156,6 @@ void EscreverPdf(const Relatorio& relatorio, const Paginacao& paginacao, const Q
 
 void EscreverPdf(const Relatorio& relatorio, const QString& arquivo)
 {
-    const Paginacao pg = relatorio.Paginar();
-    EscreverPdf(relatorio, pg, arquivo);
+    PaginadorRelatorio paginador(relatorio);
+    EscreverPdf(relatorio, paginador, arquivo);
 }

@@ -5,6 +5,8 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
+#include <array>
+#include <deque>
 
 ItemRelatorio ItemRelatorio::Rotulo(const QString& nome, const QString& texto, int esquerda,
                                     int topo, int largura, int altura)
@@ -101,6 +103,41 @@ QString TextoDesenho(const QString& texto)
     return t;
 }
 
+QString QuebrarPalavrasLongas(const QString& texto, const QFontMetricsF& metricas, qreal largura)
+{
+    const qreal maior = metricas.maxWidth();
+    const int curta = maior > 0 ? int(largura / maior) : 0; // never wider than the line
+    QString r;
+    const int n = int(texto.size());
+    int i = 0;
+    while (i < n) {
+        int j = i;
+        while (j < n && !texto.at(j).isSpace())
+            ++j;
+        const QStringView palavra = QStringView(texto).mid(i, j - i);
+        if (palavra.size() > curta && metricas.horizontalAdvance(palavra.toString()) > largura) {
+            if (r.isEmpty())
+                r = texto.left(i);
+            qreal x = 0;
+            for (const QChar c : palavra) {
+                const qreal w = metricas.horizontalAdvance(c);
+                if (x + w > largura && x > 0) {
+                    r += QChar(0x200B); // zero-width space: a break opportunity
+                    x = 0;
+                }
+                r += c;
+                x += w;
+            }
+        } else if (!r.isEmpty()) {
+            r += palavra;
+        }
+        if (!r.isEmpty() && j < n)
+            r += texto.at(j);
+        i = j + 1;
+    }
+    return r.isEmpty() ? texto : r;
+}
+
 int OpcoesTexto(const ItemRelatorio& item)
 {
     Qt::Alignment h = item.alinhamento & Qt::AlignHorizontal_Mask;
@@ -133,65 +170,253 @@ QList<const SecaoRelatorio*> secoes(const Relatorio& r)
             &r.rodapeRelatorio};
 }
 
-// What Paginar needs per item, prepared once.
+// What the layout needs per item, prepared once.
 struct Preparado {
     int coluna = -1;
     QFont fonte;
     QFontMetricsF metricas{QFont()};
+    qreal maiorLargura = 0; // widest glyph: a text this many per character fits a line
+    std::shared_ptr<std::array<qreal, 256>> avancos; // Latin-1 advances, measured once
 };
 
-class Paginador
+class LeitorRegistros : public LeitorRelatorio
 {
 public:
-    Paginador(const Relatorio& r) : m_r(r), m_papel(r.TamanhoPapel())
+    explicit LeitorRegistros(std::shared_ptr<const QVector<QVector<QVariant>>> linhas)
+        : m_linhas(std::move(linhas))
     {
-        m_hoje = r.dataEmissao.isValid() ? r.dataEmissao : QDate::currentDate();
-        m_textoData = QLocale::system().toString(m_hoje, QLocale::ShortFormat);
+    }
+    QVariant Posicao() const override { return m_atual; }
+    void Retomar(const QVariant& posicao) override
+    {
+        m_atual = posicao.isNull() ? 0 : qBound(0, posicao.toInt(), int(m_linhas->size()));
+    }
+    bool Proximo(QVector<QVariant>& campos) override
+    {
+        if (m_atual >= m_linhas->size())
+            return false;
+        campos = m_linhas->at(m_atual++);
+        return true;
+    }
+
+private:
+    std::shared_ptr<const QVector<QVector<QVariant>>> m_linhas;
+    int m_atual = 0;
+};
+
+} // namespace
+
+FonteRelatorio FonteRelatorio::DeRegistros(const RecordSet& dados)
+{
+    auto linhas = std::make_shared<QVector<QVector<QVariant>>>();
+    RecordSet rs = dados;
+    const int n = int(rs.Colunas().size());
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        QVector<QVariant> l(n);
+        for (int c = 0; c < n; ++c)
+            l[c] = rs.Campo(c);
+        linhas->append(l);
+    }
+    FonteRelatorio f;
+    f.colunas = dados.Colunas();
+    std::shared_ptr<const QVector<QVector<QVariant>>> partilhadas = linhas;
+    f.abrir = [partilhadas] { return std::make_unique<LeitorRegistros>(partilhadas); };
+    f.contar = [partilhadas] { return int(partilhadas->size()); };
+    return f;
+}
+
+struct PaginadorRelatorio::Estado {
+    // A page that starts with a whole record: layout may start again there.
+    struct Marco {
+        int pagina;
+        QVariant posicao;
+        int registro;
+    };
+    static constexpr int PassoMarcos = 8;
+
+    const Relatorio& m_r;
+    QSize m_papel;
+    QString m_textoData;
+    QHash<const ItemRelatorio*, Preparado> m_prep;
+    std::unique_ptr<LeitorRelatorio> m_leitor;
+    QVector<QVariant> m_campos;
+
+    PaginaRelatorio m_atual;
+    std::deque<std::pair<int, PaginaRelatorio>> m_prontas;
+    int m_pagina = 0; // index of m_atual
+    int m_y = 0;
+    int m_topo = 0;
+    int m_limite = 0;
+    bool m_vazia = true;
+    bool m_comecou = false;
+    bool m_acabou = false;
+    bool m_contando = false; // pages are counted, not kept
+    int m_registro = 0;      // number of the next record
+    QVariant m_posAntes;     // reader position before the record being placed
+    int m_proxima = 0;       // page Proxima gives next
+    int m_total = -1;
+    int m_porPagina = 0; // records per page when every page holds the same count
+    QVector<Marco> m_marcos;
+
+    explicit Estado(const Relatorio& r) : m_r(r), m_papel(r.TamanhoPapel())
+    {
+        const QDate hoje = r.dataEmissao.isValid() ? r.dataEmissao : QDate::currentDate();
+        m_textoData = QLocale::system().toString(hoje, QLocale::ShortFormat);
+        const QStringList& cols = r.Fonte().colunas;
         for (const SecaoRelatorio* s : secoes(r))
             for (const ItemRelatorio& i : s->itens) {
                 Preparado p;
-                if (i.tipo == ItemRelatorio::Tipo::Campo) {
-                    const QStringList& cols = r.Dados().Colunas();
+                if (i.tipo == ItemRelatorio::Tipo::Campo)
                     for (int c = 0; c < cols.size(); ++c)
                         if (cols[c].compare(i.texto, Qt::CaseInsensitive) == 0) {
                             p.coluna = c;
                             break;
                         }
-                }
                 p.fonte = FonteItem(i, r.fonteSubstituta);
                 p.metricas = QFontMetricsF(p.fonte);
+                p.maiorLargura = p.metricas.maxWidth();
+                p.avancos = std::make_shared<std::array<qreal, 256>>();
+                for (int c = 0; c < 256; ++c)
+                    (*p.avancos)[c] = p.metricas.horizontalAdvance(QChar(c));
                 m_prep.insert(&i, p);
             }
         m_topo = r.margemSuperior;
         m_limite = m_papel.height() - r.margemInferior - r.rodapePagina.altura;
+        if (r.Fonte().abrir)
+            m_leitor = r.Fonte().abrir();
     }
 
-    Paginacao Executar()
+    // Back to the state before the first record.
+    void reiniciar()
     {
-        m_pg.papel = m_papel;
-        RecordSet dados = m_r.Dados();
-        dados.MoveFirst();
-        novaPagina();
-        colocar(m_r.cabecalhoRelatorio, -1, nullptr);
-        for (int reg = 0; !dados.Eof(); ++reg, dados.MoveNext())
-            colocar(m_r.detalhe, reg, &dados);
-        colocar(m_r.rodapeRelatorio, -1, nullptr);
-
-        // Footers and the page codes once the number of pages is known.
-        const int total = m_pg.Paginas();
-        for (int p = 0; p < total; ++p) {
-            m_pagina = p;
-            m_y = m_limite;
-            colocarAqui(m_r.rodapePagina, -1, nullptr);
-            for (ItemColocado& c : m_pg.paginas[p].itens)
-                if (c.item->tipo == ItemRelatorio::Tipo::Rotulo && c.item->codigos &&
-                    c.texto.contains(u'%'))
-                    c.texto = codigos(c.texto, p + 1, total);
-        }
-        return std::move(m_pg);
+        if (m_leitor)
+            m_leitor->Retomar(QVariant());
+        m_prontas.clear();
+        m_registro = 0;
+        m_pagina = 0;
+        m_comecou = m_acabou = false;
+        m_proxima = 0;
     }
 
-private:
+    // Layout goes on from a page that starts with a whole record.
+    void retomar(int pagina, const QVariant& posicao, int registro)
+    {
+        if (pagina <= 0) {
+            reiniciar();
+            return;
+        }
+        m_prontas.clear();
+        if (m_leitor)
+            m_leitor->Retomar(posicao);
+        m_registro = registro;
+        m_pagina = pagina;
+        m_comecou = true;
+        m_acabou = false;
+        m_proxima = pagina;
+        abrirPagina();
+    }
+
+    // Lays out until a page is ready or the records end.
+    void avancar()
+    {
+        while (m_prontas.empty() && !m_acabou) {
+            if (!m_comecou) {
+                m_comecou = true;
+                m_pagina = 0;
+                abrirPagina();
+                colocar(m_r.cabecalhoRelatorio, -1, false);
+                continue;
+            }
+            m_posAntes = m_leitor ? m_leitor->Posicao() : QVariant();
+            if (m_leitor && m_leitor->Proximo(m_campos)) {
+                colocar(m_r.detalhe, m_registro, true);
+                ++m_registro;
+            } else {
+                colocar(m_r.rodapeRelatorio, -1, false);
+                fecharPagina();
+                m_acabou = true;
+            }
+        }
+    }
+
+    bool proxima(PaginaRelatorio& pagina)
+    {
+        avancar();
+        if (m_prontas.empty())
+            return false;
+        const int n = m_prontas.front().first;
+        pagina = std::move(m_prontas.front().second);
+        m_prontas.pop_front();
+        m_proxima = n + 1;
+        for (ItemColocado& c : pagina.itens)
+            if (c.item->tipo == ItemRelatorio::Tipo::Rotulo && c.item->codigos &&
+                c.texto.contains(u'%'))
+                c.texto = codigos(c.texto, n + 1, m_total);
+        return true;
+    }
+
+    int contar()
+    {
+        if (m_total >= 0)
+            return m_total;
+        m_marcos.clear();
+        m_marcos.append({0, QVariant(), 0});
+        if (contagemDireta()) {
+            reiniciar();
+            return m_total;
+        }
+        reiniciar();
+        m_contando = true;
+        int paginas = 0;
+        PaginaRelatorio descarte;
+        while (proxima(descarte))
+            ++paginas;
+        m_contando = false;
+        m_total = qMax(1, paginas);
+        reiniciar();
+        return m_total;
+    }
+
+    // Fixed-height records without report header or footer: the count of records
+    // gives the pages, and page n starts with record n times the records per page.
+    bool contagemDireta()
+    {
+        const Relatorio& r = m_r;
+        if (!r.Fonte().contar || !r.cabecalhoRelatorio.Vazia() || !r.rodapeRelatorio.Vazia() ||
+            r.detalhe.altura <= 0)
+            return false;
+        for (const ItemRelatorio& i : r.detalhe.itens)
+            if (i.cresce)
+                return false;
+        const int livre = m_limite - m_topo - r.cabecalhoPagina.altura;
+        m_porPagina = qMax(1, livre / r.detalhe.altura);
+        const int n = r.Fonte().contar();
+        m_total = qMax(1, (n + m_porPagina - 1) / m_porPagina);
+        return true;
+    }
+
+    bool pagina(int n, PaginaRelatorio& pagina)
+    {
+        contar();
+        if (n < 0 || n >= m_total)
+            return false;
+        if (n != m_proxima) {
+            if (m_porPagina > 0) {
+                retomar(n, QVariant(n * m_porPagina), n * m_porPagina);
+            } else {
+                auto it = std::upper_bound(m_marcos.begin(), m_marcos.end(), n,
+                                           [](int p, const Marco& m) { return p < m.pagina; });
+                const Marco& m = *(it - 1);
+                if (n < m_proxima || m.pagina > m_proxima)
+                    retomar(m.pagina, m.posicao, m.registro);
+            }
+        }
+        while (proxima(pagina))
+            if (m_proxima - 1 == n)
+                return true;
+        return false;
+    }
+
     QString codigos(QString t, int pagina, int total) const
     {
         t.replace(QStringLiteral("%p"), QString::number(pagina));
@@ -200,13 +425,16 @@ private:
         return t;
     }
 
-    QString valor(const ItemRelatorio& i, const RecordSet* dados) const
+    QString valor(const ItemRelatorio& i, bool registro) const
     {
         if (i.tipo == ItemRelatorio::Tipo::Rotulo)
             return i.texto;
-        if (i.tipo == ItemRelatorio::Tipo::Linha || !dados)
+        if (i.tipo == ItemRelatorio::Tipo::Linha || !registro)
             return QString();
-        const QVariant v = dados->Campo(m_prep[&i].coluna);
+        const int c = m_prep[&i].coluna;
+        if (c < 0 || c >= m_campos.size())
+            return QString();
+        const QVariant& v = m_campos[c];
         if (v.isNull())
             return QString();
         if (!i.formato.isEmpty()) {
@@ -219,22 +447,64 @@ private:
         return v.toString();
     }
 
+    // Plain Latin-1 text without a line break whose advances add up to less than the
+    // line (kerning is off, so they add up): no shaping needed.
+    static bool cabeNumaLinha(const Preparado& p, const QString& texto, int largura)
+    {
+        if (texto.size() * p.maiorLargura <= largura)
+            return !texto.contains(u'\n') && !texto.contains(u'\r');
+        qreal x = 0;
+        for (const QChar c : texto) {
+            if (c.unicode() > 255 || c == u'\n' || c == u'\r')
+                return false;
+            x += (*p.avancos)[c.unicode()];
+        }
+        return x <= largura * 0.98;
+    }
+
     int alturaTexto(const ItemRelatorio& i, const QString& texto) const
     {
         if (texto.isEmpty())
             return 0;
-        const QRectF r = m_prep[&i].metricas.boundingRect(QRectF(0, 0, i.largura, 1e9),
-                                                          OpcoesTexto(i), TextoDesenho(texto));
-        return qCeil(r.height());
+        const Preparado& p = m_prep[&i];
+        const int largura = qMax(1, i.largura - 2 * i.recuo);
+        // One line without measuring when even the widest glyphs would fit.
+        if (cabeNumaLinha(p, texto, largura))
+            return qCeil(p.metricas.height()) + 2 * i.recuo;
+        const QRectF r = p.metricas.boundingRect(
+            QRectF(0, 0, largura, 1e9), OpcoesTexto(i),
+            QuebrarPalavrasLongas(TextoDesenho(texto), p.metricas, largura));
+        return qCeil(r.height()) + 2 * i.recuo;
     }
 
-    void novaPagina()
+    void abrirPagina()
     {
-        m_pg.paginas.append(PaginaRelatorio());
-        m_pagina = m_pg.Paginas() - 1;
+        m_atual = PaginaRelatorio();
         m_y = m_topo;
         m_vazia = true;
-        colocarAqui(m_r.cabecalhoPagina, -1, nullptr);
+        colocarAqui(m_r.cabecalhoPagina, -1);
+    }
+
+    void fecharPagina()
+    {
+        m_y = m_limite;
+        colocarAqui(m_r.rodapePagina, -1);
+        if (m_contando)
+            m_prontas.emplace_back(m_pagina, PaginaRelatorio());
+        else
+            m_prontas.emplace_back(m_pagina, std::move(m_atual));
+        m_atual = PaginaRelatorio();
+    }
+
+    // `inteiro`: the page starts with the record now being placed.
+    void novaPagina(bool inteiro = false)
+    {
+        fecharPagina();
+        ++m_pagina;
+        abrirPagina();
+        if (inteiro && m_contando && m_porPagina == 0 &&
+            m_pagina - m_marcos.last().pagina >= PassoMarcos)
+            m_marcos.append({m_pagina, m_posAntes, m_registro});
     }
 
     QRect retangulo(const ItemRelatorio& i, int y, int altura) const
@@ -243,37 +513,55 @@ private:
                      y + m_r.deslocamento.y(), i.largura, altura);
     }
 
+    void acrescentar(const ItemColocado& c)
+    {
+        if (!m_contando)
+            m_atual.itens.append(c);
+    }
+
     // Places a section at the current position without page checks.
-    void colocarAqui(const SecaoRelatorio& s, int reg, const RecordSet* dados)
+    void colocarAqui(const SecaoRelatorio& s, int reg)
     {
         if (s.Vazia())
             return;
-        QVector<ItemColocado>& destino = m_pg.paginas[m_pagina].itens;
-        for (const ItemRelatorio& i : s.itens)
-            destino.append({&i, &s, reg, retangulo(i, m_y + i.topo, i.altura), valor(i, dados)});
+        if (!m_contando)
+            for (const ItemRelatorio& i : s.itens)
+                acrescentar({&i, &s, reg, retangulo(i, m_y + i.topo, i.altura), valor(i, false)});
         m_y += s.altura;
     }
 
-    // Places a section, keeping it whole on one page; a growing field pushes the
-    // items below it down and the section grows by as much.
-    void colocar(const SecaoRelatorio& s, int reg, const RecordSet* dados)
+    struct Pendente {
+        const ItemRelatorio* i;
+        QString texto;
+        int altura;
+    };
+
+    // Places a section, keeping it whole on one page. A growing field pushes the items
+    // below it down; fields side by side grow their row by the tallest of them, and
+    // the growth of every row above adds up.
+    void colocar(const SecaoRelatorio& s, int reg, bool registro)
     {
         if (s.Vazia())
             return;
-        struct Pendente {
-            const ItemRelatorio* i;
-            QString texto;
-            int altura;
-        };
         QVector<Pendente> itens;
         itens.reserve(s.itens.size());
-        QVector<QPair<int, int>> crescimentos; // bottom of the designed item, growth
+        QVector<QPair<int, int>> crescimentos; // bottom of the designed row, its growth
         for (const ItemRelatorio& i : s.itens) {
-            Pendente p{&i, valor(i, dados), i.altura};
+            Pendente p{&i, QString(), i.altura};
+            if (!m_contando || i.cresce)
+                p.texto = valor(i, registro);
             if (i.cresce) {
                 const int h = alturaTexto(i, p.texto);
                 if (h > i.altura) {
-                    crescimentos.append({i.topo + i.altura, h - i.altura});
+                    const int fundo = i.topo + i.altura;
+                    bool achou = false;
+                    for (auto& c : crescimentos)
+                        if (c.first == fundo) {
+                            c.second = qMax(c.second, h - i.altura);
+                            achou = true;
+                        }
+                    if (!achou)
+                        crescimentos.append({fundo, h - i.altura});
                     p.altura = h;
                 }
             }
@@ -283,23 +571,23 @@ private:
             int d = 0;
             for (const auto& c : crescimentos)
                 if (i.topo >= c.first)
-                    d = qMax(d, c.second);
+                    d += c.second;
             return d;
         };
         int altura = s.altura;
         for (const auto& c : crescimentos)
-            altura = qMax(altura, s.altura + c.second);
+            altura += c.second;
 
         if (m_y + altura > m_limite && !m_vazia)
-            novaPagina();
+            novaPagina(registro);
         if (m_y + altura > m_limite && !crescimentos.isEmpty()) {
             colocarPartido(s, reg, itens.constData(), int(itens.size()), desvio);
             return;
         }
-        QVector<ItemColocado>& destino = m_pg.paginas[m_pagina].itens;
-        for (const Pendente& p : itens)
-            destino.append(
-                {p.i, &s, reg, retangulo(*p.i, m_y + p.i->topo + desvio(*p.i), p.altura), p.texto});
+        if (!m_contando)
+            for (const Pendente& p : itens)
+                acrescentar({p.i, &s, reg,
+                             retangulo(*p.i, m_y + p.i->topo + desvio(*p.i), p.altura), p.texto});
         m_y += altura;
         m_vazia = false;
     }
@@ -317,7 +605,7 @@ private:
             const ItemRelatorio& i = *itens[k].i;
             if (!i.cresce || itens[k].altura <= i.altura) {
                 if (desvio(i) == 0)
-                    m_pg.paginas[m_pagina].itens.append(
+                    acrescentar(
                         {&i, &s, reg, retangulo(i, inicio + i.topo, i.altura), itens[k].texto});
                 continue;
             }
@@ -340,9 +628,8 @@ private:
                 l.setLineWidth(i.largura);
                 const int h = qCeil(entre);
                 if (y + h > m_limite && y > topoPedaco) {
-                    m_pg.paginas[m_pagina].itens.append(
-                        {&i, &s, reg, retangulo(i, topoPedaco, y - topoPedaco),
-                         pedaco(texto, comecoPedaco, fimPedaco - comecoPedaco)});
+                    acrescentar({&i, &s, reg, retangulo(i, topoPedaco, y - topoPedaco),
+                                 pedaco(texto, comecoPedaco, fimPedaco - comecoPedaco)});
                     novaPagina();
                     y = m_y;
                     topoPedaco = y;
@@ -352,9 +639,8 @@ private:
                 fimPedaco = l.textStart() + l.textLength();
             }
             layout.endLayout();
-            m_pg.paginas[m_pagina].itens.append({&i, &s, reg,
-                                                 retangulo(i, topoPedaco, y - topoPedaco),
-                                                 pedaco(texto, comecoPedaco, -1)});
+            acrescentar({&i, &s, reg, retangulo(i, topoPedaco, y - topoPedaco),
+                         pedaco(texto, comecoPedaco, -1)});
             fimTexto = y;
             deslocFim = i.topo + i.altura;
         }
@@ -377,7 +663,8 @@ private:
                 c.retangulo.translate(0, base);
             fundo += base;
         }
-        m_pg.paginas[m_pagina].itens += depois;
+        for (const ItemColocado& c : depois)
+            acrescentar(c);
         m_y = qMax(fundo, fimTexto + (s.altura - deslocFim));
         m_vazia = false;
     }
@@ -390,20 +677,10 @@ private:
             p.chop(1);
         return p;
     }
-
-    const Relatorio& m_r;
-    QSize m_papel;
-    QDate m_hoje;
-    QString m_textoData;
-    QHash<const ItemRelatorio*, Preparado> m_prep;
-    Paginacao m_pg;
-    int m_pagina = 0;
-    int m_y = 0;
-    int m_topo = 0;
-    int m_limite = 0;
-    bool m_vazia = true;
 };
 
+namespace
+{
 } // namespace
 
 void Relatorio::Validar() const
@@ -426,7 +703,7 @@ void Relatorio::Validar() const
             if (i.tipo == ItemRelatorio::Tipo::Campo && s != &detalhe)
                 throw ErroRelatorio(QStringLiteral("Campo fora do detalhe: ") + i.nome);
             if (i.tipo == ItemRelatorio::Tipo::Campo &&
-                !m_dados.Colunas().contains(i.texto, Qt::CaseInsensitive))
+                !m_fonte.colunas.contains(i.texto, Qt::CaseInsensitive))
                 throw ErroRelatorio(QStringLiteral("Coluna inexistente nos dados: ") + i.texto);
         }
     }
@@ -441,6 +718,45 @@ void Relatorio::Validar() const
 
 Paginacao Relatorio::Paginar() const
 {
-    Validar();
-    return Paginador(*this).Executar();
+    PaginadorRelatorio p(*this);
+    Paginacao pg;
+    pg.papel = TamanhoPapel();
+    PaginaRelatorio pagina;
+    while (p.Proxima(pagina))
+        pg.paginas.append(std::move(pagina));
+    return pg;
+}
+
+PaginadorRelatorio::PaginadorRelatorio(const Relatorio& relatorio)
+{
+    relatorio.Validar();
+    d = std::make_unique<Estado>(relatorio);
+}
+
+PaginadorRelatorio::~PaginadorRelatorio() = default;
+
+int PaginadorRelatorio::Contar()
+{
+    return d->contar();
+}
+
+bool PaginadorRelatorio::Proxima(PaginaRelatorio& pagina)
+{
+    if (d->m_total < 0) {
+        const int seguinte = d->m_proxima;
+        d->contar();
+        if (seguinte > 0)
+            return d->pagina(seguinte, pagina);
+    }
+    return d->proxima(pagina);
+}
+
+bool PaginadorRelatorio::Pagina(int n, PaginaRelatorio& pagina)
+{
+    return d->pagina(n, pagina);
+}
+
+void PaginadorRelatorio::Reiniciar()
+{
+    d->reiniciar();
 }

@@ -1,20 +1,25 @@
 #pragma once
 // A small banded report: report header, page header, detail repeated per record,
 // page footer, report footer. Positions and sizes are in twips (1440 per inch,
-// 567 per cm). The page layout is computed apart from the drawing (Paginar), so
-// where each item lands can be checked without painting.
+// 567 per cm). The page layout is computed apart from the drawing, so where each item
+// lands can be checked without painting. Records are read from a source one at a time
+// and pages are laid out one at a time (PaginadorRelatorio), so neither the rows nor
+// the pages of a long report are held at once.
 
 #include "Aparencia.h"
 #include "modDados.h"
 #include "modErros.h"
 
 #include <QDate>
+#include <QFontMetricsF>
 #include <QList>
 #include <QPageSize>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QVector>
+#include <functional>
+#include <memory>
 
 // One item of a section.
 struct ItemRelatorio {
@@ -39,6 +44,7 @@ struct ItemRelatorio {
     QString formato;     // date format of a field ("dd/MM/yyyy"); empty: the value as text
     bool cresce = false; // grows downwards with its text, making its section taller
     bool codigos = true; // a label's "%p", "%P", "%d" are replaced (off for outside text)
+    int recuo = 0;       // inner margin: the text keeps this far from the rectangle's edges
 
     static ItemRelatorio Rotulo(const QString& nome, const QString& texto, int esquerda, int topo,
                                 int largura, int altura);
@@ -86,6 +92,30 @@ struct Paginacao {
     int PaginaDoRegistro(const QString& nomeItem, int registro) const;
 };
 
+// Reads a report's records in order and can go back to a position it gave.
+class LeitorRelatorio
+{
+public:
+    virtual ~LeitorRelatorio() = default;
+    // Where the next record is read from; Retomar goes back there.
+    virtual QVariant Posicao() const = 0;
+    // A value from Posicao, a null QVariant (the first record) or an int (that record
+    // number, 0-based).
+    virtual void Retomar(const QVariant& posicao) = 0;
+    // The next record's fields in the source's column order; false after the last.
+    virtual bool Proximo(QVector<QVariant>& campos) = 0;
+};
+
+// Where a report's records come from: each layout opens its own reader.
+struct FonteRelatorio {
+    QStringList colunas;
+    std::function<std::unique_ptr<LeitorRelatorio>()> abrir;
+    std::function<int()> contar; // number of records; may be empty
+
+    // A source over the rows of a record set (held, shared, in memory).
+    static FonteRelatorio DeRegistros(const RecordSet& dados);
+};
+
 class Relatorio
 {
 public:
@@ -108,25 +138,55 @@ public:
     QDate dataEmissao;       // "%d"; today when null
     QString fonteSubstituta; // when set, every item is drawn in this family
 
-    void DefinirDados(const RecordSet& dados) { m_dados = dados; }
-    const RecordSet& Dados() const { return m_dados; }
+    void DefinirDados(const RecordSet& dados) { m_fonte = FonteRelatorio::DeRegistros(dados); }
+    void DefinirFonte(FonteRelatorio fonte) { m_fonte = std::move(fonte); }
+    const FonteRelatorio& Fonte() const { return m_fonte; }
 
     // Paper size in twips (portrait).
     QSize TamanhoPapel() const;
 
     // Checks the design against the paper and the data; throws ErroRelatorio.
     void Validar() const;
-    // Lays out every page. The result points into this report's sections: it stays
-    // valid as long as the report lives unchanged.
+    // Lays out every page at once (small reports, checks). The result points into this
+    // report's sections: it stays valid as long as the report lives unchanged.
     Paginacao Paginar() const;
 
 private:
-    RecordSet m_dados;
+    FonteRelatorio m_fonte;
+};
+
+// Lays a report out one page at a time. The number of pages ("%P") is counted first
+// by a pass that keeps no page; restart points noted on the way let any page be laid
+// out again without starting over. The report must outlive the paginator.
+class PaginadorRelatorio
+{
+public:
+    // Validates the report (throws ErroRelatorio).
+    explicit PaginadorRelatorio(const Relatorio& relatorio);
+    ~PaginadorRelatorio();
+    PaginadorRelatorio(const PaginadorRelatorio&) = delete;
+    PaginadorRelatorio& operator=(const PaginadorRelatorio&) = delete;
+
+    // The number of pages; counted once.
+    int Contar();
+    // The next page in order, from the first; false after the last.
+    bool Proxima(PaginaRelatorio& pagina);
+    // Page n (0-based); false when there is no such page.
+    bool Pagina(int n, PaginaRelatorio& pagina);
+    // The next call of Proxima gives the first page again.
+    void Reiniciar();
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> d;
 };
 
 // 1 pt = 20 twips; fonts are sized in twips so the drawing scale is the device's only.
 QFont FonteItem(const ItemRelatorio& item, const QString& fonteSubstituta);
 // Text as drawn: CR-LF and lone CR become LF.
 QString TextoDesenho(const QString& texto);
+// Words wider than `largura` (an e-mail, a web address) get break opportunities where
+// the line ends, so they wrap instead of running past their field.
+QString QuebrarPalavrasLongas(const QString& texto, const QFontMetricsF& metricas, qreal largura);
 // Drawing flags of an item's text.
 int OpcoesTexto(const ItemRelatorio& item);

@@ -5,44 +5,297 @@
 #include "modUltimaPasta.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPrinter>
+#include <QGuiApplication>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace
+{
+
+QString tr_(const char* texto)
+{
+    // Qt's own preview texts, so its Portuguese translation applies.
+    return QCoreApplication::translate("QPrintPreviewDialog", texto);
+}
+
+QIcon icone(const char* nome)
+{
+    const QString n = QLatin1String(nome);
+    return QIcon::fromTheme(
+        n, QIcon(QStringLiteral(":/qt-project.org/dialogs/qprintpreviewdialog/images/") + n +
+                 QStringLiteral("-24.png")));
+}
+
+constexpr double ZoomMinimo = 0.1;
+constexpr double ZoomMaximo = 8.0;
+constexpr int CacheKb = 48 * 1024;
+
+} // namespace
+
+// --- VistaPaginas ----------------------------------------------------------------
+
+VistaPaginas::VistaPaginas(const Relatorio& relatorio, PaginadorRelatorio& paginador, int paginas,
+                           QWidget* parent)
+    : QAbstractScrollArea(parent), m_relatorio(relatorio), m_paginador(paginador),
+      m_paginas(qMax(1, paginas))
+{
+    setObjectName(QStringLiteral("vistaPaginas"));
+    m_imagens.setMaxCost(CacheKb);
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(40);
+}
+
+QSize VistaPaginas::tamanhoPagina() const
+{
+    const QSize t = m_relatorio.TamanhoPapel();
+    const double px = 96.0 / 1440.0 * m_zoom;
+    return QSize(qMax(1, qRound(t.width() * px)), qMax(1, qRound(t.height() * px)));
+}
+
+int VistaPaginas::PaginaAtual() const
+{
+    const int y = verticalScrollBar()->value() + viewport()->height() / 3;
+    return qBound(0, y / passo(), m_paginas - 1);
+}
+
+void VistaPaginas::DefinirZoom(double zoom)
+{
+    m_ajuste = Ajuste::Livre;
+    zoom = qBound(ZoomMinimo, zoom, ZoomMaximo);
+    if (qFuzzyCompare(zoom, m_zoom))
+        return;
+    const int atual = PaginaAtual();
+    m_zoom = zoom;
+    m_imagens.clear();
+    atualizarBarras();
+    IrPara(atual);
+    emit ZoomMudou(m_zoom);
+}
+
+void VistaPaginas::DefinirAjuste(Ajuste ajuste)
+{
+    m_ajuste = ajuste;
+    aplicarAjuste();
+}
+
+void VistaPaginas::aplicarAjuste()
+{
+    if (m_ajuste == Ajuste::Livre)
+        return;
+    const QSize t = m_relatorio.TamanhoPapel();
+    const double px = 96.0 / 1440.0;
+    const double largura = (viewport()->width() - 2.0 * Espaco) / (t.width() * px);
+    const double altura = (viewport()->height() - 2.0 * Espaco) / (t.height() * px);
+    const double zoom = qBound(
+        ZoomMinimo, m_ajuste == Ajuste::Largura ? largura : qMin(largura, altura), ZoomMaximo);
+    if (qFuzzyCompare(zoom, m_zoom)) {
+        atualizarBarras();
+        return;
+    }
+    const int atual = PaginaAtual();
+    m_zoom = zoom;
+    m_imagens.clear();
+    atualizarBarras();
+    IrPara(atual);
+    emit ZoomMudou(m_zoom);
+}
+
+void VistaPaginas::IrPara(int pagina)
+{
+    pagina = qBound(0, pagina, m_paginas - 1);
+    verticalScrollBar()->setValue(pagina * passo());
+    viewport()->update();
+}
+
+void VistaPaginas::atualizarBarras()
+{
+    const QSize p = tamanhoPagina();
+    const QSize v = viewport()->size();
+    // A long report may be taller than a scroll bar can count: stop at its limit.
+    const qint64 altura = qint64(m_paginas) * passo() + Espaco;
+    const int maxV = int(qMin<qint64>(std::numeric_limits<int>::max() / 2, altura - v.height()));
+    verticalScrollBar()->setRange(0, qMax(0, maxV));
+    verticalScrollBar()->setPageStep(v.height());
+    horizontalScrollBar()->setRange(0, qMax(0, p.width() + 2 * Espaco - v.width()));
+    horizontalScrollBar()->setPageStep(v.width());
+}
+
+void VistaPaginas::resizeEvent(QResizeEvent* evento)
+{
+    QAbstractScrollArea::resizeEvent(evento);
+    aplicarAjuste();
+    atualizarBarras();
+}
+
+void VistaPaginas::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    const int atual = PaginaAtual();
+    if (atual != m_ultimaAvisada) {
+        m_ultimaAvisada = atual;
+        emit PaginaMudou(atual);
+    }
+}
+
+QImage VistaPaginas::imagem(int pagina)
+{
+    if (const QImage* i = m_imagens.object(pagina))
+        return *i;
+    PaginaRelatorio pg;
+    m_paginador.Pagina(pagina, pg);
+    const double razao = devicePixelRatioF();
+    QImage img = RenderizarPagina(m_relatorio, pg, 96.0 * m_zoom * razao);
+    img.setDevicePixelRatio(razao);
+    ++m_desenhadas;
+    const int custo = int(qMax<qint64>(1, img.sizeInBytes() / 1024));
+    if (custo <= m_imagens.maxCost()) // a page larger than the whole cache is not kept
+        m_imagens.insert(pagina, new QImage(img), custo);
+    return img;
+}
+
+void VistaPaginas::paintEvent(QPaintEvent*)
+{
+    const QSize tam = tamanhoPagina();
+    const int topo = verticalScrollBar()->value();
+    const int x =
+        qMax(Espaco, (viewport()->width() - tam.width()) / 2) - horizontalScrollBar()->value();
+    const int primeira = qMax(0, (topo - Espaco) / passo());
+    // Reading a page may let events through (the busy pointer): draw nothing while a
+    // page is being read, and paint only once every visible page is at hand.
+    QVector<std::pair<QRect, QImage>> visiveis;
+    if (!m_lendo) {
+        m_lendo = true;
+        for (int n = primeira; n < m_paginas; ++n) {
+            const int y = Espaco + n * passo() - topo;
+            if (y >= viewport()->height())
+                break;
+            const QImage* guardada = m_imagens.object(n);
+            if (guardada)
+                visiveis.append({QRect(QPoint(x, y), tam), *guardada});
+            else if (!m_suspensa)
+                visiveis.append({QRect(QPoint(x, y), tam), imagem(n)});
+        }
+        m_lendo = false;
+    }
+    QPainter p(viewport());
+    for (const auto& [r, img] : visiveis) {
+        p.fillRect(r.translated(3, 3), QColor(0, 0, 0, 60));
+        p.drawImage(r.topLeft(), img);
+    }
+}
+
+// --- VisualizacaoRelatorio -----------------------------------------------------------
 
 VisualizacaoRelatorio::VisualizacaoRelatorio(std::shared_ptr<const Relatorio> relatorio,
                                              QWidget* parent)
-    : QPrintPreviewDialog(parent), m_relatorio(std::move(relatorio))
+    : QDialog(parent), m_relatorio(std::move(relatorio)), m_impressora(QPrinter::HighResolution)
 {
-    m_paginacao = m_relatorio->Paginar();
+    m_paginador = std::make_unique<PaginadorRelatorio>(*m_relatorio);
+    m_paginas = m_paginador->Contar();
     setObjectName(QStringLiteral("VisualizacaoRelatorio"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_relatorio->titulo);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    AplicarPapel(*m_relatorio, &m_impressora);
+    m_impressora.setDocName(m_relatorio->titulo);
 
-    QPrinter* impressora = printer();
-    AplicarPapel(*m_relatorio, impressora);
-    impressora->setDocName(m_relatorio->titulo);
+    m_vista = new VistaPaginas(*m_relatorio, *m_paginador, m_paginas, this);
+    montarBarra();
+    connect(m_vista, &VistaPaginas::PaginaMudou, this, &VisualizacaoRelatorio::mostrarPagina);
+    connect(m_vista, &VistaPaginas::ZoomMudou, this, &VisualizacaoRelatorio::mostrarZoom);
+    mostrarPagina(0);
+    mostrarZoom(m_vista->Zoom());
+    resize(800, 600);
+}
 
-    connect(this, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* p) { ImprimirRelatorio(*m_relatorio, m_paginacao, p); });
+VisualizacaoRelatorio::~VisualizacaoRelatorio() = default;
+
+void VisualizacaoRelatorio::montarBarra()
+{
+    auto* barra = new QToolBar(this);
+    barra->setIconSize(QSize(24, 24));
+    barra->setToolButtonStyle(Qt::ToolButtonFollowStyle);
+    auto acao = [&](const char* nome, const char* texto, auto funcao) {
+        QAction* a = barra->addAction(icone(nome), tr_(texto));
+        a->setObjectName(QLatin1String(nome));
+        connect(a, &QAction::triggered, this, funcao);
+        return a;
+    };
+    acao("zoom-fit-width", "Fit width",
+         [this] { m_vista->DefinirAjuste(VistaPaginas::Ajuste::Largura); });
+    acao("zoom-fit-page", "Fit page",
+         [this] { m_vista->DefinirAjuste(VistaPaginas::Ajuste::Pagina); });
+    m_zoom = new QComboBox(barra);
+    m_zoom->setObjectName(QStringLiteral("zoom"));
+    m_zoom->setEditable(true);
+    m_zoom->setInsertPolicy(QComboBox::NoInsert);
+    for (int z : {12, 25, 50, 75, 100, 125, 150, 200, 400, 800})
+        m_zoom->addItem(QStringLiteral("%1%").arg(z));
+    m_zoom->setMinimumContentsLength(5);
+    connect(m_zoom, &QComboBox::textActivated, this, [this](const QString& t) {
+        bool ok = false;
+        const double z = QString(t).remove(u'%').trimmed().toDouble(&ok);
+        if (ok && z > 0)
+            m_vista->DefinirZoom(z / 100.0);
+    });
+    barra->addWidget(m_zoom);
+    acao("zoom-in", "Zoom in", [this] { m_vista->DefinirZoom(m_vista->Zoom() * 1.25); });
+    acao("zoom-out", "Zoom out", [this] { m_vista->DefinirZoom(m_vista->Zoom() / 1.25); });
+    barra->addSeparator();
+    acao("go-first", "First page", [this] { m_vista->IrPara(0); });
+    acao("go-previous", "Previous page", [this] { m_vista->IrPara(m_vista->PaginaAtual() - 1); });
+    m_numero = new QLineEdit(barra);
+    m_numero->setObjectName(QStringLiteral("numeroPagina"));
+    m_numero->setAlignment(Qt::AlignRight);
+    m_numero->setValidator(new QIntValidator(1, m_paginas, m_numero));
+    m_numero->setMaximumWidth(
+        m_numero->fontMetrics().horizontalAdvance(QString::number(m_paginas)) + 24);
+    connect(m_numero, &QLineEdit::editingFinished, this,
+            [this] { m_vista->IrPara(m_numero->text().toInt() - 1); });
+    barra->addWidget(m_numero);
+    m_total = new QLabel(QStringLiteral(" / %1 ").arg(m_paginas), barra);
+    m_total->setObjectName(QStringLiteral("totalPaginas"));
+    barra->addWidget(m_total);
+    acao("go-next", "Next page", [this] { m_vista->IrPara(m_vista->PaginaAtual() + 1); });
+    acao("go-last", "Last page", [this] { m_vista->IrPara(m_paginas - 1); });
+    barra->addSeparator();
+    m_imprimir = acao("print", "Print", &VisualizacaoRelatorio::Imprimir);
 
     m_salvarPdf = new QAction(QStringLiteral("Salvar PDF"), this);
     m_salvarPdf->setObjectName(QStringLiteral("salvarpdf"));
     m_salvarPdf->setToolTip(QStringLiteral(" Salvar PDF "));
     connect(m_salvarPdf, &QAction::triggered, this, &VisualizacaoRelatorio::SalvarPdf);
-    if (QToolBar* barra = findChild<QToolBar*>()) {
-        const QString imprimir = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-        for (QAction* a : barra->actions())
-            if (a->text() == imprimir)
-                m_imprimir = a;
-        barra->addSeparator();
-        barra->addAction(m_salvarPdf);
-    } else {
-        addAction(m_salvarPdf);
-    }
+    barra->addSeparator();
+    barra->addAction(m_salvarPdf);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(barra);
+    layout->addWidget(m_vista, 1);
+}
+
+void VisualizacaoRelatorio::mostrarPagina(int pagina)
+{
+    m_numero->setText(QString::number(pagina + 1));
+}
+
+void VisualizacaoRelatorio::mostrarZoom(double zoom)
+{
+    m_zoom->setEditText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
 }
 
 void VisualizacaoRelatorio::Mostrar()
@@ -50,6 +303,19 @@ void VisualizacaoRelatorio::Mostrar()
     showMaximized();
     raise();
     activateWindow();
+}
+
+void VisualizacaoRelatorio::Imprimir()
+{
+    QPrintDialog dialogo(&m_impressora, this);
+    dialogo.setMinMax(1, m_paginas);
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_vista->Suspender(true); // the pages are read in order for the printer meanwhile
+    ImprimirRelatorio(*m_relatorio, *m_paginador, &m_impressora);
+    m_vista->Suspender(false);
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void VisualizacaoRelatorio::SalvarPdf()
@@ -66,8 +332,14 @@ void VisualizacaoRelatorio::SalvarPdf()
         !Perguntar(QStringLiteral("O arquivo já existe. Deseja substituí-lo?")))
         return;
     try {
-        EscreverPdf(*m_relatorio, m_paginacao, arquivo);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_vista->Suspender(true);
+        EscreverPdf(*m_relatorio, *m_paginador, arquivo);
+        m_vista->Suspender(false);
+        QGuiApplication::restoreOverrideCursor();
     } catch (const ErroRelatorio& e) {
+        m_vista->Suspender(false);
+        QGuiApplication::restoreOverrideCursor();
         Mensagem(e.mensagem(), Icone::Erro);
         return;
     }

@@ -1,25 +1,94 @@
 #pragma once
-// The preview of a report: page turning, zoom and printing are the dialog's own;
-// "Salvar PDF" writes the same pages to a file. It owns its report, so it outlives
-// the window that opened it.
+// The preview of a report: page turning, zoom, printing and "Salvar PDF". The pages are
+// counted first; a page is laid out and drawn only when it comes into view, and the
+// last few drawn are kept, so a report of any length opens at once in little memory.
+// It owns its report, so it outlives the window that opened it.
 
 #include "Relatorio.h"
 
-#include <QPrintPreviewDialog>
+#include <QAbstractScrollArea>
+#include <QCache>
+#include <QDialog>
+#include <QImage>
+#include <QPrinter>
 #include <memory>
 
 class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 
-class VisualizacaoRelatorio : public QPrintPreviewDialog
+// The pages one under the other, drawn on demand.
+class VistaPaginas : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    // Lays the report out at once (throws ErroRelatorio, before anything is shown).
+    enum class Ajuste { Largura, Pagina, Livre };
+
+    VistaPaginas(const Relatorio& relatorio, PaginadorRelatorio& paginador, int paginas,
+                 QWidget* parent = nullptr);
+
+    int Paginas() const { return m_paginas; }
+    int PaginaAtual() const; // 0-based: the page at the top of the view
+    double Zoom() const { return m_zoom; }
+    void DefinirZoom(double zoom); // 1.0: the paper's size at 96 dpi
+    void DefinirAjuste(Ajuste ajuste);
+    void IrPara(int pagina);
+    // Pages drawn so far (kept or not), for the curious and for checks.
+    int PaginasDesenhadas() const { return m_desenhadas; }
+    // While suspended only pages already drawn are shown: the paginator is in use.
+    void Suspender(bool suspensa)
+    {
+        m_suspensa = suspensa;
+        if (!suspensa)
+            viewport()->update();
+    }
+
+signals:
+    void PaginaMudou(int pagina);
+    void ZoomMudou(double zoom);
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    QSize tamanhoPagina() const; // device-independent pixels at the zoom
+    int passo() const { return tamanhoPagina().height() + Espaco; }
+    void atualizarBarras();
+    void aplicarAjuste();
+    QImage imagem(int pagina);
+
+    static constexpr int Espaco = 12;
+    const Relatorio& m_relatorio;
+    PaginadorRelatorio& m_paginador;
+    int m_paginas;
+    double m_zoom = 1.0;
+    Ajuste m_ajuste = Ajuste::Largura;
+    QCache<int, QImage> m_imagens; // cost in KB
+    bool m_lendo = false;
+    bool m_suspensa = false;
+    int m_desenhadas = 0;
+    int m_ultimaAvisada = -1;
+};
+
+class VisualizacaoRelatorio : public QDialog
+{
+    Q_OBJECT
+public:
+    // Validates the report and counts its pages (throws ErroRelatorio, before anything
+    // is shown).
     explicit VisualizacaoRelatorio(std::shared_ptr<const Relatorio> relatorio,
                                    QWidget* parent = nullptr);
+    ~VisualizacaoRelatorio() override;
 
     const Relatorio& relatorio() const { return *m_relatorio; }
-    const Paginacao& paginacao() const { return m_paginacao; }
+    int Paginas() const { return m_paginas; }
+    // Every page laid out at once: meant for checks on small reports.
+    Paginacao paginacao() const { return m_relatorio->Paginar(); }
+    VistaPaginas* Vista() const { return m_vista; }
+    QPrinter* printer() { return &m_impressora; }
     QAction* acaoSalvarPdf() const { return m_salvarPdf; }
     // The toolbar's print button.
     QAction* acaoImprimir() const { return m_imprimir; }
@@ -29,10 +98,21 @@ public:
 
 public slots:
     void SalvarPdf();
+    void Imprimir();
 
 private:
+    void montarBarra();
+    void mostrarPagina(int pagina);
+    void mostrarZoom(double zoom);
+
     std::shared_ptr<const Relatorio> m_relatorio;
-    Paginacao m_paginacao;
+    std::unique_ptr<PaginadorRelatorio> m_paginador;
+    int m_paginas = 0;
+    QPrinter m_impressora;
+    VistaPaginas* m_vista = nullptr;
     QAction* m_salvarPdf = nullptr;
     QAction* m_imprimir = nullptr;
+    QLineEdit* m_numero = nullptr;
+    QLabel* m_total = nullptr;
+    QComboBox* m_zoom = nullptr;
 };

@@ -41,3 +41,15 @@ struct SelecaoClientes {
 SelecaoClientes MontarSelecaoClientes(const FiltroClientes& filtro,
                                       const QString& colunas = QStringLiteral("*"), int limite = 0,
                                       const QDate& hoje = QDate::currentDate());
+
+// "select count(*) as n" over the same conditions.
+SelecaoClientes MontarContagemClientes(const FiltroClientes& filtro,
+                                       const QDate& hoje = QDate::currentDate());
+
+// The same selection read one page at a time, in the same order with intID breaking
+// ties: `tamanho` rows after the row whose key (strNomeOrdem, strNome, intID) is
+// `depois`, or, without a key, from row number `inicio`. Each row also carries its key
+// as chaveOrdem, chaveNome and chaveId.
+SelecaoClientes MontarPaginaClientes(const FiltroClientes& filtro, const QString& colunas,
+                                     const QVariantList& depois, int inicio, int tamanho,
+                                     const QDate& hoje = QDate::currentDate());

@@ -229,10 +229,8 @@ std::optional<QPointF> frmCliEtiquetas::ajusteDigitado() const
 
 void frmCliEtiquetas::Pesquisar()
 {
-    CompletarOrdemNomes();
-    const SelecaoClientes sel = MontarSelecaoClientes(LerFiltrosRelatorio(this));
-    RecordSet clientes = AbrirRegistros(sel.sql, BancoClientes, sel.parametros);
-    if (clientes.Eof()) {
+    const FonteRelatorio clientes = FonteClientesEtiquetas(LerFiltrosRelatorio(this));
+    if (clientes.contar() == 0) {
         Mensagem(TextoNenhumCadastro, Icone::Informacao);
         return;
     }
@@ -246,9 +244,8 @@ void frmCliEtiquetas::Pesquisar()
     }
 
     try {
-        auto relatorio = MontarRelatorioEtiquetas(
-            TabelaEtiquetas(ExibicaoClientes(clientes), ui->txtEtiquetaInicial->value()), *medidas,
-            *ajuste);
+        auto relatorio = MontarRelatorioEtiquetas(ExibicaoClientes(clientes), *medidas, *ajuste,
+                                                  ui->txtEtiquetaInicial->value());
         m_visualizacao = new VisualizacaoRelatorio(relatorio, DonoVisualizacao(this));
         m_visualizacao->Mostrar();
     } catch (const ErroRelatorio&) {

@@ -34,9 +34,8 @@ void frmCliListagem::showEvent(QShowEvent* evento)
 
 void frmCliListagem::Pesquisar()
 {
-    const SelecaoClientes sel = SelecaoListagem(LerFiltrosRelatorio(this));
-    const RecordSet dados = AbrirRegistros(sel.sql, BancoClientes, sel.parametros);
-    if (dados.Eof()) {
+    const FonteRelatorio dados = FonteListagem(LerFiltrosRelatorio(this));
+    if (dados.contar() == 0) {
         Mensagem(TextoNenhumCadastro, Icone::Informacao);
         return;
     }

@@ -1,45 +1,137 @@
 #include "modEtiquetas.h"
 
+#include "dados/modTabelaClientes.h"
 #include "modConfig.h"
+#include "modFiltrosRelatorio.h"
 #include "modSistema.h"
 
 #include <QLocale>
 #include <QtMath>
 
-QString TextoEtiqueta(const RecordSet& c)
+namespace
 {
-    auto t = [&](const char* coluna) { return c.Campo(QLatin1String(coluna)).toString(); };
+
+// The label text from a field getter; a null field is empty text.
+template <class F> QString textoEtiqueta(F campo)
+{
+    auto t = [&](const char* coluna) { return campo(coluna).toString(); };
     const QString quebra = QStringLiteral("\r\n");
     QString texto = t("strNome") + quebra + t("strEndereco");
-    if (!c.Nulo(QStringLiteral("strBairro")))
+    if (!campo("strBairro").isNull())
         texto += QStringLiteral(" - ") + t("strBairro");
-    texto += quebra + t("strCep") + QStringLiteral(" / ") + t("strCidade") + QStringLiteral("-") +
-             t("strEstado");
+    // Without a CEP there is nothing for " / " to part, without a state nothing for "-".
+    QString lugar = t("strCidade");
+    const QString estado = t("strEstado");
+    if (!estado.trimmed().isEmpty())
+        lugar += (lugar.trimmed().isEmpty() ? QString() : QStringLiteral("-")) + estado;
+    const QString cep = t("strCep");
+    if (cep.trimmed().isEmpty())
+        texto += quebra + lugar;
+    else if (lugar.trimmed().isEmpty())
+        texto += quebra + cep;
+    else
+        texto += quebra + cep + QStringLiteral(" / ") + lugar;
     return texto;
 }
 
-RecordSet TabelaEtiquetas(RecordSet clientes, int posicaoInicial)
+const QStringList ColunasTexto{QStringLiteral("strNome"),   QStringLiteral("strEndereco"),
+                               QStringLiteral("strBairro"), QStringLiteral("strCep"),
+                               QStringLiteral("strCidade"), QStringLiteral("strEstado")};
+
+// Label rows from a customer reader: the first `vazias` positions empty, then the
+// customers two by two, left and right.
+class LeitorEtiquetas : public LeitorRelatorio
 {
-    const int vazias = qMax(1, posicaoInicial) - 1;
-    QVector<QVector<QVariant>> linhas;
-    linhas.reserve((clientes.RecordCount() + vazias + 1) / 2);
-    for (int i = 0; i + 1 < vazias; i += 2)
-        linhas.append({QString(), QString()});
-    clientes.MoveFirst();
-    if (vazias % 2 == 1 && !clientes.Eof()) {
-        linhas.append({QString(), TextoEtiqueta(clientes)});
-        clientes.MoveNext();
+public:
+    LeitorEtiquetas(std::unique_ptr<LeitorRelatorio> clientes, const QStringList& colunas,
+                    int vazias)
+        : m_clientes(std::move(clientes)), m_vazias(qMax(0, vazias))
+    {
+        for (const QString& c : ColunasTexto)
+            m_indices.insert(c, int(colunas.indexOf(c)));
     }
-    while (!clientes.Eof()) {
-        QVector<QVariant> linha{TextoEtiqueta(clientes), QString()};
-        clientes.MoveNext();
-        if (!clientes.Eof()) {
-            linha[1] = TextoEtiqueta(clientes);
-            clientes.MoveNext();
+
+    QVariant Posicao() const override
+    {
+        return QVariantList{m_posicao, m_clientes->Posicao(), m_fim};
+    }
+
+    void Retomar(const QVariant& posicao) override
+    {
+        m_fim = false;
+        if (posicao.typeId() == QMetaType::QVariantList && posicao.toList().size() == 3) {
+            const QVariantList l = posicao.toList();
+            m_posicao = l[0].toInt();
+            m_clientes->Retomar(l[1]);
+            m_fim = l[2].toBool();
+        } else {
+            const int linha = posicao.isNull() ? 0 : qMax(0, posicao.toInt());
+            m_posicao = 2 * linha;
+            m_clientes->Retomar(QVariant(qMax(0, m_posicao - m_vazias)));
         }
-        linhas.append(linha);
     }
-    return RecordSet({QStringLiteral("strDados001"), QStringLiteral("strDados002")}, linhas);
+
+    bool Proximo(QVector<QVariant>& campos) override
+    {
+        if (m_fim)
+            return false;
+        campos = {QString(), QString()};
+        for (int lado = 0; lado < 2; ++lado) {
+            if (m_posicao < m_vazias) {
+                ++m_posicao;
+                continue;
+            }
+            if (!m_clientes->Proximo(m_campos)) {
+                m_fim = true;
+                return lado == 1;
+            }
+            ++m_posicao;
+            campos[lado] = textoEtiqueta([&](const char* c) {
+                const int i = m_indices.value(QLatin1String(c), -1);
+                return i >= 0 && i < m_campos.size() ? m_campos[i] : QVariant();
+            });
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<LeitorRelatorio> m_clientes;
+    int m_vazias;
+    int m_posicao = 0; // label positions taken so far
+    bool m_fim = false;
+    QHash<QString, int> m_indices;
+    QVector<QVariant> m_campos;
+};
+
+} // namespace
+
+QString TextoEtiqueta(const RecordSet& c)
+{
+    return textoEtiqueta([&](const char* coluna) { return c.Campo(QLatin1String(coluna)); });
+}
+
+FonteRelatorio FonteEtiquetas(const FonteRelatorio& clientes, int primeiraPosicao)
+{
+    FonteRelatorio f;
+    f.colunas = {QStringLiteral("strDados001"), QStringLiteral("strDados002")};
+    const int vazias = qMax(0, primeiraPosicao - 1);
+    const FonteRelatorio c = clientes;
+    f.abrir = [c, vazias] {
+        return std::make_unique<LeitorEtiquetas>(c.abrir(), c.colunas, vazias);
+    };
+    if (clientes.contar)
+        f.contar = [c, vazias] { return (c.contar() + vazias + 1) / 2; };
+    return f;
+}
+
+RecordSet TabelaEtiquetas(RecordSet clientes, int primeiraPosicao)
+{
+    const FonteRelatorio f = FonteEtiquetas(FonteRelatorio::DeRegistros(clientes), primeiraPosicao);
+    QVector<QVector<QVariant>> linhas;
+    auto leitor = f.abrir();
+    for (QVector<QVariant> linha; leitor->Proximo(linha);)
+        linhas.append(linha);
+    return RecordSet(f.colunas, linhas);
 }
 
 std::optional<double> LerMedida(const QString& texto)
@@ -166,6 +258,15 @@ std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const RecordSet& tabela,
                                                     const MedidasEtiqueta& medidas,
                                                     const QPointF& ajusteCm)
 {
+    return MontarRelatorioEtiquetas(FonteRelatorio::DeRegistros(tabela), medidas, ajusteCm, 1,
+                                    false);
+}
+
+std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const FonteRelatorio& fonte,
+                                                    const MedidasEtiqueta& medidas,
+                                                    const QPointF& ajusteCm, int primeiraPosicao,
+                                                    bool clientes)
+{
     const double ml = medidas.margLateral * TwipsPorCm;
     const double dh = medidas.distHorizontal * TwipsPorCm;
     const double ms = medidas.margSuperior * TwipsPorCm;
@@ -203,11 +304,19 @@ std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const RecordSet& tabela,
             lado == 0 ? QStringLiteral("strDados001") : QStringLiteral("strDados002"),
             qRound(lado == 0 ? ml : ml + w + dh), 0, qRound(w), qRound(h));
         e.tamanho = 9.75;
+        // Kept off the label's edge, where a sheet fed a little askew cuts the text.
+        e.recuo = qMin(RecuoEtiqueta, qMin(qRound(w), qRound(h)) / 4);
         r->detalhe.itens << e;
     }
-    r->DefinirDados(tabela);
+    r->DefinirFonte(clientes ? FonteEtiquetas(fonte, primeiraPosicao) : fonte);
     if (r->cabecalhoPagina.altura + r->detalhe.altura > r->TamanhoPapel().height())
         throw ErroRelatorio(QStringLiteral("A primeira linha de etiquetas não cabe na página."));
     r->Validar();
     return r;
+}
+
+FonteRelatorio FonteClientesEtiquetas(const FiltroClientes& filtro, const QDate& hoje)
+{
+    CompletarOrdemNomes();
+    return FonteSelecaoClientes(filtro, ColunasEtiqueta, hoje);
 }

@@ -2,6 +2,7 @@
 // Address labels without a window: label text, the label table two per row, the
 // sheet measures and models, the printer offset, and the layout of dtRptEtiqueta.
 
+#include "dados/modSelecaoClientes.h"
 #include "modDados.h"
 #include "relatorio/Relatorio.h"
 
@@ -24,13 +25,25 @@ struct MedidasEtiqueta {
 // 1 cm in twips.
 inline constexpr double TwipsPorCm = 567.0;
 
-// Label text of the current customer row: name, address (" - " district), CEP / city-state.
+// Label text of the current customer row: name, address (" - " district), then
+// "CEP / city-state", leaving out " / " without a CEP and "-" without a state.
 QString TextoEtiqueta(const RecordSet& clientes);
 
-// Walks every row two at a time: columns strDados001 (left) and strDados002 (right,
-// empty for the last customer of an odd count). `posicaoInicial` (1 = the first label)
-// leaves the positions before it empty, for a sheet already partly used.
-RecordSet TabelaEtiquetas(RecordSet clientes, int posicaoInicial = 1);
+// Label rows from customers: columns strDados001 (left) and strDados002 (right, empty
+// for the last customer of an odd count). The first primeiraPosicao - 1 positions, left
+// to right and top to bottom, stay empty (a partly used sheet).
+FonteRelatorio FonteEtiquetas(const FonteRelatorio& clientes, int primeiraPosicao = 1);
+// The same rows in memory (small selections, checks).
+RecordSet TabelaEtiquetas(RecordSet clientes, int primeiraPosicao = 1);
+
+// The customers of the labels as the window reads them: the folded names completed,
+// then the selection a page at a time.
+FonteRelatorio FonteClientesEtiquetas(const FiltroClientes& filtro,
+                                      const QDate& hoje = QDate::currentDate());
+
+// Columns of the customer table the label text reads.
+inline const QString ColunasEtiqueta =
+    QStringLiteral("strNome, strEndereco, strBairro, strCep, strCidade, strEstado");
 
 // A measure as typed, in the user's locale ("2,5"); nullopt when not a number.
 std::optional<double> LerMedida(const QString& texto);
@@ -65,5 +78,13 @@ void GravarConfiguracaoEtiqueta(const MedidasEtiqueta& medidas);
 std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const RecordSet& tabela,
                                                     const MedidasEtiqueta& medidas,
                                                     const QPointF& ajusteCm = QPointF());
+// The same over a source of customers (clientes true; their labels from the first
+// primeiraPosicao on) or of label rows (false), read a page at a time.
+std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const FonteRelatorio& fonte,
+                                                    const MedidasEtiqueta& medidas,
+                                                    const QPointF& ajusteCm,
+                                                    int primeiraPosicao = 1, bool clientes = true);
+// Inner margin of the label text, in twips (1.5 mm).
+inline constexpr int RecuoEtiqueta = 85;
 inline constexpr int LarguraRelatorioEtiquetas = 11895;
 inline const QString TituloVisualizacaoEtiquetas = QStringLiteral("Visualização das Etiquetas");

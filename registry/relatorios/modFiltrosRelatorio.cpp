@@ -1,6 +1,10 @@
 #include "modFiltrosRelatorio.h"
 
+#include "dados/modExibicaoClientes.h"
+
 #include "Aparencia.h"
+#include "modDados.h"
+#include "modSistema.h"
 #include "relatorio/VisualizacaoRelatorio.h"
 
 #include <QAbstractSpinBox>
@@ -15,6 +19,63 @@
 
 namespace
 {
+// Reads the selection page by page, going on after the key of the last row read.
+class LeitorSelecao : public LeitorRelatorio
+{
+public:
+    LeitorSelecao(const FiltroClientes& filtro, const QString& colunas, const QDate& hoje,
+                  int tamanho)
+        : m_filtro(filtro), m_colunas(colunas), m_hoje(hoje), m_tamanho(tamanho)
+    {
+    }
+
+    QVariant Posicao() const override { return m_chave.isEmpty() ? QVariant(m_inicio) : m_chave; }
+
+    void Retomar(const QVariant& posicao) override
+    {
+        m_pagina = RecordSet();
+        m_fim = false;
+        m_chave.clear();
+        m_inicio = 0;
+        if (posicao.typeId() == QMetaType::QVariantList && posicao.toList().size() == 3)
+            m_chave = posicao.toList();
+        else if (!posicao.isNull())
+            m_inicio = qMax(0, posicao.toInt());
+    }
+
+    bool Proximo(QVector<QVariant>& campos) override
+    {
+        if (m_pagina.Eof()) {
+            if (m_fim)
+                return false;
+            const SelecaoClientes s =
+                MontarPaginaClientes(m_filtro, m_colunas, m_chave, m_inicio, m_tamanho, m_hoje);
+            m_pagina = AbrirRegistros(s.sql, BancoClientes, s.parametros);
+            m_fim = m_pagina.RecordCount() < m_tamanho;
+            if (m_pagina.Eof())
+                return false;
+        }
+        const int n = int(m_pagina.Colunas().size());
+        campos.resize(n);
+        for (int c = 0; c < n; ++c)
+            campos[c] = m_pagina.Campo(c);
+        // The key is the last three columns.
+        m_chave = {campos[n - 3], campos[n - 2], campos[n - 1]};
+        m_pagina.MoveNext();
+        return true;
+    }
+
+private:
+    FiltroClientes m_filtro;
+    QString m_colunas;
+    QDate m_hoje;
+    int m_tamanho;
+    RecordSet m_pagina;
+    bool m_fim = false;
+    QVariantList m_chave; // of the last row read; empty before the first
+    int m_inicio = 0;     // row number to start at when there is no key
+};
+
 template <class T> T* filho(QWidget* raiz, const char* nome)
 {
     return raiz->findChild<T*>(QLatin1String(nome));
@@ -128,4 +189,70 @@ void EnterPesquisa(QWidget* raiz, QPushButton* botao)
             qobject_cast<QCheckBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
             w->installEventFilter(filtro);
     }
+}
+
+FonteRelatorio FonteSelecaoClientes(const FiltroClientes& filtro, const QString& colunas,
+                                    const QDate& hoje, int tamanhoPagina)
+{
+    FonteRelatorio f;
+    const SelecaoClientes vazia = MontarPaginaClientes(filtro, colunas, {}, 0, 1, hoje);
+    f.colunas = AbrirRegistros(vazia.sql, BancoClientes, vazia.parametros).Colunas();
+    const int tamanho = qMax(1, tamanhoPagina);
+    f.abrir = [=] { return std::make_unique<LeitorSelecao>(filtro, colunas, hoje, tamanho); };
+    f.contar = [=] {
+        const SelecaoClientes c = MontarContagemClientes(filtro, hoje);
+        return AbrirRegistros(c.sql, BancoClientes, c.parametros)
+            .Campo(QStringLiteral("n"))
+            .toInt();
+    };
+    return f;
+}
+
+namespace
+{
+
+class LeitorExibicao : public LeitorRelatorio
+{
+public:
+    LeitorExibicao(std::unique_ptr<LeitorRelatorio> leitor, int cnpj, int cep)
+        : m_leitor(std::move(leitor)), m_cnpj(cnpj), m_cep(cep)
+    {
+    }
+    QVariant Posicao() const override { return m_leitor->Posicao(); }
+    void Retomar(const QVariant& posicao) override { m_leitor->Retomar(posicao); }
+    bool Proximo(QVector<QVariant>& campos) override
+    {
+        if (!m_leitor->Proximo(campos))
+            return false;
+        if (m_cnpj >= 0 && m_cnpj < campos.size() && !campos[m_cnpj].isNull())
+            campos[m_cnpj] = ExibirCnpjCpf(campos[m_cnpj].toString());
+        if (m_cep >= 0 && m_cep < campos.size() && !campos[m_cep].isNull())
+            campos[m_cep] = ExibirCep(campos[m_cep].toString());
+        return true;
+    }
+
+private:
+    std::unique_ptr<LeitorRelatorio> m_leitor;
+    int m_cnpj;
+    int m_cep;
+};
+
+int indiceColuna(const QStringList& colunas, const QString& nome)
+{
+    for (int c = 0; c < colunas.size(); ++c)
+        if (colunas[c].compare(nome, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+} // namespace
+
+FonteRelatorio ExibicaoClientes(const FonteRelatorio& clientes)
+{
+    FonteRelatorio f = clientes;
+    const int cnpj = indiceColuna(clientes.colunas, QStringLiteral("strCnpjCpf"));
+    const int cep = indiceColuna(clientes.colunas, QStringLiteral("strCep"));
+    const auto abrir = clientes.abrir;
+    f.abrir = [=] { return std::make_unique<LeitorExibicao>(abrir(), cnpj, cep); };
+    return f;
 }

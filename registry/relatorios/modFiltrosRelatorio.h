@@ -2,6 +2,7 @@
 // The filter frame shared by the labels and the listing windows, and their look.
 
 #include "dados/modSelecaoClientes.h"
+#include "relatorio/Relatorio.h"
 
 class QPushButton;
 class QWidget;
@@ -28,3 +29,14 @@ void EnterPesquisa(QWidget* raiz, QPushButton* botao);
 
 inline const QString TextoNenhumCadastro = QStringLiteral(
     "Nenhum cadastro localizado para esses paramêtros!\r\nPor favor, refaça sua pesquisa!");
+
+// The customers of the selection, in its order, as a report source: read from
+// "dbClientes" `tamanhoPagina` rows at a time, never all at once. Its columns are
+// `colunas` (a select list) followed by chaveOrdem, chaveNome and chaveId.
+FonteRelatorio FonteSelecaoClientes(const FiltroClientes& filtro, const QString& colunas,
+                                    const QDate& hoje = QDate::currentDate(),
+                                    int tamanhoPagina = 1000);
+
+// The customers of a report with strCnpjCpf and strCep (where read) in the forms people
+// read them, record by record as the report reads them.
+FonteRelatorio ExibicaoClientes(const FonteRelatorio& clientes);

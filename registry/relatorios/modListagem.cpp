@@ -1,6 +1,7 @@
 #include "modListagem.h"
 
 #include "dados/modTabelaClientes.h"
+#include "modFiltrosRelatorio.h"
 
 #include "modSistema.h"
 
@@ -30,6 +31,8 @@ ItemRelatorio campo(const QString& coluna, int esquerda, int topo, int largura,
 {
     ItemRelatorio i = ItemRelatorio::Campo(coluna, coluna, esquerda, topo, largura, 225);
     i.alinhamento = alinhamento;
+    // Every value shows whole: a long one wraps and pushes the rows below it down.
+    i.cresce = true;
     return i;
 }
 
@@ -41,12 +44,24 @@ SelecaoClientes SelecaoListagem(const FiltroClientes& filtro, const QDate& hoje)
     return MontarSelecaoClientes(filtro, ColunasListagem, 0, hoje);
 }
 
+FonteRelatorio FonteListagem(const FiltroClientes& filtro, const QDate& hoje)
+{
+    CompletarOrdemNomes();
+    return FonteSelecaoClientes(filtro, ColunasListagem, hoje);
+}
+
 QString IdentificacaoListagem()
 {
     return QStringLiteral("Norvelta - versão ") + VersaoTexto(VersaoClientes);
 }
 
 std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados, const QString& empresa)
+{
+    return MontarRelatorioListagem(FonteRelatorio::DeRegistros(dados), empresa);
+}
+
+std::shared_ptr<Relatorio> MontarRelatorioListagem(const FonteRelatorio& dados,
+                                                   const QString& empresa)
 {
     auto r = std::make_shared<Relatorio>();
     r->titulo = TituloVisualizacaoListagem;
@@ -83,7 +98,6 @@ std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados, const
         campo(QStringLiteral("datNascimento"), 10033, 283, 1462, Qt::AlignHCenter);
     dataNasc.formato = QStringLiteral("dd/MM/yyyy");
     ItemRelatorio extras = campo(QStringLiteral("strExtras"), 1191, 2493, 10318);
-    extras.cresce = true;
     d.itens << rotulo(QStringLiteral("lblCodigo"), QStringLiteral("Código:"), 113, 57, 1021)
             << campo(QStringLiteral("strCodigo"), 1191, 57, 2040)
             << rotulo(QStringLiteral("lblTipo"), QStringLiteral("Tipo:"), 3345, 57, 840)
@@ -145,6 +159,6 @@ std::shared_ptr<Relatorio> MontarRelatorioListagem(const RecordSet& dados, const
                             Qt::AlignHCenter)
               << itemRodape(QStringLiteral("lblPaginas"), QStringLiteral("%p / %P"), 10543, 900,
                             Qt::AlignRight);
-    r->DefinirDados(dados);
+    r->DefinirFonte(dados);
     return r;
 }

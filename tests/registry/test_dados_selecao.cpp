@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#define NOME "(strNomeOrdem glob ? or (strNomeOrdem is null and strNome like ?))"
+
 class TesteSelecao : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,7 @@ private slots:
     void textosDasCombos();
     void encontraNoBanco_data();
     void encontraNoBanco();
+    void nomeSemFormaDobrada();
 };
 
 void TesteSelecao::textoEParametros_data()
@@ -50,19 +53,26 @@ void TesteSelecao::textoEParametros_data()
     f.estado = "SP";
     QTest::newRow("textos na ordem")
         << f
-        << "blnAtivo = 1 and strCodigo like ? and strCnpjCpf like ? and strNome like ? and "
+        << "blnAtivo = 1 and strCodigo like ? and strCnpjCpf like ? and " NOME " and "
            "strCidade like ? and strEstado = ?"
-        << QVariantList{"%12%", "%12345678000195%", "a%", "%São%", "SP"};
+        << QVariantList{"%12%", "%12345678000195%", "a*", "a%", "%São%", "SP"};
 
     f = {};
     f.nome = "an";
     QTest::newRow("nome longo contem")
-        << f << "blnAtivo = 1 and strNome like ?" << QVariantList{"%an%"};
+        << f << "blnAtivo = 1 and " NOME << QVariantList{"*an*", "%an%"};
+
+    // The folded pattern: case and accents out, the typed wildcards kept, GLOB's own
+    // wildcards taken literally.
+    f = {};
+    f.nome = "JOÃO_%*?[x]";
+    QTest::newRow("padrao dobrado")
+        << f << "blnAtivo = 1 and " NOME << QVariantList{"*joao?*[*][?][[]x]*", "%JOÃO_%*?[x]%"};
 
     f = {};
     f.nome = "O'Br";
     QTest::newRow("apostrofo so no parametro")
-        << f << "blnAtivo = 1 and strNome like ?" << QVariantList{"%O'Br%"};
+        << f << "blnAtivo = 1 and " NOME << QVariantList{"*o'br*", "%O'Br%"};
 
     f = {};
     f.codigo = "   ";
@@ -119,7 +129,7 @@ void TesteSelecao::encontraNoBanco_data()
         << QStringList{"Ana Souza", "Ângela Lima", "Bruno 50% Ltda", "João Andrade", "Zé_Mercado"};
     f = {};
     f.ativos = false;
-    QTest::newRow("desativos") << f << QStringList{"Carla Inativa"};
+    QTest::newRow("desativos") << f << QStringList{"Carla Inativa", "Loja [Centro]"};
     f = {};
     f.nome = "a";
     QTest::newRow("uma letra comeca") << f << QStringList{"Ana Souza", "Ângela Lima"};
@@ -130,6 +140,19 @@ void TesteSelecao::encontraNoBanco_data()
     f = {};
     f.nome = "JOAO";
     QTest::newRow("caixa e acento") << f << QStringList{"João Andrade"};
+    f = {};
+    f.nome = "joão";
+    QTest::newRow("minusculas com acento") << f << QStringList{"João Andrade"};
+    f = {};
+    f.nome = "ÂNGELA";
+    QTest::newRow("maiusculas com acento") << f << QStringList{"Ângela Lima"};
+    f = {};
+    f.nome = "[c";
+    f.ativos = false;
+    QTest::newRow("colchete literal") << f << QStringList{"Loja [Centro]"};
+    f = {};
+    f.nome = "j*o";
+    QTest::newRow("asterisco literal") << f << QStringList{};
     f = {};
     f.tipo = "1";
     QTest::newRow("cliente sem ambos") << f << QStringList{"Ana Souza", "João Andrade"};
@@ -192,6 +215,7 @@ void TesteSelecao::encontraNoBanco()
             .cidade("Curitiba")
             .estado("PR"),
         ClienteTeste("Zé_Mercado").tipo("2").empresa(true).cidade("Recife").estado("PE"),
+        ClienteTeste("Loja [Centro]").ativo(false).cidade("Recife").estado("PE"),
         ClienteTeste("Carla Inativa")
             .ativo(false)
             .cidade("Recife")
@@ -206,7 +230,23 @@ void TesteSelecao::encontraNoBanco()
     for (; !rs.Eof(); rs.MoveNext())
         achados << rs.Campo("strNome").toString();
     QCOMPARE(achados, nomes);
-    QCOMPARE(ContarLinhas("Clientes", BancoClientes), 6);
+    QCOMPARE(ContarLinhas("Clientes", BancoClientes), 7);
+}
+
+void TesteSelecao::nomeSemFormaDobrada()
+{
+    // Another tool wrote the row and the file could not be completed: still found.
+    InstalacaoTeste inst;
+    InserirClientesTeste({ClienteTeste("João Andrade"), ClienteTeste("Ana Souza")});
+    ExecutarComando("update Clientes set strNomeOrdem = null", BancoClientes);
+    FiltroClientes f;
+    f.nome = "JOAO";
+    const SelecaoClientes s = MontarSelecaoClientes(f);
+    RecordSet rs = AbrirRegistros(s.sql, BancoClientes, s.parametros);
+    QVERIFY(!rs.Eof());
+    QCOMPARE(rs.Campo("strNome").toString(), QString("João Andrade"));
+    rs.MoveNext();
+    QVERIFY(rs.Eof());
 }
 
 QTEST_GUILESS_MAIN(TesteSelecao)

@@ -7,6 +7,7 @@
 #include "modConfig.h"
 #include "modDados.h"
 #include "modSistema.h"
+#include "relatorio/DesenhoRelatorio.h"
 #include "relatorios/frmCliEtiquetas.h"
 #include "relatorios/modEtiquetas.h"
 #include "relatorios/modFiltrosRelatorio.h"
@@ -319,23 +320,72 @@ private slots:
     void textoDaEtiqueta_data()
     {
         QTest::addColumn<QString>("bairro");
+        QTest::addColumn<QString>("cep");
+        QTest::addColumn<QString>("estado");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("com bairro")
-            << QStringLiteral("Centro") << "Ana\r\nRua Ana, 10 - Centro\r\n13000-000 / Campinas-SP";
-        QTest::newRow("sem bairro") << QString() << "Ana\r\nRua Ana, 10\r\n13000-000 / Campinas-SP";
+        const QString cep = QStringLiteral("13000-000");
+        const QString sp = QStringLiteral("SP");
+        QTest::newRow("com bairro") << QStringLiteral("Centro") << cep << sp
+                                    << "Ana\r\nRua Ana, 10 - Centro\r\n13000-000 / Campinas-SP";
+        QTest::newRow("sem bairro")
+            << QString() << cep << sp << "Ana\r\nRua Ana, 10\r\n13000-000 / Campinas-SP";
+        QTest::newRow("sem cep") << QString() << QString() << sp
+                                 << "Ana\r\nRua Ana, 10\r\nCampinas-SP";
+        QTest::newRow("cep em branco")
+            << QString() << QStringLiteral("  ") << sp << "Ana\r\nRua Ana, 10\r\nCampinas-SP";
+        QTest::newRow("sem estado")
+            << QString() << cep << QString() << "Ana\r\nRua Ana, 10\r\n13000-000 / Campinas";
+        QTest::newRow("sem cep nem estado")
+            << QString() << QString() << QString() << "Ana\r\nRua Ana, 10\r\nCampinas";
     }
     void textoDaEtiqueta()
     {
         QFETCH(QString, bairro);
+        QFETCH(QString, cep);
+        QFETCH(QString, estado);
         QFETCH(QString, esperado);
         InserirClienteTeste(ClienteTeste(QStringLiteral("Ana"))
                                 .endereco(QStringLiteral("Rua Ana, 10"))
                                 .bairro(bairro)
-                                .cep(QStringLiteral("13000-000"))
+                                .cep(cep)
+                                .estado(estado)
                                 .cidade(QStringLiteral("Campinas")));
         const RecordSet rs =
             AbrirRegistros(QStringLiteral("select * from Clientes"), BancoClientes);
         QCOMPARE(TextoEtiqueta(rs), esperado);
+    }
+
+    void textoLongeDaBordaDaEtiqueta()
+    {
+        // Text wider and taller than the label still keeps off its edges when drawn.
+        QString cheio;
+        for (int i = 0; i < 8; ++i)
+            cheio += QStringLiteral("WWWWWW WWWWWWW WWWWWW WWWWWWW WWWWWW\r\n");
+        QVector<QVector<QVariant>> linhas{{cheio, cheio}};
+        const auto r = MontarRelatorioEtiquetas(
+            RecordSet({QStringLiteral("strDados001"), QStringLiteral("strDados002")}, linhas),
+            ModelosFolha()[0].medidas);
+        r->fonteSubstituta = QStringLiteral("DejaVu Sans");
+        const Paginacao pg = r->Paginar();
+        const QRect etiqueta = pg.Itens(QStringLiteral("txtEtiqueta001"))[0].retangulo;
+        constexpr int dpi = 300;
+        const QImage img = RenderizarPagina(*r, pg, 0, dpi);
+        auto px = [&](int twips) { return qRound(twips * dpi / 1440.0); };
+        const QRect dentro(px(etiqueta.left()), px(etiqueta.top()), px(etiqueta.width()),
+                           px(etiqueta.height()));
+        const QRect miolo = dentro.adjusted(px(RecuoEtiqueta) - 1, px(RecuoEtiqueta) - 1,
+                                            -px(RecuoEtiqueta) + 1, -px(RecuoEtiqueta) + 1);
+        int tinta = 0;
+        int fora = 0;
+        for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+            for (int x = dentro.left(); x <= dentro.right(); ++x)
+                if (qGray(img.pixel(x, y)) < 200) {
+                    ++tinta;
+                    if (!miolo.contains(x, y))
+                        ++fora;
+                }
+        QVERIFY(tinta > 0);
+        QCOMPARE(fora, 0);
     }
 
     void aniversariantesNuncaSemData()

@@ -231,14 +231,17 @@ void TesteRelImpressao::etiquetasCartaNaFilaA4()
     for (const char* n : {"Ana Impressa", "Bruno Impresso", "Carla Impressa"})
         QVERIFY2(texto.contains(QLatin1String(n)), qPrintable(texto));
     // Where the sheet's labels are, neither shifted nor scaled on the way: 0,40 cm side
-    // margin, right column at 0,40 + 10,16 + 0,47 cm, top margin 1,27 cm, rows 2,54 cm.
+    // margin, right column at 0,40 + 10,16 + 0,47 cm, top margin 1,27 cm, rows 2,54 cm;
+    // the text keeps the labels' inner margin from their edges.
     const double cm = 72 / 2.54;
+    const double recuo = RecuoEtiqueta / 20.0;
     const QPointF ana = posicaoPalavra(pdf, QStringLiteral("Ana"));
     const QPointF bruno = posicaoPalavra(pdf, QStringLiteral("Bruno"));
     const QPointF carla = posicaoPalavra(pdf, QStringLiteral("Carla"));
-    QVERIFY2(qAbs(ana.x() - 0.40 * cm) < 1 && qAbs(bruno.x() - 11.03 * cm) < 1,
+    QVERIFY2(qAbs(ana.x() - 0.40 * cm - recuo) < 1 && qAbs(bruno.x() - 11.03 * cm - recuo) < 1,
              qPrintable(QStringLiteral("%1 %2").arg(ana.x()).arg(bruno.x())));
-    QVERIFY2(ana.y() >= 1.27 * cm && ana.y() < 1.27 * cm + 4, qPrintable(QString::number(ana.y())));
+    QVERIFY2(ana.y() >= 1.27 * cm + recuo && ana.y() < 1.27 * cm + recuo + 4,
+             qPrintable(QString::number(ana.y())));
     QVERIFY2(qAbs(carla.y() - ana.y() - 2.54 * cm) < 1, qPrintable(QString::number(carla.y())));
 }
 

@@ -5,6 +5,7 @@
 #include "SuporteJanelas.h"
 
 #include "dados/modCliGlobais.h"
+#include "dados/modTabelaClientes.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modSistema.h"
@@ -78,6 +79,40 @@ private slots:
         QCOMPARE(pg.Itens(QStringLiteral("strAtivoDesc"))[0].texto, QStringLiteral("Ativo"));
     }
 
+    void leituraEmPaginasNaOrdemDaSelecao()
+    {
+        // Read a few rows at a time, after the key of the last: every record once, in
+        // name order, equal names kept apart by their identifiers.
+        for (const char* n : {"Bia", "ana", "Ana", "Ângela", "Caio", "Ana", "bia"})
+            InserirClienteTeste(ClienteTeste(QString::fromUtf8(n)));
+        CompletarOrdemNomes();
+        const FiltroClientes todos;
+        const SelecaoClientes s = MontarSelecaoClientes(todos, QStringLiteral("intID, strNome"));
+        QStringList esperados;
+        for (RecordSet rs = AbrirRegistros(s.sql, BancoClientes); !rs.Eof(); rs.MoveNext())
+            esperados << rs.Campo(QStringLiteral("strNome")).toString();
+        const FonteRelatorio f =
+            FonteSelecaoClientes(todos, QStringLiteral("strNome"), QDate::currentDate(), 2);
+        QCOMPARE(f.contar(), 7);
+        auto leitor = f.abrir();
+        QStringList lidos;
+        QVariant meio;
+        QVector<QVariant> campos;
+        while (leitor->Proximo(campos)) {
+            lidos << campos[0].toString();
+            if (lidos.size() == 3)
+                meio = leitor->Posicao();
+        }
+        QCOMPARE(lidos, esperados);
+        // Back to a position given, and to a record number.
+        leitor->Retomar(meio);
+        QVERIFY(leitor->Proximo(campos));
+        QCOMPARE(campos[0].toString(), lidos[3]);
+        leitor->Retomar(QVariant(5));
+        QVERIFY(leitor->Proximo(campos));
+        QCOMPARE(campos[0].toString(), lidos[5]);
+    }
+
     void dataDeNascimento()
     {
         InserirClienteTeste(
@@ -122,6 +157,44 @@ private slots:
         QCOMPARE(pg.Itens(QStringLiteral("lblData"))[0].texto,
                  QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
         ProcessarExclusoes();
+    }
+
+    void camposLongosMostramTudo()
+    {
+        // A 100-character e-mail and a 3-line address wrap; what lies under each moves
+        // down by as much, and the block grows by both.
+        const QString email = QString(88, u'm') + QStringLiteral("@exemplo.com");
+        QCOMPARE(email.size(), 100);
+        InserirClienteTeste(
+            ClienteTeste(QStringLiteral("Ana"))
+                .endereco(QStringLiteral("Rua Um, 10\r\nBloco B, apto. 3\r\nFundos"))
+                .email(email));
+        InserirClienteTeste(QStringLiteral("Bia"));
+        const Paginacao pg = listar();
+        const auto enderecos = pg.Itens(QStringLiteral("strEndereco"));
+        const auto emails = pg.Itens(QStringLiteral("strEmail"));
+        QCOMPARE(emails[0].texto, email);
+        const int cresceuEndereco = enderecos[0].retangulo.height() - 225;
+        const int cresceuEmail = emails[0].retangulo.height() - 225;
+        QVERIFY2(enderecos[0].retangulo.height() >= 3 * 165,
+                 qPrintable(QString::number(cresceuEndereco)));
+        QVERIFY2(emails[0].retangulo.height() >= 2 * 165,
+                 qPrintable(QString::number(cresceuEmail)));
+        QCOMPARE(enderecos[1].retangulo.height(), 225);
+        // Rows keep their distances below each grown field.
+        const auto bairros = pg.Itens(QStringLiteral("strBairro"));
+        QCOMPARE(bairros[0].retangulo.top() - enderecos[0].retangulo.top(),
+                 1133 - 906 + cresceuEndereco);
+        const auto sites = pg.Itens(QStringLiteral("strSite"));
+        QCOMPARE(sites[0].retangulo.top() - emails[0].retangulo.top(), 1927 - 1700 + cresceuEmail);
+        QCOMPARE(emails[0].retangulo.top() - enderecos[0].retangulo.top(),
+                 1700 - 906 + cresceuEndereco);
+        const auto nomes = pg.Itens(QStringLiteral("strNome"));
+        QCOMPARE(nomes[1].retangulo.top() - nomes[0].retangulo.top(),
+                 2835 + cresceuEndereco + cresceuEmail);
+        // Nothing drawn over the grown text: the field beside stays in its row.
+        QCOMPARE(pg.Itens(QStringLiteral("lblBairro"))[0].retangulo.top(),
+                 bairros[0].retangulo.top());
     }
 
     void extrasLongosAlongamOBloco()

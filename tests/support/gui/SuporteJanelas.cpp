@@ -25,10 +25,13 @@ bool Ativar(QWidget* janela)
 
 void FecharJanelas()
 {
-    // Deleting one window may delete others: hold them by guarded pointers.
+    // Deleting one window may delete others: hold them by guarded pointers. Only windows
+    // without a parent: a popup (a combo box's list, a menu) belongs to its widget, which
+    // keeps a plain pointer to it.
     QList<QPointer<QWidget>> abertas;
     for (QWidget* w : QApplication::topLevelWidgets())
-        abertas << w;
+        if (!w->parent())
+            abertas << w;
     for (const QPointer<QWidget>& w : abertas)
         delete w.data();
 }
