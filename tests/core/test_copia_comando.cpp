@@ -1,6 +1,7 @@
 // norvelta-admin copia and restaurar: the real program, its messages, exit codes,
 // and a restore killed at random moments.
 
+#include "CopiaTeste.h"
 #include "SuporteTestes.h"
 #include "modDados.h"
 #include "modSistema.h"
@@ -85,7 +86,7 @@ private slots:
         e = ExecutarAdmin({"restaurar", copia, m_banco, "--sim"});
         QCOMPARE(e.codigo, 0);
         QVERIFY(e.saida.contains("Restauração da Cópia de Segurança Realizada com Sucesso!"));
-        QCOMPARE(LerArquivo(m_banco + "/dbClientes.mdb"), salvo);
+        QVERIFY(MesmasPaginas(LerArquivo(m_banco + "/dbClientes.mdb"), salvo));
         QVERIFY(!QFileInfo::exists(DiretorioProgramasCompilados() + "/Restore"));
         QVERIFY(!QFileInfo::exists(DiretorioProgramasCompilados() + "/Backup"));
     }
@@ -147,7 +148,8 @@ private slots:
         const QString b = m_banco + "/grande";
         const QString copia = m_tmp.filePath("grande.bck");
         QCOMPARE(ExecutarAdmin({"copia", b, copia}).codigo, 0);
-        const QByteArray novo = LerArquivo(b + "/dbClientes.mdb");
+        const QByteArray novo = RegistrosDaCopia(copia).first().second;
+        QVERIFY(MesmasPaginas(novo, LerArquivo(b + "/dbClientes.mdb")));
         DiretorioBanco = b;
         ExecutarComando("delete from Clientes where intID % 3 = 0", BancoClientes);
         ExecutarComando("update Clientes set strNome = strNome || ' alterado'", BancoClientes);

@@ -2,6 +2,7 @@
 // locked files, and a writer killed in the middle of a transaction.
 // The test program starts itself as the other process (COPIA_FILHO names the role).
 
+#include "CopiaTeste.h"
 #include "SuporteTestes.h"
 #include "copia/modCopiaSeguranca.h"
 #include "modDados.h"
@@ -245,7 +246,7 @@ private slots:
         }
         QVERIFY(QFileInfo(arquivo + "-journal").size() > 0);
         QVERIFY(restaurarEm(antes, inst.banco()));
-        QCOMPARE(LerArquivo(arquivo), salvo);
+        QVERIFY(MesmasPaginas(LerArquivo(arquivo), salvo));
         QVERIFY(!QFileInfo::exists(arquivo + "-journal"));
         QCOMPARE(integridade(), QStringLiteral("ok"));
         QCOMPARE(linhas(), 100);

@@ -69,7 +69,7 @@ private slots:
                  QStringList({"ARQUIVO.MDB", "dbClientes.mdb", "vazio.mdb", "zeta.Mdb"}));
         QCOMPARE(registros[0].first.size(), 200);
         QCOMPARE(registros[0].second, QByteArray("maiusculas"));
-        QCOMPARE(registros[1].second, LerArquivo(b + "/dbClientes.mdb"));
+        QVERIFY(MesmasPaginas(registros[1].second, LerArquivo(b + "/dbClientes.mdb")));
         QVERIFY(registros[2].second.isEmpty());
         QCOMPARE(registros[3].second, QByteArray("z"));
         QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
@@ -122,7 +122,10 @@ private slots:
         InterfaceRoteirizada ui;
         const QString destino = inst.raiz() + "/a.bck";
         QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Concluida);
-        QCOMPARE(ui.mensagens(), QStringList({MsgArquivoDeixado(nome), MsgCopiaRealizada}));
+        // Shown without its control characters.
+        QString exibido = nome;
+        exibido.replace(u'\n', QChar(0xFFFD));
+        QCOMPARE(ui.mensagens(), QStringList({MsgArquivoDeixado(exibido), MsgCopiaRealizada}));
         QCOMPARE(ui.eventos[0].icone, Icone::Aviso);
         QCOMPARE(NomesDaCopia(RegistrosDaCopia(destino)), QStringList({"dbClientes.mdb"}));
 
@@ -246,7 +249,9 @@ private slots:
                  QStringList({"Você Confirma Restauração da Cópia de Segurança?",
                               "Restauração da Cópia de Segurança Realizada com Sucesso!"}));
         QCOMPARE(ui.eventos.last().icone, Icone::Informacao);
-        for (const QString n : {"dbClientes.mdb", "vazio.mdb", "ARQUIVO.MDB"})
+        QVERIFY(MesmasPaginas(LerArquivo(b + "/dbClientes.mdb"), salvo["dbClientes.mdb"]));
+        QCOMPARE(LerArquivo(b + "/dbClientes.mdb"), RegistrosDaCopia(destino)[1].second);
+        for (const QString n : {"vazio.mdb", "ARQUIVO.MDB"})
             QCOMPARE(LerArquivo(b + "/" + n), salvo[n]);
         QCOMPARE(LerArquivo(b + "/config.nv"), sistema);
         QCOMPARE(LerArquivo(b + "/novo.mdb"), QByteArray("novo"));
