@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -376,6 +377,21 @@ int executarEscrita(Conexao& c, const QString& sql, const QVariantList& parametr
     return sqlite3_changes(c.db());
 }
 
+// A restore renames a new file over the one a connection opened: writes through the
+// old one fail as "readonly", so a writer that finds its file moved opens it anew.
+std::unique_ptr<Conexao> conexaoDeEscrita(const QString& banco)
+{
+    for (int tentativa = 0;; ++tentativa) {
+        auto c = std::make_unique<Conexao>(banco);
+        c->executar("BEGIN IMMEDIATE");
+        int movido = 0;
+        sqlite3_file_control(c->db(), "main", SQLITE_FCNTL_HAS_MOVED, &movido);
+        if (!movido || tentativa == 10)
+            return c;
+        sqlite3_exec(c->db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 } // namespace
 
 RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVariantList& parametros)
@@ -400,10 +416,10 @@ RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVarian
 int ExecutarComando(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
     Ampulheta a;
-    Conexao c(banco);
     // Taking the write lock first lets the busy timeout work instead of a deadlock
     // between two writers that both started as readers.
-    c.executar("BEGIN IMMEDIATE");
+    const auto conexao = conexaoDeEscrita(banco);
+    Conexao& c = *conexao;
     try {
         const int n = executarEscrita(c, sql, parametros);
         c.executar("COMMIT");
@@ -417,8 +433,8 @@ int ExecutarComando(const QString& sql, const QString& banco, const QVariantList
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
 {
     Ampulheta a;
-    Conexao c(banco);
-    c.executar("BEGIN IMMEDIATE");
+    const auto conexao = conexaoDeEscrita(banco);
+    Conexao& c = *conexao;
     try {
         for (const Comando& cmd : comandos)
             executarEscrita(c, cmd.sql, cmd.parametros);

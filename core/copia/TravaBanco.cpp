@@ -123,8 +123,8 @@ ResultadoLeitura lerDescritor(int fd, const std::function<bool(qint64)>& tamanho
 
 // The engine's online backup of `caminho` into a fresh `temporario`, left in
 // rollback-journal mode. `rc` receives the engine's code of a failure.
-ResultadoLeitura copiarPeloMotor(const QString& caminho, const QString& temporario, int esperaMs,
-                                 qint64 limite, int& rc)
+ResultadoLeitura copiarPeloMotor(const QString& caminho, int fd, const QString& temporario,
+                                 int esperaMs, int& rc)
 {
     for (const char* resto : {"", "-journal", "-wal", "-shm"})
         QFile::remove(temporario + QLatin1String(resto));
@@ -140,7 +140,15 @@ ResultadoLeitura copiarPeloMotor(const QString& caminho, const QString& temporar
         rc = sqlite3_exec(origem, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         rc = sqlite3_extended_errcode(origem);
-    // A damaged header can claim billions of pages, which the copy would write out.
+    // A damaged header can claim billions of pages, which the copy would write out. A
+    // sound database holds no more than its file and its log, measured under the lock.
+    struct stat arquivo {
+    };
+    struct stat log {
+    };
+    qint64 limite = ::fstat(fd, &arquivo) == 0 ? arquivo.st_size : 0;
+    if (::stat(QFile::encodeName(caminho + QStringLiteral("-wal")).constData(), &log) == 0)
+        limite += log.st_size;
     const qint64 paginas = valorTexto(origem, "PRAGMA page_count").toLongLong();
     const qint64 pagina = valorTexto(origem, "PRAGMA page_size").toLongLong();
     if (rc == SQLITE_OK && (paginas < 0 || pagina <= 0 || paginas * pagina > limite))
@@ -296,19 +304,11 @@ ResultadoLeitura LerArquivoConsistente(const QString& caminho, int fd, const QSt
                                                                          : r;
     }
 
-    // The pages a sound database can hold: those of its file and of its log.
-    struct stat st {
-    }, log{};
-    if (::fstat(fd, &st) != 0)
-        return ResultadoLeitura::Falhou;
-    qint64 limite = st.st_size;
-    if (::stat(QFile::encodeName(caminho + QStringLiteral("-wal")).constData(), &log) == 0)
-        limite += log.st_size;
     int rc = SQLITE_OK;
-    ResultadoLeitura r = copiarPeloMotor(caminho, temporario, esperaMs, limite, rc);
+    ResultadoLeitura r = copiarPeloMotor(caminho, fd, temporario, esperaMs, rc);
     if (r == ResultadoLeitura::Falhou && (rc & 0xff) == SQLITE_READONLY) {
         desfazerDiarioQuente(caminho, esperaMs);
-        r = copiarPeloMotor(caminho, temporario, esperaMs, limite, rc);
+        r = copiarPeloMotor(caminho, fd, temporario, esperaMs, rc);
     }
     const auto limpar = [&temporario] {
         for (const char* resto : {"", "-journal", "-wal", "-shm"})
