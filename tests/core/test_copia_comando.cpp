@@ -139,6 +139,21 @@ private slots:
         QVERIFY(QFileInfo(m_tmp.filePath("parcial.bck")).size() > 17);
     }
 
+    // A record that is not a database is named on standard error and the exit status
+    // says so, for a restore run from a script.
+    void restauracaoComRegistroQueNaoEBanco()
+    {
+        const QString copia = m_tmp.filePath("estranho.bck");
+        GravarArquivo(copia, ArquivoCopia(RegistroCopia("Painel.new", "#!/bin/sh\n") +
+                                          RegistroCopia("novo.mdb", "banco")));
+        const ExecucaoAdmin e = ExecutarAdmin({"restaurar", copia, m_banco, "--sim"});
+        QCOMPARE(e.codigo, 1);
+        QVERIFY(
+            e.erro.contains("O Arquivo Painel.new Não É um Banco de Dados e Não Foi Restaurado!"));
+        QVERIFY(!QFileInfo::exists(m_banco + "/Painel.new"));
+        QCOMPARE(LerArquivo(m_banco + "/novo.mdb"), QByteArray("banco"));
+    }
+
     // Killed at any moment, the restore leaves the old database or the new one,
     // whole, never a mixture.
     void restauracaoInterrompida()
