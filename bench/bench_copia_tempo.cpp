@@ -32,6 +32,7 @@ namespace
 {
 
 constexpr int ClientesCalibragem = 20000;
+constexpr qint64 MaximoPorBanco = 900LL * 1024 * 1024;
 
 struct Medida {
     double segundos = 0;
@@ -149,14 +150,25 @@ int main(int argc, char** argv)
         return 1;
     }
     const double porCliente = double(base) / ClientesCalibragem;
-    const int clientes = int(double(alvo) / porCliente);
-
-    out << "Gerando " << clientes << " clientes de exemplo em " << dir << "...\n";
-    out.flush();
-    m = medir({admin, "criar-base", dir, "--exemplo", QString::number(clientes)});
-    if (m.codigo != 0) {
-        out << "criar-base falhou (" << m.codigo << ")\n";
-        return 1;
+    // One database file holds at most 999,999,999 bytes in a backup: a larger size is
+    // made of several databases, the first one dbClientes.mdb.
+    const int partes = int((alvo + MaximoPorBanco - 1) / MaximoPorBanco);
+    const int clientes = int(double(alvo) / porCliente / partes);
+    for (int i = 0; i < partes; ++i) {
+        const QString destino = i == 0 ? dir : temporario.filePath("parte");
+        out << "Gerando " << clientes << " clientes de exemplo em " << destino << "...\n";
+        out.flush();
+        m = medir({admin, "criar-base", destino, "--exemplo", QString::number(clientes)});
+        if (m.codigo != 0) {
+            out << "criar-base falhou (" << m.codigo << ")\n";
+            return 1;
+        }
+        if (i > 0) {
+            if (!QFile::rename(destino + "/dbClientes.mdb",
+                               dir + QStringLiteral("/dbParte%1.mdb").arg(i + 1)))
+                return 1;
+            QDir(destino).removeRecursively();
+        }
     }
     const qint64 bytes = tamanhoMdb(dir);
     // gzip compresses the very bytes the backup saves: the .mdb files one after another.
