@@ -4,9 +4,10 @@
 //   bench_copia_tempo [MB=200] [WORK_DIR]
 //
 // Builds a database directory of about MB megabytes of customer records with
-// "norvelta-admin criar-base DIR --exemplo N", then runs every program once per
-// measurement as a child process (best of three runs) and reads its peak resident
-// size from wait4.
+// "norvelta-admin criar-base DIR --exemplo N" (the count calibrated on a small base
+// first, so the databases come out at the size asked for), then runs every program
+// as a child process five times in turns and prints the median time and the peak
+// resident size of the child (getrusage through wait4).
 
 #include "SuporteTestes.h"
 
@@ -30,8 +31,8 @@
 namespace
 {
 
-// Sample customers take about 262 bytes each in dbClientes.mdb.
-constexpr double BytesPorCliente = 262.0;
+constexpr int ClientesCalibragem = 20000;
+constexpr qint64 MaximoPorBanco = 900LL * 1024 * 1024;
 
 struct Medida {
     double segundos = 0;
@@ -82,17 +83,22 @@ Medida medir(const QStringList& comando, const QString& entrada = {}, const QStr
     return m;
 }
 
-constexpr int Rodadas = 3;
+constexpr int Rodadas = 5;
 
-// Keeps the fastest run; the peak memory is the largest seen; a failure sticks.
-void melhor(Medida& acumulado, const Medida& nova)
+// The median run's time; the peak memory is the largest seen; a failure sticks.
+Medida mediana(std::vector<Medida> medidas)
 {
-    const bool primeira = acumulado.codigo == -1 && acumulado.segundos == 0;
-    if (primeira || nova.segundos < acumulado.segundos)
-        acumulado.segundos = nova.segundos;
-    acumulado.picoKb = std::max(acumulado.picoKb, nova.picoKb);
-    if (primeira || acumulado.codigo == 0)
-        acumulado.codigo = nova.codigo;
+    Medida r;
+    std::sort(medidas.begin(), medidas.end(),
+              [](const Medida& a, const Medida& b) { return a.segundos < b.segundos; });
+    r.segundos = medidas[medidas.size() / 2].segundos;
+    r.codigo = 0;
+    for (const Medida& m : medidas) {
+        r.picoKb = std::max(r.picoKb, m.picoKb);
+        if (m.codigo != 0)
+            r.codigo = m.codigo;
+    }
+    return r;
 }
 
 qint64 tamanhoMdb(const QString& diretorio)
@@ -131,14 +137,38 @@ int main(int argc, char** argv)
     const QString bck = temporario.filePath("Norvelta.bck");
     const QString corpo = temporario.filePath("mdb.raw");
     const QString gz = temporario.filePath("mdb.raw.gz");
-    const int clientes = int(mb * 1024.0 * 1024.0 / BytesPorCliente);
+    const qint64 alvo = qint64(mb) * 1024 * 1024;
 
-    out << "Gerando " << clientes << " clientes de exemplo em " << dir << "...\n";
-    out.flush();
-    Medida m = medir({admin, "criar-base", dir, "--exemplo", QString::number(clientes)});
-    if (m.codigo != 0) {
+    // The size of a sample customer depends on the schema and its indexes: measured.
+    const QString calibragem = temporario.filePath("calibragem");
+    Medida m =
+        medir({admin, "criar-base", calibragem, "--exemplo", QString::number(ClientesCalibragem)});
+    const qint64 base = tamanhoMdb(calibragem);
+    QDir(calibragem).removeRecursively();
+    if (m.codigo != 0 || base <= 0) {
         out << "criar-base falhou (" << m.codigo << ")\n";
         return 1;
+    }
+    const double porCliente = double(base) / ClientesCalibragem;
+    // One database file holds at most 999,999,999 bytes in a backup: a larger size is
+    // made of several databases, the first one dbClientes.mdb.
+    const int partes = int((alvo + MaximoPorBanco - 1) / MaximoPorBanco);
+    const int clientes = int(double(alvo) / porCliente / partes);
+    for (int i = 0; i < partes; ++i) {
+        const QString destino = i == 0 ? dir : temporario.filePath("parte");
+        out << "Gerando " << clientes << " clientes de exemplo em " << destino << "...\n";
+        out.flush();
+        m = medir({admin, "criar-base", destino, "--exemplo", QString::number(clientes)});
+        if (m.codigo != 0) {
+            out << "criar-base falhou (" << m.codigo << ")\n";
+            return 1;
+        }
+        if (i > 0) {
+            if (!QFile::rename(destino + "/dbClientes.mdb",
+                               dir + QStringLiteral("/dbParte%1.mdb").arg(i + 1)))
+                return 1;
+            QDir(destino).removeRecursively();
+        }
     }
     const qint64 bytes = tamanhoMdb(dir);
     // gzip compresses the very bytes the backup saves: the .mdb files one after another.
@@ -154,16 +184,20 @@ int main(int argc, char** argv)
         }
     }
     aquecer(corpo);
-    out << QString::asprintf("Bancos .mdb: %.1f MB (%lld bytes)\n\n", bytes / 1048576.0, bytes);
+    out << QString::asprintf("Bancos .mdb: %.1f MB (%lld bytes; pedido %d MB); %ld processadores; "
+                             "mediana de %d execuções\n\n",
+                             bytes / 1048576.0, bytes, mb, sysconf(_SC_NPROCESSORS_ONLN), Rodadas);
 
-    // The machine is shared: each figure is the best of a few runs, taken in turns.
-    Medida copia, gzip, restaurar, gunzip;
+    // The machine is shared: each figure is the median of a few runs, taken in turns.
+    std::vector<Medida> copias, gzips, restauracoes, gunzips;
     for (int i = 0; i < Rodadas; ++i) {
-        melhor(copia, medir({admin, "copia", dir, bck, "--sim"}));
-        melhor(gzip, medir({"gzip", "-9", "-c"}, corpo, gz));
-        melhor(restaurar, medir({admin, "restaurar", bck, dir, "--sim"}));
-        melhor(gunzip, medir({"gzip", "-d", "-c"}, gz, temporario.filePath("mdb.volta")));
+        copias.push_back(medir({admin, "copia", dir, bck, "--sim"}));
+        gzips.push_back(medir({"gzip", "-9", "-c"}, corpo, gz));
+        restauracoes.push_back(medir({admin, "restaurar", bck, dir, "--sim"}));
+        gunzips.push_back(medir({"gzip", "-d", "-c"}, gz, temporario.filePath("mdb.volta")));
     }
+    const Medida copia = mediana(copias), gzip = mediana(gzips), restaurar = mediana(restauracoes),
+                 gunzip = mediana(gunzips);
     if (copia.codigo != 0 || gzip.codigo != 0 || restaurar.codigo != 0 || gunzip.codigo != 0) {
         out << "uma das execuções falhou: copia " << copia.codigo << ", gzip " << gzip.codigo
             << ", restaurar " << restaurar.codigo << ", gunzip " << gunzip.codigo << "\n";
@@ -172,19 +206,19 @@ int main(int argc, char** argv)
     const double tamBck = QFileInfo(bck).size(), tamGz = QFileInfo(gz).size();
 
     auto linha = [&](const char* nome, const Medida& x) {
-        out << QString::asprintf("%-22s %8.2f s   pico %8.1f MB\n", nome, x.segundos,
+        out << QString::asprintf("%-26s %8.2f s (mediana)   pico %8.1f MB\n", nome, x.segundos,
                                  x.picoKb / 1024.0);
     };
     linha("norvelta-admin copia", copia);
     linha("gzip -9", gzip);
-    out << QString::asprintf("  razão de tempo copia/gzip -9:        %.2f (meta <= 1.20)\n",
+    out << QString::asprintf("  razão de tempo copia/gzip -9:        %.2f (meta <= 1.10)\n",
                              copia.segundos / gzip.segundos);
     out << QString::asprintf("  tamanho: .bck %.1f MB (%.1f%%), .gz %.1f MB (%.1f%%)\n\n",
                              tamBck / 1048576.0, 100.0 * tamBck / double(bytes), tamGz / 1048576.0,
                              100.0 * tamGz / double(bytes));
     linha("norvelta-admin restaurar", restaurar);
     linha("gunzip", gunzip);
-    out << QString::asprintf("  razão de tempo restaurar/gunzip:     %.2f (meta <= 1.50)\n",
+    out << QString::asprintf("  razão de tempo restaurar/gunzip:     %.2f (meta <= 1.10)\n",
                              restaurar.segundos / gunzip.segundos);
     return 0;
 }

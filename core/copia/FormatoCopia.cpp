@@ -1,7 +1,7 @@
 #include "FormatoCopia.h"
 
+#include <QBuffer>
 #include <QIODevice>
-#include <cmath>
 #include <zlib.h>
 
 namespace
@@ -12,27 +12,81 @@ namespace
 constexpr qint64 RazaoMaximaDeflate = 1040;
 
 // Pieces small enough to stay in the processor's cache between expansion and write.
-constexpr qint64 BlocoExpansao = 256 * 1024;
+constexpr qint64 Bloco = 256 * 1024;
 
 } // namespace
 
+CompactadorCopia::CompactadorCopia(int nivel, SaidaBytes saida)
+    : m_z(std::make_unique<z_stream_s>()), m_saida(std::move(saida)),
+      m_bloco(qsizetype(Bloco), Qt::Uninitialized)
+{
+    *m_z = z_stream_s{};
+    // compress2 is deflateInit at the level: window 15, memory level 8, default strategy.
+    m_ok = deflateInit(m_z.get(), nivel) == Z_OK;
+}
+
+CompactadorCopia::~CompactadorCopia()
+{
+    deflateEnd(m_z.get());
+}
+
+bool CompactadorCopia::deflacionar(int modo)
+{
+    int rc = Z_OK;
+    do {
+        m_z->next_out = reinterpret_cast<Bytef*>(m_bloco.data());
+        m_z->avail_out = uInt(m_bloco.size());
+        rc = deflate(m_z.get(), modo);
+        if (rc == Z_STREAM_ERROR)
+            return false;
+        const qint64 saiu = m_bloco.size() - m_z->avail_out;
+        if (saiu > 0 && !m_saida(m_bloco.constData(), saiu))
+            return false;
+    } while (m_z->avail_out == 0 || (modo == Z_FINISH && rc != Z_STREAM_END));
+    return true;
+}
+
+bool CompactadorCopia::Escrever(const char* dados, qint64 n)
+{
+    if (!m_ok || n < 0 || n > TamanhoMaximoCorpo - m_corpo)
+        return m_ok = false;
+    m_corpo += n;
+    while (n > 0) {
+        const uInt parte = uInt(std::min<qint64>(n, 1 << 30));
+        m_z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados));
+        m_z->avail_in = parte;
+        if (!deflacionar(Z_NO_FLUSH))
+            return m_ok = false;
+        dados += parte;
+        n -= parte;
+    }
+    return true;
+}
+
+bool CompactadorCopia::Concluir()
+{
+    if (!m_ok || m_corpo <= 0)
+        return false;
+    m_z->next_in = nullptr;
+    m_z->avail_in = 0;
+    if (!deflacionar(Z_FINISH))
+        return m_ok = false;
+    m_ok = false;
+    QByteArray trailer(TamanhoTrailer, '\0');
+    const QByteArray digitos = QByteArray::number(m_corpo);
+    trailer.replace(5, digitos.size(), digitos);
+    return m_saida(trailer.constData(), trailer.size());
+}
+
 std::optional<QByteArray> CompactarDados(const QByteArray& dados, int nivel)
 {
-    const qint64 n = dados.size();
-    if (n <= 0 || n > TamanhoMaximoCorpo)
+    QByteArray saida;
+    CompactadorCopia compactador(nivel, [&saida](const char* d, qint64 n) {
+        saida.append(d, qsizetype(n));
+        return true;
+    });
+    if (!compactador.Escrever(dados) || !compactador.Concluir())
         return std::nullopt;
-    // n + n * 0.001 + 15, rounded half to even as the default rounding mode does.
-    const double reserva = std::nearbyint(double(n) + double(n) * 0.001 + 15.0);
-    QByteArray saida(qsizetype(reserva) + TamanhoTrailer, Qt::Uninitialized);
-    uLongf tamanhoSaida = uLongf(reserva);
-    if (compress2(reinterpret_cast<Bytef*>(saida.data()), &tamanhoSaida,
-                  reinterpret_cast<const Bytef*>(dados.constData()), uLong(n), nivel) != Z_OK)
-        return std::nullopt;
-    const QByteArray digitos = QByteArray::number(n);
-    char* trailer = saida.data() + tamanhoSaida;
-    std::fill(trailer, trailer + TamanhoTrailer, '\0');
-    std::copy(digitos.cbegin(), digitos.cend(), trailer + 5);
-    saida.resize(qsizetype(tamanhoSaida) + TamanhoTrailer);
     return saida;
 }
 
@@ -57,11 +111,13 @@ qint64 TamanhoNoTrailer(const QByteArray& compactado)
     return valor;
 }
 
-bool DescompactarDadosPara(const QByteArray& compactado,
-                           const std::function<bool(const char*, qint64)>& saida)
+bool DescompactarFluxo(QIODevice& arquivo, const SaidaBytes& saida)
 {
-    const qint64 esperado = TamanhoNoTrailer(compactado);
-    if (esperado < 0)
+    const qint64 total = arquivo.size();
+    if (total < TamanhoTrailer || !arquivo.seek(total - TamanhoTrailer))
+        return false;
+    const qint64 esperado = TamanhoNoTrailer(arquivo.read(TamanhoTrailer));
+    if (esperado < 0 || !arquivo.seek(0))
         return false;
     // As zlib's uncompress into a buffer of the announced length plus one byte: the
     // stream must end within that many bytes and before its input runs out; bytes
@@ -70,18 +126,21 @@ bool DescompactarDadosPara(const QByteArray& compactado,
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         return false;
-    const Bytef* entrada = reinterpret_cast<const Bytef*>(compactado.constData());
-    qint64 restaEntrada = compactado.size() - TamanhoTrailer;
-    QByteArray bloco(qsizetype(std::min<qint64>(limite, BlocoExpansao)), Qt::Uninitialized);
+    QByteArray entrada(qsizetype(std::min<qint64>(total - TamanhoTrailer, Bloco)),
+                       Qt::Uninitialized);
+    QByteArray bloco(qsizetype(std::min<qint64>(limite, Bloco)), Qt::Uninitialized);
+    qint64 restaEntrada = total - TamanhoTrailer;
     qint64 produzido = 0;
     int rc = Z_OK;
     while (rc == Z_OK) {
         if (z.avail_in == 0 && restaEntrada > 0) {
-            const uInt n = uInt(std::min<qint64>(restaEntrada, 1 << 30));
-            z.next_in = const_cast<Bytef*>(entrada);
-            z.avail_in = n;
-            entrada += n;
-            restaEntrada -= n;
+            const qint64 lido =
+                arquivo.read(entrada.data(), std::min<qint64>(restaEntrada, entrada.size()));
+            if (lido <= 0)
+                break;
+            z.next_in = reinterpret_cast<Bytef*>(entrada.data());
+            z.avail_in = uInt(lido);
+            restaEntrada -= lido;
         }
         // With no room left inflate may still reach the end of the stream.
         const qint64 cabe = std::min<qint64>(bloco.size(), limite - produzido);
@@ -91,12 +150,19 @@ bool DescompactarDadosPara(const QByteArray& compactado,
         const qint64 saiu = cabe - z.avail_out;
         produzido += saiu;
         if (saiu > 0 && !saida(bloco.constData(), saiu)) {
-            inflateEnd(&z);
-            return false;
+            rc = Z_ERRNO;
+            break;
         }
     }
     inflateEnd(&z);
     return rc == Z_STREAM_END;
+}
+
+bool DescompactarDadosPara(const QByteArray& compactado, const SaidaBytes& saida)
+{
+    QBuffer dispositivo;
+    dispositivo.setData(compactado);
+    return dispositivo.open(QIODevice::ReadOnly) && DescompactarFluxo(dispositivo, saida);
 }
 
 std::optional<QByteArray> DescompactarDados(const QByteArray& compactado)
@@ -130,6 +196,12 @@ bool NomeArquivoSimples(const QString& nome)
     return !soPontos;
 }
 
+bool NomeBancoCopia(const QString& nome)
+{
+    return nome.size() > 4 && nome.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive) &&
+           NomeArquivoSimples(nome);
+}
+
 std::optional<QByteArray> CabecalhoRegistro(const QString& nome, qint64 tamanho)
 {
     if (tamanho < 0 || tamanho > TamanhoMaximoArquivo)
@@ -142,19 +214,14 @@ std::optional<QByteArray> CabecalhoRegistro(const QString& nome, qint64 tamanho)
     return cabecalho;
 }
 
-LeitorCorpo::LeitorCorpo(QIODevice& corpo) : m_corpo(corpo) {}
-
-LeitorCorpo::Passo LeitorCorpo::Proximo()
+LeitorCorpo::LeitorCorpo(Ouvinte ouvinte) : m_ouvinte(std::move(ouvinte))
 {
-    if (m_dadosPendentes && !PularDados())
-        return Passo::Defeito;
-    const qint64 resta = m_corpo.size() - m_corpo.pos();
-    if (resta < TamanhoCabecalhoRegistro)
-        return Passo::Fim;
-    const QByteArray cabecalho = m_corpo.read(TamanhoCabecalhoRegistro);
-    if (cabecalho.size() != TamanhoCabecalhoRegistro)
-        return Passo::Defeito;
-    QString nome = DecodificarWindows1252(cabecalho.left(TamanhoNomeRegistro));
+    m_cabecalho.reserve(TamanhoCabecalhoRegistro);
+}
+
+bool LeitorCorpo::cabecalhoCompleto()
+{
+    const QString nome = DecodificarWindows1252(m_cabecalho.left(TamanhoNomeRegistro));
     qsizetype ini = 0, fim = nome.size();
     while (ini < fim && nome[ini] == u' ')
         ++ini;
@@ -163,53 +230,62 @@ LeitorCorpo::Passo LeitorCorpo::Proximo()
     m_nome = nome.mid(ini, fim - ini);
     qint64 tamanho = 0;
     for (int i = TamanhoNomeRegistro; i < TamanhoCabecalhoRegistro; ++i) {
-        const char c = cabecalho[i];
-        if (c < '0' || c > '9')
-            return Passo::Defeito;
+        const char c = m_cabecalho[i];
+        if (c < '0' || c > '9') {
+            m_defeito = true;
+            return false;
+        }
         tamanho = tamanho * 10 + (c - '0');
     }
-    if (tamanho > resta - TamanhoCabecalhoRegistro)
-        return Passo::Defeito;
+    m_cabecalho.clear();
     m_tamanho = tamanho;
-    m_dadosPendentes = true;
-    return Passo::Registro;
-}
-
-bool LeitorCorpo::LerDados(QByteArray& dados)
-{
-    if (!m_dadosPendentes)
+    m_resta = tamanho;
+    if (!m_ouvinte(Evento::Registro, nullptr, 0))
         return false;
-    m_dadosPendentes = false;
-    dados = QByteArray(qsizetype(m_tamanho), Qt::Uninitialized);
-    qint64 lido = 0;
-    while (lido < m_tamanho) {
-        const qint64 r = m_corpo.read(dados.data() + lido, m_tamanho - lido);
-        if (r <= 0)
-            return false;
-        lido += r;
+    if (m_resta == 0) {
+        m_resta = -1;
+        return m_ouvinte(Evento::FimRegistro, nullptr, 0);
     }
     return true;
 }
 
-bool LeitorCorpo::CopiarDados(QIODevice& destino)
+bool LeitorCorpo::Alimentar(const char* dados, qint64 n)
 {
-    if (!m_dadosPendentes)
+    if (m_defeito || m_parado)
         return false;
-    m_dadosPendentes = false;
-    QByteArray bloco(qsizetype(std::min<qint64>(m_tamanho, BlocoExpansao)), Qt::Uninitialized);
-    for (qint64 resta = m_tamanho; resta > 0;) {
-        const qint64 r = m_corpo.read(bloco.data(), std::min<qint64>(resta, bloco.size()));
-        if (r <= 0 || destino.write(bloco.constData(), r) != r)
+    while (n > 0) {
+        if (m_resta < 0) {
+            const qint64 falta = TamanhoCabecalhoRegistro - m_cabecalho.size();
+            const qint64 parte = std::min(falta, n);
+            m_cabecalho.append(dados, qsizetype(parte));
+            dados += parte;
+            n -= parte;
+            if (m_cabecalho.size() == TamanhoCabecalhoRegistro && !cabecalhoCompleto()) {
+                m_parado = !m_defeito;
+                return false;
+            }
+            continue;
+        }
+        const qint64 parte = std::min(m_resta, n);
+        m_resta -= parte;
+        bool ok = m_ouvinte(Evento::Dados, dados, parte);
+        dados += parte;
+        n -= parte;
+        if (ok && m_resta == 0) {
+            m_resta = -1;
+            ok = m_ouvinte(Evento::FimRegistro, nullptr, 0);
+        }
+        if (!ok) {
+            m_parado = true;
             return false;
-        resta -= r;
+        }
     }
     return true;
 }
 
-bool LeitorCorpo::PularDados()
+bool LeitorCorpo::Concluir()
 {
-    if (!m_dadosPendentes)
-        return true;
-    m_dadosPendentes = false;
-    return m_corpo.seek(m_corpo.pos() + m_tamanho);
+    if (m_resta > 0)
+        m_defeito = true;
+    return !m_defeito && !m_parado;
 }

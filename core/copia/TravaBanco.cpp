@@ -4,24 +4,25 @@
 #include "modConfig.h"
 #include "modDados.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 
+constexpr qint64 Bloco = 1 << 20;
+
 enum class TipoArquivo { Outro, Banco, Protegido };
 
-// Looked at before any connection is opened: closing a descriptor drops the locks
-// that this process holds on the file, so it must not happen while one is held.
-TipoArquivo tipoArquivo(const QString& caminho)
+TipoArquivo tipoCabecalho(const QByteArray& cabecalho, const QString& caminho)
 {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return TipoArquivo::Outro;
-    const QByteArray cabecalho = f.read(16);
-    f.close();
     if (cabecalho.size() < 16)
         return TipoArquivo::Outro;
     if (cabecalho == QByteArray("SQLite format 3", 16))
@@ -31,11 +32,28 @@ TipoArquivo tipoArquivo(const QString& caminho)
                                                          : TipoArquivo::Outro;
 }
 
-sqlite3* abrir(const QString& caminho, TipoArquivo tipo, int esperaMs)
+// Looked at before any connection is opened: closing a descriptor drops the locks
+// that this process holds on the file, so it must not happen while one is held.
+TipoArquivo tipoArquivo(const QString& caminho)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return TipoArquivo::Outro;
+    struct stat st {
+    };
+    char cabecalho[16];
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t n = regular ? ::pread(fd, cabecalho, sizeof cabecalho, 0) : 0;
+    ::close(fd);
+    return tipoCabecalho(QByteArray(cabecalho, int(std::max<ssize_t>(n, 0))), caminho);
+}
+
+sqlite3* abrir(const QString& caminho, TipoArquivo tipo, int esperaMs, int modo)
 {
     sqlite3* db = nullptr;
     const QByteArray nome = QFile::encodeName(caminho);
-    if (sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(nome.constData(), &db, modo, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
@@ -59,73 +77,267 @@ bool ocupado(int rc)
     return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
+// Damaged, keyed otherwise, or of a format the engine does not read. A failing disk,
+// or a journal that cannot be played back, is a failure.
+bool outroFormato(int rc)
+{
+    const int primario = rc & 0xff;
+    return primario != SQLITE_IOERR && primario != SQLITE_NOMEM && primario != SQLITE_READONLY &&
+           primario != SQLITE_CANTOPEN && primario != SQLITE_FULL && primario != SQLITE_PERM &&
+           primario != SQLITE_INTERRUPT && !ocupado(primario);
+}
+
+QString valorTexto(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    QString r;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return r.toLower();
+}
+
+// The file as it stands, from the caller's descriptor.
+ResultadoLeitura lerDescritor(int fd, const std::function<bool(qint64)>& tamanho,
+                              const SaidaBytes& saida)
+{
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0)
+        return ResultadoLeitura::Falhou;
+    if (!tamanho(st.st_size))
+        return ResultadoLeitura::Recusado;
+    QByteArray bloco(qsizetype(std::min<qint64>(std::max<qint64>(st.st_size, 1), Bloco)),
+                     Qt::Uninitialized);
+    for (qint64 pos = 0; pos < st.st_size;) {
+        const ssize_t n = ::pread(
+            fd, bloco.data(), size_t(std::min<qint64>(bloco.size(), st.st_size - pos)), off_t(pos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || !saida(bloco.constData(), n))
+            return ResultadoLeitura::Falhou;
+        pos += n;
+    }
+    return ResultadoLeitura::Lido;
+}
+
+// The engine's online backup of `caminho` into a fresh `temporario`, left in
+// rollback-journal mode. `rc` receives the engine's code of a failure.
+ResultadoLeitura copiarPeloMotor(const QString& caminho, int fd, const QString& temporario,
+                                 int esperaMs, int& rc)
+{
+    for (const char* resto : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(temporario + QLatin1String(resto));
+    sqlite3* origem = abrir(caminho, TipoArquivo::Banco, esperaMs, SQLITE_OPEN_READONLY);
+    if (!origem) {
+        rc = SQLITE_CANTOPEN;
+        return ResultadoLeitura::Falhou;
+    }
+    // The read transaction checks the header and holds the source's read lock from the
+    // first page to the last.
+    rc = sqlite3_exec(origem, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(origem, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        rc = sqlite3_extended_errcode(origem);
+    // A damaged header can claim billions of pages, which the copy would write out. A
+    // sound database holds no more than its file and its log, measured under the lock.
+    struct stat arquivo {
+    };
+    struct stat log {
+    };
+    qint64 limite = ::fstat(fd, &arquivo) == 0 ? arquivo.st_size : 0;
+    if (::stat(QFile::encodeName(caminho + QStringLiteral("-wal")).constData(), &log) == 0)
+        limite += log.st_size;
+    const qint64 paginas = valorTexto(origem, "PRAGMA page_count").toLongLong();
+    const qint64 pagina = valorTexto(origem, "PRAGMA page_size").toLongLong();
+    if (rc == SQLITE_OK && (paginas < 0 || pagina <= 0 || paginas * pagina > limite))
+        rc = SQLITE_CORRUPT;
+    sqlite3* copia = nullptr;
+    const QByteArray nomeCopia = QFile::encodeName(temporario);
+    if (rc == SQLITE_OK) {
+        rc = SQLITE_CANTOPEN;
+        if (sqlite3_open_v2(nomeCopia.constData(), &copia,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+            // A working file: no journal and no sync needed while it is filled.
+            sqlite3_exec(copia, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr,
+                         nullptr, nullptr);
+            if (sqlite3_backup* b = sqlite3_backup_init(copia, "main", origem, "main")) {
+                rc = sqlite3_backup_step(b, -1);
+                sqlite3_backup_finish(b);
+                if (rc == SQLITE_DONE)
+                    rc = sqlite3_errcode(copia);
+            } else {
+                rc = sqlite3_extended_errcode(copia);
+            }
+        }
+        sqlite3_close(copia);
+        copia = nullptr;
+    }
+    sqlite3_exec(origem, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(origem);
+    // The pages keep the source's log-mode mark; a restored file must never be in log
+    // mode. Opened afresh, the engine sees the mark and can take the copy out of it.
+    if (rc == SQLITE_OK) {
+        rc = SQLITE_IOERR;
+        if (sqlite3_open_v2(nomeCopia.constData(), &copia, SQLITE_OPEN_READWRITE, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_exec(copia, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+                SQLITE_OK &&
+            valorTexto(copia, "PRAGMA journal_mode = DELETE") == QLatin1String("delete"))
+            rc = SQLITE_OK;
+        sqlite3_close(copia);
+    }
+    if (rc == SQLITE_OK)
+        return ResultadoLeitura::Lido;
+    return ocupado(rc) ? ResultadoLeitura::Travado : ResultadoLeitura::Falhou;
+}
+
+// A writer that crashed left a hot journal, which a read-only connection cannot play
+// back: any reader with write access rolls it back first.
+void desfazerDiarioQuente(const QString& caminho, int esperaMs)
+{
+    if (sqlite3* db = abrir(caminho, TipoArquivo::Banco, esperaMs, SQLITE_OPEN_READWRITE)) {
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+}
+
 // The whole file through the engine's own descriptor, which holds the lock.
-bool lerPeloMotor(sqlite3* db, QByteArray& dados)
+bool lerPeloMotor(sqlite3* db, const std::function<bool(qint64)>& tamanho, const SaidaBytes& saida,
+                  bool& recusado)
 {
     sqlite3_file* arquivo = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &arquivo) != SQLITE_OK ||
         !arquivo || !arquivo->pMethods)
         return false;
-    sqlite3_int64 tamanho = 0;
-    if (arquivo->pMethods->xFileSize(arquivo, &tamanho) != SQLITE_OK || tamanho < 0)
+    sqlite3_int64 total = 0;
+    if (arquivo->pMethods->xFileSize(arquivo, &total) != SQLITE_OK || total < 0)
         return false;
-    dados = QByteArray(qsizetype(tamanho), Qt::Uninitialized);
-    constexpr sqlite3_int64 Bloco = 1 << 20;
-    for (sqlite3_int64 pos = 0; pos < tamanho; pos += Bloco) {
-        const int n = int(std::min(Bloco, tamanho - pos));
-        if (arquivo->pMethods->xRead(arquivo, dados.data() + pos, n, pos) != SQLITE_OK)
+    if (!tamanho(total)) {
+        recusado = true;
+        return false;
+    }
+    QByteArray bloco(qsizetype(Bloco), Qt::Uninitialized);
+    for (sqlite3_int64 pos = 0; pos < total; pos += Bloco) {
+        const int n = int(std::min<sqlite3_int64>(Bloco, total - pos));
+        if (arquivo->pMethods->xRead(arquivo, bloco.data(), n, pos) != SQLITE_OK ||
+            !saida(bloco.constData(), n))
             return false;
     }
     return true;
 }
 
-ResultadoLeitura lerComoEsta(const QString& caminho, QByteArray& dados)
+// A protected file, read raw under its shared lock: its pages stay as they are keyed.
+ResultadoLeitura lerProtegido(const QString& caminho, int esperaMs,
+                              const std::function<bool(qint64)>& tamanho, const SaidaBytes& saida,
+                              bool& formatoOutro)
 {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return ResultadoLeitura::Falhou;
-    dados = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return ResultadoLeitura::Falhou;
-    return ResultadoLeitura::Lido;
-}
-
-} // namespace
-
-ResultadoLeitura LerArquivoConsistente(const QString& caminho, int esperaMs, QByteArray& dados)
-{
-    const TipoArquivo tipo = tipoArquivo(caminho);
-    if (tipo == TipoArquivo::Outro)
-        return lerComoEsta(caminho, dados);
-    sqlite3* db = abrir(caminho, tipo, esperaMs);
+    sqlite3* db = abrir(caminho, TipoArquivo::Protegido, esperaMs, SQLITE_OPEN_READWRITE);
     if (!db)
         return ResultadoLeitura::Falhou;
-
+    // Rows still in the log would be missing from the file's own bytes. The mode is
+    // known once the file has been read.
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (valorTexto(db, "PRAGMA journal_mode") == QLatin1String("wal")) {
+        sqlite3_stmt* st = nullptr;
+        bool pronto = false;
+        if (sqlite3_prepare_v2(db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            pronto = sqlite3_column_int(st, 0) == 0;
+        sqlite3_finalize(st);
+        if (!pronto) {
+            sqlite3_close(db);
+            return ResultadoLeitura::Travado;
+        }
+    }
     // A read inside an open transaction keeps the shared lock until the end.
     ResultadoLeitura resultado = ResultadoLeitura::Falhou;
-    bool outroFormato = false;
     int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
-        resultado = lerPeloMotor(db, dados) ? ResultadoLeitura::Lido : ResultadoLeitura::Falhou;
+        bool recusado = false;
+        if (lerPeloMotor(db, tamanho, saida, recusado))
+            resultado = ResultadoLeitura::Lido;
+        else if (recusado)
+            resultado = ResultadoLeitura::Recusado;
     } else if (ocupado(rc) || ocupado(sqlite3_extended_errcode(db))) {
         resultado = ResultadoLeitura::Travado;
     } else {
-        // Damaged, keyed otherwise, or of a format the engine does not read. A
-        // failing disk, or a journal that cannot be played back, is a failure.
-        const int primario = sqlite3_extended_errcode(db) & 0xff;
-        outroFormato = primario != SQLITE_IOERR && primario != SQLITE_NOMEM &&
-                       primario != SQLITE_READONLY && primario != SQLITE_CANTOPEN &&
-                       primario != SQLITE_FULL && primario != SQLITE_PERM &&
-                       primario != SQLITE_INTERRUPT;
+        formatoOutro = outroFormato(sqlite3_extended_errcode(db));
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    // Not a database of ours after all: saved as it is.
-    if (outroFormato)
-        return lerComoEsta(caminho, dados);
     return resultado;
+}
+
+// Still the file the caller opened: not swapped for a link or another file meanwhile.
+bool mesmoArquivo(const QString& caminho, int fd)
+{
+    struct stat a {
+    }, b{};
+    return ::lstat(QFile::encodeName(caminho).constData(), &a) == 0 && ::fstat(fd, &b) == 0 &&
+           S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+ResultadoLeitura LerArquivoConsistente(const QString& caminho, int fd, const QString& temporario,
+                                       int esperaMs, const std::function<bool(qint64)>& tamanho,
+                                       const SaidaBytes& saida)
+{
+    char cabecalho[16];
+    const ssize_t n = ::pread(fd, cabecalho, sizeof cabecalho, 0);
+    const TipoArquivo tipo =
+        tipoCabecalho(QByteArray(cabecalho, int(std::max<ssize_t>(n, 0))), caminho);
+    if (tipo == TipoArquivo::Outro)
+        return lerDescritor(fd, tamanho, saida);
+
+    if (tipo == TipoArquivo::Protegido) {
+        bool formatoOutro = false;
+        const ResultadoLeitura r = lerProtegido(caminho, esperaMs, tamanho, saida, formatoOutro);
+        if (formatoOutro)
+            return lerDescritor(fd, tamanho, saida);
+        return r == ResultadoLeitura::Lido && !mesmoArquivo(caminho, fd) ? ResultadoLeitura::Falhou
+                                                                         : r;
+    }
+
+    int rc = SQLITE_OK;
+    ResultadoLeitura r = copiarPeloMotor(caminho, fd, temporario, esperaMs, rc);
+    if (r == ResultadoLeitura::Falhou && (rc & 0xff) == SQLITE_READONLY) {
+        desfazerDiarioQuente(caminho, esperaMs);
+        r = copiarPeloMotor(caminho, fd, temporario, esperaMs, rc);
+    }
+    const auto limpar = [&temporario] {
+        for (const char* resto : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(temporario + QLatin1String(resto));
+    };
+    if (r == ResultadoLeitura::Falhou && outroFormato(rc)) {
+        limpar();
+        return lerDescritor(fd, tamanho, saida);
+    }
+    if (r != ResultadoLeitura::Lido) {
+        limpar();
+        return r;
+    }
+    // The engine opened the file by its name: it must have been this one.
+    if (!mesmoArquivo(caminho, fd)) {
+        limpar();
+        return ResultadoLeitura::Falhou;
+    }
+    const int copia =
+        ::open(QFile::encodeName(temporario).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (copia < 0) {
+        limpar();
+        return ResultadoLeitura::Falhou;
+    }
+    r = lerDescritor(copia, tamanho, saida);
+    ::close(copia);
+    limpar();
+    return r;
 }
 
 TravaExclusiva::~TravaExclusiva()
@@ -141,9 +353,23 @@ bool TravaExclusiva::Travar(const QString& caminho, int esperaMs)
     const TipoArquivo tipo = tipoArquivo(caminho);
     if (tipo == TipoArquivo::Outro)
         return true;
-    sqlite3* db = abrir(caminho, tipo, esperaMs);
+    sqlite3* db = abrir(caminho, tipo, esperaMs, SQLITE_OPEN_READWRITE);
     if (!db)
         return true;
+    // Leaving log mode needs every other connection gone; it is not covered by the
+    // busy wait, so it is retried here.
+    QElapsedTimer espera;
+    espera.start();
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    while (valorTexto(db, "PRAGMA journal_mode") == QLatin1String("wal")) {
+        if (valorTexto(db, "PRAGMA journal_mode = DELETE") == QLatin1String("delete"))
+            break;
+        if (espera.elapsed() > esperaMs) {
+            sqlite3_close(db);
+            return false;
+        }
+        QThread::msleep(20);
+    }
     // Taking the lock also rolls back a hot journal of a crashed writer.
     const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {

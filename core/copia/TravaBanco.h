@@ -3,7 +3,8 @@
 // another program is writing is read as one consistent state and never replaced in
 // the middle of someone else's transaction.
 
-#include <QByteArray>
+#include "FormatoCopia.h"
+
 #include <QString>
 
 struct sqlite3;
@@ -11,15 +12,27 @@ struct sqlite3;
 // Time to wait for another program's lock before giving up.
 inline constexpr int EsperaTravaPadraoMs = 15000;
 
-enum class ResultadoLeitura { Lido, Travado, Falhou };
+enum class ResultadoLeitura {
+    Lido,
+    Travado,  // another program kept the file locked past the wait
+    Falhou,   // unreadable, or the file was swapped while it was read
+    Recusado, // `tamanho` refused the size
+};
 
-// Reads the whole file. A file of our engine is read under its shared lock (a hot
-// journal left by a crashed writer is rolled back first, as any reader would);
-// any other file is read byte for byte as it stands.
-ResultadoLeitura LerArquivoConsistente(const QString& caminho, int esperaMs, QByteArray& dados);
+// Hands the consistent content of the regular file `caminho`, which the caller opened
+// as `fd` without following links, to `tamanho` (its length, first) and then to
+// `saida` piece by piece. A database of our engine is copied with the engine's online
+// backup into `temporario` (every committed row, whatever its journal mode; the copy in
+// rollback-journal mode); a protected one is read under its shared lock after its log
+// is checkpointed; any other file is read byte for byte as it stands.
+ResultadoLeitura LerArquivoConsistente(const QString& caminho, int fd, const QString& temporario,
+                                       int esperaMs, const std::function<bool(qint64)>& tamanho,
+                                       const SaidaBytes& saida);
 
 // Holds the engine's exclusive lock on an existing database file while it is
 // replaced. A missing file or one that is not a database of our engine needs no lock.
+// A file in write-ahead-log mode is first taken back to rollback-journal mode, which
+// the engine allows only when no other connection holds its log.
 class TravaExclusiva
 {
 public:
@@ -28,7 +41,7 @@ public:
     TravaExclusiva(const TravaExclusiva&) = delete;
     TravaExclusiva& operator=(const TravaExclusiva&) = delete;
 
-    // False only when another program keeps the file locked past the wait.
+    // False only when another program keeps the file (or its log) past the wait.
     bool Travar(const QString& caminho, int esperaMs);
     void Liberar();
 

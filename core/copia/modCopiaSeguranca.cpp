@@ -5,17 +5,20 @@
 #include "modDados.h"
 #include "modMensagens.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -32,13 +35,18 @@ bool temDiretorio(const QString& caminho)
     return caminho.contains(u'/') || caminho.contains(u'\\');
 }
 
-// The working folder in the program's directory and its temporary file. Two runs of
-// one installation (the panel and a nightly "norvelta-admin copia") would write the
-// same temporary file, so a run holds a lock file beside the folder while it works.
+QByteArray nativo(const QString& caminho)
+{
+    return QFile::encodeName(caminho);
+}
+
+// The working folder and its temporary file. Two runs of one installation (the
+// panel and a nightly "norvelta-admin copia") would write the same temporary file,
+// so a run holds a lock file beside the folder while it works.
 struct AreaTrabalho {
     AreaTrabalho(const QString& nomePasta, const QString& nomeArquivo)
-        : pasta(DiretorioPrograma() + u'/' + nomePasta), arquivo(pasta + u'/' + nomeArquivo),
-          trava(pasta + QStringLiteral(".lck"))
+        : pasta(BaseAreaTrabalho(DiretorioPrograma()) + u'/' + nomePasta),
+          arquivo(pasta + u'/' + nomeArquivo), trava(pasta + QStringLiteral(".lck"))
     {
         trava.setStaleLockTime(0);
     }
@@ -65,41 +73,104 @@ void removerArea(const AreaTrabalho& area)
     QDir().rmdir(area.pasta);
 }
 
-// The data reach the disk before the rename makes them the file.
-bool gravarSubstituindo(QSaveFile& arquivo, const QByteArray& dados)
-{
-    if (arquivo.write(dados) != dados.size() || !arquivo.flush() ||
-        ::fsync(arquivo.handle()) != 0) {
-        arquivo.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
 void sincronizarDiretorio(const QString& diretorio)
 {
-    const int fd = ::open(QFile::encodeName(diretorio).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(nativo(diretorio).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-// The rename itself reaches the disk too, so a power cut after the success
-// message cannot bring the old backup back.
-bool substituirArquivo(const QString& caminho, const QByteArray& dados)
+mode_t modoPadrao()
 {
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || !gravarSubstituindo(arquivo, dados) ||
-        !arquivo.commit())
-        return false;
-    sincronizarDiretorio(QFileInfo(caminho).absolutePath());
-    return true;
+    const mode_t mascara = ::umask(0);
+    ::umask(mascara);
+    return 0666 & ~mascara;
 }
+
+// A new file written beside the one it replaces and renamed over it once whole and
+// on disk, so that a crash leaves the old file or the new one. The rename replaces a
+// link at the target name instead of writing through it.
+class ArquivoNovo
+{
+public:
+    ArquivoNovo() = default;
+    ~ArquivoNovo() { Descartar(); }
+    ArquivoNovo(const ArquivoNovo&) = delete;
+    ArquivoNovo& operator=(const ArquivoNovo&) = delete;
+
+    bool Criar(const QString& diretorio, mode_t modo)
+    {
+        QByteArray modelo = nativo(diretorio + QStringLiteral("/.~norvelta.XXXXXX"));
+        m_fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            return false;
+        m_caminho = modelo;
+        return ::fchmod(m_fd, modo) == 0;
+    }
+    bool Escrever(const char* dados, qint64 n)
+    {
+        while (n > 0) {
+            const ssize_t r = ::write(m_fd, dados, size_t(n));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            dados += r;
+            n -= r;
+        }
+        return true;
+    }
+    // The data reach the disk before the rename makes them the file.
+    bool Fechar()
+    {
+        if (m_fd < 0)
+            return !m_caminho.isEmpty();
+        const bool ok = ::fsync(m_fd) == 0;
+        const bool fechou = ::close(m_fd) == 0;
+        m_fd = -1;
+        return ok && fechou;
+    }
+    // The old file's owner and rights go to the new one, where the system allows it.
+    void CopiarDono(const struct stat& antigo)
+    {
+        const int fd =
+            m_fd >= 0 ? m_fd : ::open(m_caminho.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (::fchmod(fd, antigo.st_mode & 07777) == 0) {
+            [[maybe_unused]] const int r = ::fchown(fd, antigo.st_uid, antigo.st_gid);
+        }
+        if (fd != m_fd)
+            ::close(fd);
+    }
+    bool Substituir(const QString& destino)
+    {
+        if (!Fechar() || ::rename(m_caminho.constData(), nativo(destino).constData()) != 0)
+            return false;
+        m_caminho.clear();
+        return true;
+    }
+    void Descartar()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (!m_caminho.isEmpty())
+            ::unlink(m_caminho.constData());
+        m_caminho.clear();
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_caminho;
+};
 
 QStringList arquivosDoDiretorio(const QString& diretorio)
 {
-    return QDir(diretorio).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    // System lists the links that point nowhere, so they are named too.
+    return QDir(diretorio).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // Backups from case-blind file systems name "DBCLIENTES.MDB" the file that is here
@@ -123,53 +194,106 @@ QString destinoRestauracao(const QString& diretorio, const QString& nome,
     return diretorio + u'/' + nome;
 }
 
-// The names of all records, read ahead so that a name is paired knowing the others.
-QStringList nomesNoCorpo(QFile& corpo)
+// A name read from a file is shown without its control characters.
+QString exibivel(QString nome)
 {
-    QStringList nomes;
-    LeitorCorpo leitor(corpo);
-    while (leitor.Proximo() == LeitorCorpo::Passo::Registro)
-        nomes << leitor.Nome();
-    corpo.seek(0);
-    return nomes;
+    for (QChar& c : nome)
+        if (c.category() == QChar::Other_Control)
+            c = QChar(0xFFFD);
+    return nome;
 }
 
-// Writes every record of the body into DiretorioBanco, in order. A record whose name
-// is not a plain file name is not written; its data are skipped. The name of the
-// record that stops the restore (unreadable, or its file cannot be replaced); the
-// files written before it stay replaced.
-std::optional<QString> restaurarRegistros(QFile& corpo, int esperaTravaMs)
+// Replaces `caminho` with `novo` under the engine's exclusive lock when the old file
+// is a database of ours. Journal, log and log index left beside the old file would be
+// played into the new one by the next reader, so they go first, under the lock.
+bool substituirBanco(ArquivoNovo& novo, const QString& caminho, int esperaTravaMs)
 {
-    const QString diretorio = DiretorioBanco;
-    const QStringList existentes = arquivosDoDiretorio(diretorio);
-    const QStringList noCorpo = nomesNoCorpo(corpo);
-    bool escreveu = false;
-    // The renames reach the disk, those before a failing record too.
-    const auto sincronizar = qScopeGuard([&] {
-        if (escreveu)
-            sincronizarDiretorio(diretorio);
-    });
-    LeitorCorpo leitor(corpo);
-    for (;;) {
-        switch (leitor.Proximo()) {
-        case LeitorCorpo::Passo::Fim:
-            return std::nullopt;
-        case LeitorCorpo::Passo::Defeito:
-            return leitor.Nome();
-        case LeitorCorpo::Passo::Registro:
-            break;
-        }
-        if (!NomeArquivoSimples(leitor.Nome())) {
-            if (!leitor.PularDados())
-                return leitor.Nome();
-            continue;
-        }
-        const auto copiar = [&leitor](QIODevice& d) { return leitor.CopiarDados(d); };
-        if (!GravarArquivoBanco(destinoRestauracao(diretorio, leitor.Nome(), existentes, noCorpo),
-                                copiar, esperaTravaMs))
-            return leitor.Nome();
-        escreveu = true;
+    struct stat antigo {
+    };
+    if (::lstat(nativo(caminho).constData(), &antigo) == 0 && S_ISREG(antigo.st_mode))
+        novo.CopiarDono(antigo);
+    TravaExclusiva trava;
+    if (!trava.Travar(caminho, esperaTravaMs))
+        return false;
+    for (const char* resto : {"-journal", "-wal", "-shm"}) {
+        const QByteArray r = nativo(caminho + QLatin1String(resto));
+        if (::unlink(r.constData()) != 0 && errno != ENOENT)
+            return false;
     }
+    return novo.Substituir(caminho);
+}
+
+// A record of the backup expanded into a temporary file beside its target.
+struct Restaurado {
+    QString nome;
+    std::unique_ptr<ArquivoNovo> arquivo;
+};
+
+// The body of a backup file expanded record by record: the databases into temporary
+// files beside their targets, every other record skipped and named.
+struct Expansao {
+    std::vector<Restaurado> prontos;
+    QStringList nomes;     // of every record, for the pairing of names
+    QStringList recusados; // records that are not databases
+    QString defeituoso;    // the record whose header or length is wrong
+    QString falhaEscrita;  // the record whose temporary file could not be written
+    bool valida = false;   // the whole stream expanded and checked
+    bool defeito = false;
+};
+
+Expansao expandir(QFile& copia, const QString& diretorio)
+{
+    Expansao e;
+    std::unique_ptr<ArquivoNovo> atual;
+    bool escrevendo = false;
+    const mode_t modo = modoPadrao();
+    LeitorCorpo leitor([&](LeitorCorpo::Evento evento, const char* dados, qint64 n) {
+        switch (evento) {
+        case LeitorCorpo::Evento::Registro:
+            e.nomes << leitor.Nome();
+            escrevendo = NomeBancoCopia(leitor.Nome());
+            if (!escrevendo) {
+                if (!leitor.Nome().isEmpty())
+                    e.recusados << exibivel(leitor.Nome());
+                return true;
+            }
+            atual = std::make_unique<ArquivoNovo>();
+            if (!atual->Criar(diretorio, modo)) {
+                e.falhaEscrita = leitor.Nome();
+                return false;
+            }
+            return true;
+        case LeitorCorpo::Evento::Dados:
+            if (escrevendo && !atual->Escrever(dados, n)) {
+                e.falhaEscrita = leitor.Nome();
+                return false;
+            }
+            return true;
+        case LeitorCorpo::Evento::FimRegistro:
+            if (!escrevendo)
+                return true;
+            escrevendo = false;
+            // Closed now, so that a backup of many files keeps few descriptors.
+            if (!atual->Fechar()) {
+                e.falhaEscrita = leitor.Nome();
+                return false;
+            }
+            e.prontos.push_back({leitor.Nome(), std::move(atual)});
+            return true;
+        }
+        return false;
+    });
+    // After a defective record the rest of the stream is still checked.
+    e.valida = DescompactarFluxo(copia, [&](const char* dados, qint64 n) {
+        if (!leitor.Defeito())
+            leitor.Alimentar(dados, n);
+        return e.falhaEscrita.isEmpty();
+    });
+    if (!leitor.Concluir() && leitor.Defeito()) {
+        e.defeito = true;
+        e.defeituoso = exibivel(leitor.Nome());
+    }
+    return e;
 }
 
 // An error message is shown with the normal pointer.
@@ -180,6 +304,92 @@ ResultadoCopia falhar(Ocupado& ampulheta, const QString& mensagem)
     return ResultadoCopia::Falha;
 }
 
+// The backup's body, written as it is compressed. `deixados` and `grandes` receive
+// the files left out; false when a file cannot be read consistently.
+struct Montagem {
+    QStringList deixados;
+    QStringList grandes;
+    bool corpoGrande = false;
+};
+
+bool montarCorpo(const QString& diretorio, const QString& temporario, int esperaTravaMs,
+                 CompactadorCopia& compactador, Montagem& m)
+{
+    struct Candidato {
+        QString nome;
+        qint64 tamanho;
+    };
+    std::vector<Candidato> candidatos;
+    qint64 previsto = 0;
+    for (const QString& nome : arquivosDoDiretorio(diretorio)) {
+        if (nome.size() < 4 || nome.right(4).compare(QStringLiteral(".mdb"), Qt::CaseInsensitive))
+            continue;
+        const QString caminho = diretorio + u'/' + nome;
+        struct stat st {
+        };
+        // Only regular files: a link could bring in any file this user may read.
+        // Refused as well: a name the format cannot carry, or one that a restore
+        // would not write back (a colon, a backslash).
+        if (::lstat(nativo(caminho).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            !NomeArquivoSimples(nome) || !CabecalhoRegistro(nome, 0)) {
+            m.deixados << exibivel(nome);
+            continue;
+        }
+        if (st.st_size > TamanhoMaximoArquivo) {
+            m.grandes << nome;
+            continue;
+        }
+        previsto += TamanhoCabecalhoRegistro + st.st_size;
+        candidatos.push_back({nome, st.st_size});
+    }
+    if (previsto > TamanhoMaximoCorpo) {
+        m.corpoGrande = true;
+        return false;
+    }
+    for (const Candidato& c : candidatos) {
+        const QString caminho = diretorio + u'/' + c.nome;
+        const int fd =
+            ::open(nativo(caminho).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {
+        };
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0)
+                ::close(fd);
+            // Swapped for a link since it was listed.
+            if (errno == ELOOP || fd >= 0) {
+                m.deixados << c.nome;
+                continue;
+            }
+            return false;
+        }
+        bool grande = false;
+        const auto tamanho = [&](qint64 n) {
+            if (n > TamanhoMaximoArquivo) {
+                grande = true;
+                return false;
+            }
+            if (n + TamanhoCabecalhoRegistro > TamanhoMaximoCorpo - compactador.TamanhoCorpo()) {
+                m.corpoGrande = true;
+                return false;
+            }
+            return compactador.Escrever(*CabecalhoRegistro(c.nome, n));
+        };
+        const auto saida = [&compactador](const char* d, qint64 n) {
+            return compactador.Escrever(d, n);
+        };
+        const ResultadoLeitura r =
+            LerArquivoConsistente(caminho, fd, temporario, esperaTravaMs, tamanho, saida);
+        ::close(fd);
+        if (r == ResultadoLeitura::Recusado && grande) {
+            m.grandes << c.nome;
+            continue;
+        }
+        if (r != ResultadoLeitura::Lido)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString MsgArquivoDeixado(const QString& nome)
@@ -188,107 +398,81 @@ QString MsgArquivoDeixado(const QString& nome)
            QStringLiteral(" Não Foi Incluído na Cópia de Segurança!");
 }
 
+QString MsgArquivoGrandeDemais(const QString& nome)
+{
+    return QStringLiteral("O Arquivo ") + nome +
+           QStringLiteral(" Tem Mais de 999.999.999 Bytes e Não Cabe na Cópia de Segurança!");
+}
+
 QString MsgArquivoNaoRestaurado(const QString& nome)
 {
     return QStringLiteral("Não Foi Possível Restaurar o Arquivo ") + nome + u'!';
 }
 
-namespace
+QString MsgArquivoNaoEBanco(const QString& nome)
 {
-// The whole content of a working file; empty when missing, unreadable or empty.
-QByteArray lerArquivoInteiro(const QString& caminho)
-{
-    QFile arquivo(caminho);
-    if (!arquivo.exists() || !arquivo.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QByteArray dados = arquivo.readAll();
-    return arquivo.error() == QFileDevice::NoError ? dados : QByteArray();
+    return QStringLiteral("O Arquivo ") + nome +
+           QStringLiteral(" Não É um Banco de Dados e Não Foi Restaurado!");
 }
-} // namespace
+
+QString BaseAreaTrabalho(const QString& diretorioPrograma)
+{
+    if (::access(nativo(diretorioPrograma).constData(), W_OK | X_OK) == 0)
+        return diretorioPrograma;
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    const QString pasta = cache + QStringLiteral("/norvelta");
+    // Only this user's: the working files hold the system's data.
+    if (!QDir().mkpath(pasta) || ::chmod(nativo(pasta).constData(), 0700) != 0)
+        return diretorioPrograma;
+    return pasta;
+}
 
 bool CompactarArquivo(const QString& origem, const QString& destino, int nivel)
 {
-    QByteArray dados = lerArquivoInteiro(origem);
-    if (dados.isEmpty())
+    QFile entrada(origem);
+    if (!entrada.open(QIODevice::ReadOnly))
         return false;
-    const auto compactado = CompactarDados(dados, nivel);
-    dados = QByteArray();
-    if (!compactado)
+    ArquivoNovo saida;
+    if (!saida.Criar(QFileInfo(destino).absolutePath(), 0600))
         return false;
-    return substituirArquivo(destino, *compactado);
+    CompactadorCopia compactador(
+        nivel, [&saida](const char* d, qint64 n) { return saida.Escrever(d, n); });
+    QByteArray bloco(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = entrada.read(bloco.data(), bloco.size());
+        if (n < 0 || (n > 0 && !compactador.Escrever(bloco.constData(), n)))
+            return false;
+        if (n == 0)
+            break;
+    }
+    if (!compactador.Concluir() || !saida.Substituir(destino))
+        return false;
+    sincronizarDiretorio(QFileInfo(destino).absolutePath());
+    return true;
 }
 
 bool DescompactarArquivo(const QString& origem, const QString& destino)
 {
-    QByteArray dados = lerArquivoInteiro(origem);
-    if (dados.isEmpty())
+    QFile entrada(origem);
+    if (!entrada.open(QIODevice::ReadOnly))
         return false;
-    // A working file: it only needs to be whole, not to survive a power cut.
-    QSaveFile saida(destino);
-    if (!saida.open(QIODevice::WriteOnly))
-        return false;
-    const bool ok = DescompactarDadosPara(
-        dados, [&saida](const char* bloco, qint64 n) { return saida.write(bloco, n) == n; });
-    return ok && saida.commit();
+    ArquivoNovo saida;
+    return saida.Criar(QFileInfo(destino).absolutePath(), 0600) &&
+           DescompactarFluxo(entrada,
+                             [&saida](const char* d, qint64 n) { return saida.Escrever(d, n); }) &&
+           saida.Substituir(destino);
 }
 
-bool MontarCorpo(const QString& diretorio, const QString& destino, int esperaTravaMs,
-                 QStringList& deixados)
+ResultadoCopia FazerCopiaSegurancaEm(const QString& escolhido, const OpcoesCopia& opcoes)
 {
-    QFile corpo(destino);
-    if (!corpo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    qint64 total = 0;
-    for (const QString& nome : arquivosDoDiretorio(diretorio)) {
-        if (nome.right(4).compare(QStringLiteral(".mdb"), Qt::CaseInsensitive) != 0)
-            continue;
-        const QString caminho = diretorio + u'/' + nome;
-        // Refused before reading: a name or a size the format cannot carry, or a
-        // name that a restore would not write back (a colon, a backslash).
-        if (!NomeArquivoSimples(nome) || !CabecalhoRegistro(nome, QFileInfo(caminho).size())) {
-            deixados << nome;
-            continue;
-        }
-        QByteArray dados;
-        if (LerArquivoConsistente(caminho, esperaTravaMs, dados) != ResultadoLeitura::Lido)
-            return false;
-        const auto cabecalho = CabecalhoRegistro(nome, dados.size());
-        if (!cabecalho) {
-            deixados << nome;
-            continue;
-        }
-        total += cabecalho->size() + dados.size();
-        if (total > TamanhoMaximoCorpo)
-            return false;
-        if (corpo.write(*cabecalho) != cabecalho->size() || corpo.write(dados) != dados.size())
-            return false;
-    }
-    return corpo.flush() && corpo.error() == QFileDevice::NoError;
-}
-
-bool GravarArquivoBanco(const QString& caminho,
-                        const std::function<bool(QIODevice&)>& escreverDados, int esperaTravaMs)
-{
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || !escreverDados(arquivo) || !arquivo.flush() ||
-        ::fsync(arquivo.handle()) != 0)
-        return false;
-    TravaExclusiva trava;
-    // Without a commit the new file is discarded and the old one stays.
-    if (!trava.Travar(caminho, esperaTravaMs))
-        return false;
-    // Under the lock no writer can start a journal; one left over now would be
-    // played back into the new file by the next reader.
-    const QString diario = caminho + QStringLiteral("-journal");
-    if (QFileInfo::exists(diario) && !QFile::remove(diario))
-        return false;
-    return arquivo.commit();
-}
-
-ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& opcoes)
-{
-    if (caminho.isEmpty() || !temDiretorio(caminho))
+    if (escolhido.isEmpty() || !temDiretorio(escolhido))
         return ResultadoCopia::Desistencia;
+    // The restore lists only "*.bck": a name typed without extension gets it.
+    QString caminho = escolhido;
+    if (QFileInfo(caminho).suffix().isEmpty())
+        caminho += caminho.endsWith(u'.') ? QStringLiteral("bck") : QStringLiteral(".bck");
     if (QFileInfo::exists(caminho) && !Perguntar(MsgSobreporCopia))
         return ResultadoCopia::Desistencia;
 
@@ -299,13 +483,32 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& 
         return ResultadoCopia::Falha;
     }
     const auto limpeza = qScopeGuard([&area] { removerArea(area); });
-    QStringList deixados;
-    const bool ok = MontarCorpo(DiretorioBanco, area.arquivo, opcoes.esperaTravaMs, deixados) &&
-                    CompactarArquivo(area.arquivo, caminho, 9);
-    for (const QString& nome : deixados)
+    // The backup file holds the system's data: for its owner only.
+    const QString pastaDestino = QFileInfo(caminho).absolutePath();
+    ArquivoNovo saida;
+    Montagem m;
+    bool ok = saida.Criar(pastaDestino, 0600);
+    if (ok) {
+        CompactadorCopia compactador(
+            9, [&saida](const char* d, qint64 n) { return saida.Escrever(d, n); });
+        ok = montarCorpo(DiretorioBanco, area.arquivo, opcoes.esperaTravaMs, compactador, m) &&
+             compactador.Concluir() && saida.Substituir(caminho);
+        if (ok)
+            sincronizarDiretorio(pastaDestino);
+        else
+            saida.Descartar();
+    }
+    for (const QString& nome : std::as_const(m.deixados))
         Mensagem(MsgArquivoDeixado(nome), Icone::Aviso);
+    for (const QString& nome : std::as_const(m.grandes))
+        Mensagem(MsgArquivoGrandeDemais(nome), Icone::Aviso);
     if (ok)
         Mensagem(MsgCopiaRealizada, Icone::Informacao);
+    else if (m.corpoGrande)
+        Mensagem(MsgCorpoGrandeDemais, Icone::Erro);
+    else if (!m.grandes.isEmpty() || !m.deixados.isEmpty())
+        // Everything was left out: the drive is not to blame.
+        Mensagem(MsgNenhumBancoIncluido, Icone::Erro);
     else
         Mensagem(MsgUnidadeIndisponivel, Icone::Erro);
     return ok ? ResultadoCopia::Concluida : ResultadoCopia::Falha;
@@ -324,16 +527,46 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
     if (!reservarArea(area, opcoes.esperaTravaMs))
         return falhar(ampulheta, MsgUnidadeIndisponivel);
     const auto limpeza = qScopeGuard([&area] { removerArea(area); });
-    if (!DescompactarArquivo(caminho, area.arquivo))
+    QFile copia(caminho);
+    if (!copia.open(QIODevice::ReadOnly))
+        return falhar(ampulheta, MsgCopiaInvalida);
+
+    // Expanded whole before the question: the database directory then holds only
+    // temporary files, which go away on every path below.
+    const QString diretorio = DiretorioBanco;
+    Expansao e = expandir(copia, diretorio);
+    if (!e.falhaEscrita.isEmpty())
+        return falhar(ampulheta, MsgArquivoNaoRestaurado(exibivel(e.falhaEscrita)));
+    if (!e.valida)
         return falhar(ampulheta, MsgCopiaInvalida);
     if (!PerguntarNaoPadrao(MsgConfirmaRestauracao))
         return ResultadoCopia::Desistencia;
-    QFile corpo(area.arquivo);
-    if (!corpo.open(QIODevice::ReadOnly))
-        return falhar(ampulheta, MsgCopiaInvalida);
-    if (const auto falhou = restaurarRegistros(corpo, opcoes.esperaTravaMs))
-        return falhar(ampulheta, MsgArquivoNaoRestaurado(*falhou));
+
+    // In the order of the backup; the files before a failing one stay replaced.
+    const QStringList existentes = arquivosDoDiretorio(diretorio);
+    std::optional<QString> falhou;
+    bool escreveu = false;
+    for (Restaurado& r : e.prontos) {
+        if (!substituirBanco(*r.arquivo, destinoRestauracao(diretorio, r.nome, existentes, e.nomes),
+                             opcoes.esperaTravaMs)) {
+            falhou = exibivel(r.nome);
+            break;
+        }
+        escreveu = true;
+    }
+    e.prontos.clear();
+    // The renames reach the disk, those before a failing record too.
+    if (escreveu)
+        sincronizarDiretorio(diretorio);
+    if (!falhou && e.defeito)
+        falhou = e.defeituoso;
     ampulheta.Desligar();
+    for (const QString& nome : std::as_const(e.recusados))
+        Mensagem(MsgArquivoNaoEBanco(nome), Icone::Aviso);
+    if (falhou) {
+        Mensagem(MsgArquivoNaoRestaurado(*falhou), Icone::Erro);
+        return ResultadoCopia::Falha;
+    }
     Mensagem(MsgRestauracaoRealizada, Icone::Informacao);
     return ResultadoCopia::Concluida;
 }

@@ -6,18 +6,15 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
-
-class QIODevice;
 
 // The menu entries of the panel windows: the whole interactive backup and restore.
 void FazerCopiaSeguranca();
 void RestaurarCopiaSeguranca();
 
-// Reads `origem` whole, compresses it (trailer included) and replaces `destino`
+// Compresses `origem` (trailer included) piece by piece and replaces `destino`
 // atomically. An existing destination survives every failure unchanged.
 bool CompactarArquivo(const QString& origem, const QString& destino, int nivel);
-// Reads a backup file whole, expands it and replaces `destino` with the body.
+// Expands a backup file piece by piece and replaces `destino` with the body.
 bool DescompactarArquivo(const QString& origem, const QString& destino);
 
 enum class ResultadoCopia {
@@ -31,21 +28,14 @@ struct OpcoesCopia {
 };
 
 // The backup and the restore once the file is chosen (also used by norvelta-admin).
+// A backup name without extension gets ".bck".
 ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& opcoes = {});
 ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCopia& opcoes = {});
 
-// Writes the archive body of the ".mdb" files of `diretorio` into `destino`.
-// `deixados` receives the files left out because their name or size does not fit
-// the format, or their name is one a restore would not write. False when a file
-// cannot be read consistently (locked, unreadable) or the body grows past its limit.
-bool MontarCorpo(const QString& diretorio, const QString& destino, int esperaTravaMs,
-                 QStringList& deixados);
-
-// Replaces (or creates) `caminho` with what `escreverDados` writes, atomically, under the engine's
-// exclusive lock when the old file is a database of ours; a stale journal is removed
-// before the new file appears. False when the file stays locked or cannot be written.
-bool GravarArquivoBanco(const QString& caminho,
-                        const std::function<bool(QIODevice&)>& escreverDados, int esperaTravaMs);
+// Where the working folders "Backup" and "Restore" and their lock files go: the
+// program's directory, or a folder of the user's cache when that one cannot be
+// written (an installed package).
+QString BaseAreaTrabalho(const QString& diretorioPrograma);
 
 // The texts of the system.
 inline const QString TituloSalvarCopia = QStringLiteral("Salvar Arquivo de Backup do Norvelta");
@@ -65,5 +55,12 @@ inline const QString MsgConfirmaRestauracao =
     QStringLiteral("Você Confirma Restauração da Cópia de Segurança?");
 inline const QString MsgRestauracaoRealizada =
     QStringLiteral("Restauração da Cópia de Segurança Realizada com Sucesso!");
+inline const QString MsgNenhumBancoIncluido =
+    QStringLiteral("Nenhum Banco de Dados Foi Incluído na Cópia de Segurança!");
+inline const QString MsgCorpoGrandeDemais =
+    QStringLiteral("Os Bancos de Dados Somam Mais de 2.147.483.647 Bytes e Não Cabem em "
+                   "uma Cópia de Segurança!");
 QString MsgArquivoDeixado(const QString& nome);
+QString MsgArquivoGrandeDemais(const QString& nome);
 QString MsgArquivoNaoRestaurado(const QString& nome);
+QString MsgArquivoNaoEBanco(const QString& nome);

@@ -1,6 +1,7 @@
 // norvelta-admin copia and restaurar: the real program, its messages, exit codes,
 // and a restore killed at random moments.
 
+#include "CopiaTeste.h"
 #include "SuporteTestes.h"
 #include "modDados.h"
 #include "modSistema.h"
@@ -85,7 +86,7 @@ private slots:
         e = ExecutarAdmin({"restaurar", copia, m_banco, "--sim"});
         QCOMPARE(e.codigo, 0);
         QVERIFY(e.saida.contains("Restauração da Cópia de Segurança Realizada com Sucesso!"));
-        QCOMPARE(LerArquivo(m_banco + "/dbClientes.mdb"), salvo);
+        QVERIFY(MesmasPaginas(LerArquivo(m_banco + "/dbClientes.mdb"), salvo));
         QVERIFY(!QFileInfo::exists(DiretorioProgramasCompilados() + "/Restore"));
         QVERIFY(!QFileInfo::exists(DiretorioProgramasCompilados() + "/Backup"));
     }
@@ -145,6 +146,21 @@ private slots:
         QVERIFY(QFileInfo(m_tmp.filePath("parcial.bck")).size() > 17);
     }
 
+    // A record that is not a database is named on standard error and the exit status
+    // says so, for a restore run from a script.
+    void restauracaoComRegistroQueNaoEBanco()
+    {
+        const QString copia = m_tmp.filePath("estranho.bck");
+        GravarArquivo(copia, ArquivoCopia(RegistroCopia("Painel.new", "#!/bin/sh\n") +
+                                          RegistroCopia("novo.mdb", "banco")));
+        const ExecucaoAdmin e = ExecutarAdmin({"restaurar", copia, m_banco, "--sim"});
+        QCOMPARE(e.codigo, 1);
+        QVERIFY(
+            e.erro.contains("O Arquivo Painel.new Não É um Banco de Dados e Não Foi Restaurado!"));
+        QVERIFY(!QFileInfo::exists(m_banco + "/Painel.new"));
+        QCOMPARE(LerArquivo(m_banco + "/novo.mdb"), QByteArray("banco"));
+    }
+
     // Killed at any moment, the restore leaves the old database or the new one,
     // whole, never a mixture.
     void restauracaoInterrompida()
@@ -154,7 +170,8 @@ private slots:
         const QString b = m_banco + "/grande";
         const QString copia = m_tmp.filePath("grande.bck");
         QCOMPARE(ExecutarAdmin({"copia", b, copia}).codigo, 0);
-        const QByteArray novo = LerArquivo(b + "/dbClientes.mdb");
+        const QByteArray novo = RegistrosDaCopia(copia).first().second;
+        QVERIFY(MesmasPaginas(novo, LerArquivo(b + "/dbClientes.mdb")));
         DiretorioBanco = b;
         ExecutarComando("delete from Clientes where intID % 3 = 0", BancoClientes);
         ExecutarComando("update Clientes set strNome = strNome || ' alterado'", BancoClientes);

@@ -2,8 +2,10 @@
 // locked files, and a writer killed in the middle of a transaction.
 // The test program starts itself as the other process (COPIA_FILHO names the role).
 
+#include "CopiaTeste.h"
 #include "SuporteTestes.h"
 #include "copia/modCopiaSeguranca.h"
+#include "modConfig.h"
 #include "modDados.h"
 
 #include <QCoreApplication>
@@ -60,6 +62,31 @@ int filho(const QByteArray& papel, const QByteArray& arquivo)
         for (int i = 0; i < 500; ++i)
             exec("INSERT INTO t (dados) VALUES (randomblob(2000))");
         exec("UPDATE t SET dados = randomblob(100)");
+    } else if (papel == "wal") {
+        // Rows committed into the log and left there: no checkpoint while it lives.
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA wal_autocheckpoint = 0");
+        for (int i = 0; i < 10; ++i) {
+            exec("BEGIN");
+            for (int j = 0; j < 50; ++j)
+                exec("INSERT INTO t (dados) VALUES (randomblob(1500))");
+            exec("COMMIT");
+        }
+    } else if (papel == "escrever") {
+        // Through the data layer, as the programs write; any error ends the process.
+        sqlite3_close(db);
+        DiretorioBanco = QFileInfo(QString::fromLocal8Bit(arquivo)).absolutePath();
+        const QString banco = QFileInfo(QString::fromLocal8Bit(arquivo)).fileName();
+        for (bool primeiro = true;; primeiro = false) {
+            try {
+                ExecutarComando("INSERT INTO t (dados) VALUES (randomblob(500))", banco);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return 6;
+            }
+            if (primeiro)
+                pronto();
+        }
     } else {
         return 5;
     }
@@ -86,6 +113,8 @@ public:
         qFatal("the other process did not start: %s", qPrintable(papel));
     }
     ~Outro() { Matar(); }
+    bool Vivo() const { return m_p.state() == QProcess::Running; }
+    QByteArray Erros() { return m_p.readAllStandardError(); }
     void Matar()
     {
         if (m_p.state() != QProcess::NotRunning) {
@@ -216,6 +245,73 @@ private slots:
                  QStringList({"a.mdb", "config.nv", "dbClientes.mdb", "z.mdb"}));
     }
 
+    // A database in log mode: the backup holds the rows still in the log; a restore
+    // over it waits for (and refuses while) another connection holds the log, and once
+    // the log is left by a crashed writer, a reader sees exactly the restored rows.
+    void bancoEmModoWal()
+    {
+        InstalacaoTeste inst;
+        const QString arquivo = inst.banco() + "/" + Notas;
+        criarNotas(100);
+        const QString antes = inst.raiz() + "/antes.bck";
+        {
+            InterfaceRoteirizada ui;
+            QCOMPARE(FazerCopiaSegurancaEm(antes), ResultadoCopia::Concluida);
+        }
+        Outro wal("wal", arquivo);
+        QVERIFY(QFileInfo(arquivo + "-wal").size() > 500 * 1500);
+        const QString durante = inst.raiz() + "/durante.bck";
+        {
+            InterfaceRoteirizada ui;
+            QCOMPARE(FazerCopiaSegurancaEm(durante), ResultadoCopia::Concluida);
+        }
+        const QByteArray registro = RegistrosDaCopia(durante).last().second;
+        QCOMPARE(registro.at(18), char(1)); // never saved as a log-mode file
+        QCOMPARE(registro.at(19), char(1));
+        QVERIFY(restaurarEm(durante, inst.raiz() + "/r"));
+        QCOMPARE(integridade(), QStringLiteral("ok"));
+        QCOMPARE(linhas(), 600);
+        QVERIFY(!QFileInfo::exists(inst.raiz() + "/r/" + Notas + "-wal"));
+
+        DiretorioBanco = inst.banco();
+        {
+            InterfaceRoteirizada ui;
+            ui.respostas.enqueue(true);
+            QCOMPARE(RestaurarCopiaSegurancaDe(antes, EsperaCurta), ResultadoCopia::Falha);
+            QCOMPARE(ui.mensagens().last(), MsgArquivoNaoRestaurado(Notas));
+        }
+        wal.Matar();
+        QVERIFY(QFileInfo(arquivo + "-wal").size() > 0);
+        QVERIFY(restaurarEm(antes, inst.banco()));
+        QVERIFY(!QFileInfo::exists(arquivo + "-wal"));
+        QVERIFY(!QFileInfo::exists(arquivo + "-shm"));
+        QCOMPARE(integridade(), QStringLiteral("ok"));
+        QCOMPARE(linhas(), 100);
+    }
+
+    // A program writing all the time while restores replace its file: it waits and
+    // goes on with the new file, never failing on a "readonly database".
+    void escritorDuranteRestauracao()
+    {
+        InstalacaoTeste inst;
+        criarNotas(50);
+        const QString copia = inst.raiz() + "/a.bck";
+        {
+            InterfaceRoteirizada ui;
+            QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
+        }
+        Outro escritor("escrever", inst.banco() + "/" + Notas);
+        for (int i = 0; i < 6; ++i) {
+            QTest::qWait(50);
+            InterfaceRoteirizada ui;
+            ui.respostas.enqueue(true);
+            QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
+        }
+        QTest::qWait(200);
+        QVERIFY2(escritor.Vivo(), escritor.Erros().constData());
+        QCOMPARE(integridade(), QStringLiteral("ok"));
+    }
+
     // A writer killed in the middle of a transaction leaves a hot journal and a
     // half-written file: the backup saves the rolled-back state, and a restore over
     // it leaves exactly the saved file with no journal to be played into it.
@@ -245,7 +341,7 @@ private slots:
         }
         QVERIFY(QFileInfo(arquivo + "-journal").size() > 0);
         QVERIFY(restaurarEm(antes, inst.banco()));
-        QCOMPARE(LerArquivo(arquivo), salvo);
+        QVERIFY(MesmasPaginas(LerArquivo(arquivo), salvo));
         QVERIFY(!QFileInfo::exists(arquivo + "-journal"));
         QCOMPARE(integridade(), QStringLiteral("ok"));
         QCOMPARE(linhas(), 100);

@@ -2,6 +2,7 @@
 // reading and through a whole restore: every input ends with a message, writes only
 // plain file names inside the database directory, and nothing outside it.
 
+#include "CopiaTeste.h"
 #include "SuporteTestes.h"
 #include "copia/FormatoCopia.h"
 #include "copia/modCopiaSeguranca.h"
@@ -75,17 +76,15 @@ private slots:
             QVERIFY(corpo->size() <= TamanhoNoTrailer(entrada) + 1);
             corpos << *corpo;
         }
-        for (QByteArray corpo : corpos) {
-            QBuffer b(&corpo);
-            QVERIFY(b.open(QIODevice::ReadOnly));
-            LeitorCorpo leitor(b);
-            while (leitor.Proximo() == LeitorCorpo::Passo::Registro) {
-                QVERIFY(b.pos() + leitor.Tamanho() <= corpo.size());
-                QByteArray dados;
-                QVERIFY(leitor.LerDados(dados));
-                QCOMPARE(dados.size(), leitor.Tamanho());
+        for (const QByteArray& corpo : corpos) {
+            for (int pedaco : {1, 209, 65536}) {
+                const LeituraCorpo l = LerCorpoEmPedacos(corpo, pedaco);
+                qint64 lidos = 0;
+                for (const auto& r : l.registros)
+                    lidos += TamanhoCabecalhoRegistro + r.second.size();
+                QVERIFY(lidos <= corpo.size());
+                QCOMPARE(l.registros, LerCorpoEmPedacos(corpo, 7).registros);
             }
-            QVERIFY(b.pos() <= corpo.size());
         }
 
         // The whole restore of the input as a backup file.

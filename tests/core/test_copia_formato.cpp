@@ -192,27 +192,61 @@ private slots:
         QCOMPARE(NomeArquivoSimples(nome), simples);
     }
 
+    // Whatever the pieces the body arrives in, the records come out the same.
+    void leitorSegueOsRegistros_data()
+    {
+        QTest::addColumn<int>("pedaco");
+        for (int p : {1, 7, 208, 209, 210, 1 << 20})
+            QTest::newRow(qPrintable(QString::number(p))) << p;
+    }
     void leitorSegueOsRegistros()
     {
-        QByteArray corpo = RegistroCopia("  um.mdb", "abc") + RegistroCopia("vazio.mdb", {}) +
-                           RegistroCopia("dois.mdb", "xy") + QByteArray(208, 'z');
-        QBuffer b(&corpo);
-        QVERIFY(b.open(QIODevice::ReadOnly));
-        LeitorCorpo leitor(b);
-        QByteArray dados;
-        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Registro);
-        QCOMPARE(leitor.Nome(), QStringLiteral("um.mdb"));
-        QVERIFY(leitor.LerDados(dados));
-        QCOMPARE(dados, QByteArray("abc"));
-        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Registro);
-        QCOMPARE(leitor.Nome(), QStringLiteral("vazio.mdb"));
-        QCOMPARE(leitor.Tamanho(), 0);
-        QVERIFY(leitor.LerDados(dados));
-        QVERIFY(dados.isEmpty());
-        // Data not read are skipped by the next step.
-        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Registro);
-        QCOMPARE(leitor.Nome(), QStringLiteral("dois.mdb"));
-        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Fim);
+        QFETCH(int, pedaco);
+        const QByteArray corpo = RegistroCopia("  um.mdb", "abc") + RegistroCopia("vazio.mdb", {}) +
+                                 RegistroCopia("dois.mdb", QByteArray(5000, 'y')) +
+                                 QByteArray(208, 'z');
+        const LeituraCorpo l = LerCorpoEmPedacos(corpo, pedaco);
+        QVERIFY(!l.defeito);
+        QCOMPARE(l.registros.size(), 3);
+        QCOMPARE(l.registros[0], qMakePair(QStringLiteral("um.mdb"), QByteArray("abc")));
+        QCOMPARE(l.registros[1], qMakePair(QStringLiteral("vazio.mdb"), QByteArray()));
+        QCOMPARE(l.registros[2], qMakePair(QStringLiteral("dois.mdb"), QByteArray(5000, 'y')));
+    }
+
+    // The streaming compressor writes the very bytes of compress2 at level 9, however
+    // the body is handed to it.
+    void compactacaoEmPartesIgualACompress2_data()
+    {
+        QTest::addColumn<int>("parte");
+        for (int p : {1, 4093, 65536, 1 << 22})
+            QTest::newRow(qPrintable(QString::number(p))) << p;
+    }
+    void compactacaoEmPartesIgualACompress2()
+    {
+        QFETCH(int, parte);
+        QByteArray corpo = corpoDeExemplo();
+        for (int i = 0; corpo.size() < 3'000'000; ++i)
+            corpo += QByteArray::number(i * 2654435761u) + char(i % 7);
+        if (parte == 1)
+            corpo.truncate(200'000);
+        QByteArray referencia(qsizetype(compressBound(uLong(corpo.size()))), Qt::Uninitialized);
+        uLongf n = uLongf(referencia.size());
+        QCOMPARE(compress2(reinterpret_cast<Bytef*>(referencia.data()), &n,
+                           reinterpret_cast<const Bytef*>(corpo.constData()), uLong(corpo.size()),
+                           9),
+                 Z_OK);
+        referencia.resize(qsizetype(n));
+        QByteArray saida;
+        CompactadorCopia c(9, [&saida](const char* d, qint64 k) {
+            saida.append(d, qsizetype(k));
+            return true;
+        });
+        for (qsizetype p = 0; p < corpo.size(); p += parte)
+            QVERIFY(
+                c.Escrever(corpo.constData() + p, std::min<qsizetype>(parte, corpo.size() - p)));
+        QVERIFY(c.Concluir());
+        QCOMPARE(saida.left(saida.size() - 17), referencia);
+        QCOMPARE(saida, ArquivoCopia(corpo, 9));
     }
 
     void registroDefeituoso_data()
@@ -234,14 +268,14 @@ private slots:
     void registroDefeituoso()
     {
         QFETCH(QByteArray, defeito);
-        QByteArray corpo = RegistroCopia("a.mdb", "ok") + defeito;
-        QBuffer b(&corpo);
-        QVERIFY(b.open(QIODevice::ReadOnly));
-        LeitorCorpo leitor(b);
-        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Registro);
-        QCOMPARE(leitor.Proximo(), LeitorCorpo::Passo::Defeito);
-        QCOMPARE(leitor.Nome(), QStringLiteral("b.mdb"));
-        QVERIFY(b.pos() <= corpo.size());
+        const QByteArray corpo = RegistroCopia("a.mdb", "ok") + defeito;
+        for (int pedaco : {1, 100, 4096}) {
+            const LeituraCorpo l = LerCorpoEmPedacos(corpo, pedaco);
+            QVERIFY(l.defeito);
+            QCOMPARE(l.defeituoso, QStringLiteral("b.mdb"));
+            QCOMPARE(l.registros.size(), 1);
+            QCOMPARE(l.registros[0].first, QStringLiteral("a.mdb"));
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "CopiaTeste.h"
 #include "SuporteTestes.h"
+#include "copia/FormatoCopia.h"
 #include "copia/modCopiaSeguranca.h"
 #include "modConfig.h"
 #include "modDados.h"
@@ -11,7 +12,11 @@
 #include <QFile>
 #include <QLockFile>
 #include <QMap>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace
 {
@@ -69,7 +74,7 @@ private slots:
                  QStringList({"ARQUIVO.MDB", "dbClientes.mdb", "vazio.mdb", "zeta.Mdb"}));
         QCOMPARE(registros[0].first.size(), 200);
         QCOMPARE(registros[0].second, QByteArray("maiusculas"));
-        QCOMPARE(registros[1].second, LerArquivo(b + "/dbClientes.mdb"));
+        QVERIFY(MesmasPaginas(registros[1].second, LerArquivo(b + "/dbClientes.mdb")));
         QVERIFY(registros[2].second.isEmpty());
         QCOMPARE(registros[3].second, QByteArray("z"));
         QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
@@ -122,7 +127,10 @@ private slots:
         InterfaceRoteirizada ui;
         const QString destino = inst.raiz() + "/a.bck";
         QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Concluida);
-        QCOMPARE(ui.mensagens(), QStringList({MsgArquivoDeixado(nome), MsgCopiaRealizada}));
+        // Shown without its control characters.
+        QString exibido = nome;
+        exibido.replace(u'\n', QChar(0xFFFD));
+        QCOMPARE(ui.mensagens(), QStringList({MsgArquivoDeixado(exibido), MsgCopiaRealizada}));
         QCOMPARE(ui.eventos[0].icone, Icone::Aviso);
         QCOMPARE(NomesDaCopia(RegistrosDaCopia(destino)), QStringList({"dbClientes.mdb"}));
 
@@ -246,7 +254,9 @@ private slots:
                  QStringList({"Você Confirma Restauração da Cópia de Segurança?",
                               "Restauração da Cópia de Segurança Realizada com Sucesso!"}));
         QCOMPARE(ui.eventos.last().icone, Icone::Informacao);
-        for (const QString n : {"dbClientes.mdb", "vazio.mdb", "ARQUIVO.MDB"})
+        QVERIFY(MesmasPaginas(LerArquivo(b + "/dbClientes.mdb"), salvo["dbClientes.mdb"]));
+        QCOMPARE(LerArquivo(b + "/dbClientes.mdb"), RegistrosDaCopia(destino)[1].second);
+        for (const QString n : {"vazio.mdb", "ARQUIVO.MDB"})
             QCOMPARE(LerArquivo(b + "/" + n), salvo[n]);
         QCOMPARE(LerArquivo(b + "/config.nv"), sistema);
         QCOMPARE(LerArquivo(b + "/novo.mdb"), QByteArray("novo"));
@@ -370,6 +380,186 @@ private slots:
         QCOMPARE(LerArquivo(inst.banco() + "/a.mdb"), QByteArray("aaa"));
         QVERIFY(!QFileInfo::exists(inst.banco() + "/b.mdb"));
         QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+    }
+
+    // Only databases come back: any other record of a hand-made backup is skipped and
+    // named, and the files of those names stay as they are.
+    void restauracaoSoDeBancos()
+    {
+        InstalacaoTeste inst;
+        const QString b = inst.banco();
+        const QByteArray sistema = LerArquivo(b + "/config.nv");
+        const QStringList estranhos = {
+            "Painel.new", "config.nv", "../x.mdb", "norvelta.ini", "dbClientes.mdb-journal",
+            "Norvelta",   "x.mdb.bak"};
+        QByteArray corpo;
+        for (const QString& n : estranhos)
+            corpo += RegistroCopia(n.toLatin1(), "#!/bin/sh\nexit 0\n");
+        corpo += RegistroCopia("Ok.MDB", "certo");
+        const QString copia = inst.raiz() + "/a.bck";
+        GravarArquivo(copia, ArquivoCopia(corpo));
+        InterfaceRoteirizada ui;
+        ui.respostas.enqueue(true);
+        QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
+        QStringList esperadas{MsgConfirmaRestauracao};
+        for (const QString& n : estranhos)
+            esperadas << MsgArquivoNaoEBanco(n);
+        esperadas << MsgRestauracaoRealizada;
+        QCOMPARE(ui.mensagens(), esperadas);
+        QCOMPARE(
+            MsgArquivoNaoEBanco("Painel.new"),
+            QStringLiteral("O Arquivo Painel.new Não É um Banco de Dados e Não Foi Restaurado!"));
+        QCOMPARE(ui.eventos[2].icone, Icone::Aviso);
+        QCOMPARE(LerArquivo(b + "/Ok.MDB"), QByteArray("certo"));
+        QCOMPARE(LerArquivo(b + "/config.nv"), sistema);
+        QCOMPARE(QDir(b).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"config.nv", "dbClientes.mdb", "Ok.MDB"}));
+        QVERIFY(!QFileInfo::exists(inst.raiz() + "/x.mdb"));
+    }
+
+    // A link in the database directory is never followed: the backup leaves it out
+    // and names it, the restore replaces the link itself with the restored file.
+    void ligacoesNaoSaoSeguidas()
+    {
+        InstalacaoTeste inst;
+        const QString b = inst.banco();
+        const QString segredo = inst.raiz() + "/segredo";
+        GravarArquivo(segredo, "linha secreta do sistema");
+        QVERIFY(QFile::link(segredo, b + "/shadow.mdb"));
+        QVERIFY(QFile::link(inst.raiz() + "/nada", b + "/quebrado.mdb"));
+        InterfaceRoteirizada ui;
+        const QString copia = inst.raiz() + "/a.bck";
+        QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
+        QCOMPARE(ui.mensagens(), QStringList({MsgArquivoDeixado("quebrado.mdb"),
+                                              MsgArquivoDeixado("shadow.mdb"), MsgCopiaRealizada}));
+        QCOMPARE(NomesDaCopia(RegistrosDaCopia(copia)), QStringList({"dbClientes.mdb"}));
+        QVERIFY(!DescompactarDados(LerArquivo(copia))->contains("linha secreta"));
+        // The backup holds the system's data: its owner's alone.
+        QCOMPARE(QFileInfo(copia).permissions() & 0x7077,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        const QString fora = inst.raiz() + "/fora.mdb";
+        GravarArquivo(fora, "de fora");
+        QVERIFY(QFile::remove(b + "/dbClientes.mdb"));
+        QVERIFY(QFile::link(fora, b + "/dbClientes.mdb"));
+        ui.limpar();
+        ui.respostas.enqueue(true);
+        QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
+        QCOMPARE(LerArquivo(fora), QByteArray("de fora"));
+        QVERIFY(!QFileInfo(b + "/dbClientes.mdb").isSymLink());
+        QCOMPARE(LerArquivo(b + "/dbClientes.mdb"), RegistrosDaCopia(copia).first().second);
+    }
+
+    // Too large for the nine-digit field: a message of its own, not the drive's.
+    void arquivoGrandeDemais_data()
+    {
+        QTest::addColumn<bool>("sozinho");
+        QTest::newRow("com outro banco") << false;
+        QTest::newRow("sozinho") << true;
+    }
+    void arquivoGrandeDemais()
+    {
+        QFETCH(bool, sozinho);
+        InstalacaoTeste inst;
+        if (sozinho)
+            QVERIFY(QFile::remove(inst.banco() + "/dbClientes.mdb"));
+        QFile enorme(inst.banco() + "/enorme.mdb");
+        QVERIFY(enorme.open(QIODevice::WriteOnly));
+        QVERIFY(enorme.resize(TamanhoMaximoArquivo + 1));
+        enorme.close();
+        InterfaceRoteirizada ui;
+        const QString copia = inst.raiz() + "/a.bck";
+        QCOMPARE(FazerCopiaSegurancaEm(copia),
+                 sozinho ? ResultadoCopia::Falha : ResultadoCopia::Concluida);
+        QCOMPARE(ui.mensagens(),
+                 QStringList({MsgArquivoGrandeDemais("enorme.mdb"),
+                              sozinho ? MsgNenhumBancoIncluido : MsgCopiaRealizada}));
+        QCOMPARE(ui.mensagens().first(),
+                 QStringLiteral("O Arquivo enorme.mdb Tem Mais de 999.999.999 Bytes e Não Cabe "
+                                "na Cópia de Segurança!"));
+        QCOMPARE(QFileInfo::exists(copia), !sozinho);
+    }
+
+    void corpoGrandeDemais()
+    {
+        InstalacaoTeste inst;
+        for (const char* n : {"a.mdb", "b.mdb", "c.mdb"}) {
+            QFile f(inst.banco() + "/" + n);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(800'000'000));
+        }
+        InterfaceRoteirizada ui;
+        const QString copia = inst.raiz() + "/a.bck";
+        QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Falha);
+        QCOMPARE(ui.mensagens(), QStringList({MsgCorpoGrandeDemais}));
+        QVERIFY(!QFileInfo::exists(copia));
+        QCOMPARE(ui.ocupado, 0);
+    }
+
+    // The restore lists "*.bck" only: a name typed without extension gets it.
+    void extensaoDoNome_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("sem extensao") << "semana"
+                                      << "semana.bck";
+        QTest::newRow("ponto final") << "semana."
+                                     << "semana.bck";
+        QTest::newRow("com extensao") << "semana.bck"
+                                      << "semana.bck";
+        QTest::newRow("outra extensao") << "semana.copia"
+                                        << "semana.copia";
+    }
+    void extensaoDoNome()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, gravado);
+        InstalacaoTeste inst;
+        InterfaceRoteirizada ui;
+        ui.arquivos.enqueue(inst.raiz() + "/" + digitado);
+        FazerCopiaSeguranca();
+        QCOMPARE(ui.mensagens(), QStringList({MsgCopiaRealizada}));
+        QCOMPARE(NomesDaCopia(RegistrosDaCopia(inst.raiz() + "/" + gravado)),
+                 QStringList({"dbClientes.mdb"}));
+        if (digitado != gravado)
+            QVERIFY(!QFileInfo::exists(inst.raiz() + "/" + digitado));
+    }
+
+    // An installed program directory cannot be written: the working folders and their
+    // locks go to the user's cache, with the same results and messages.
+    void diretorioDoProgramaSomenteLeitura()
+    {
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const auto restaurar = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
+        InstalacaoTeste inst;
+        QCOMPARE(BaseAreaTrabalho(inst.programa()), inst.programa());
+        const QString alternativa = cache.path() + "/norvelta";
+        // Root writes anywhere: a folder that does not exist stands for one it cannot write.
+        QCOMPARE(BaseAreaTrabalho(inst.raiz() + "/nao/existe"), alternativa);
+        QCOMPARE(QFileInfo(alternativa).permissions() & 0x7077,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (::geteuid() == 0)
+            QSKIP("running as root, who writes into a read-only directory");
+
+        QVERIFY(QFile::setPermissions(inst.programa(),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+        const auto devolver = qScopeGuard([&inst] {
+            QFile::setPermissions(inst.programa(), QFileDevice::ReadOwner |
+                                                       QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner);
+        });
+        QCOMPARE(BaseAreaTrabalho(inst.programa()), alternativa);
+        InterfaceRoteirizada ui;
+        const QString copia = inst.raiz() + "/a.bck";
+        QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
+        ui.respostas.enqueue(true);
+        QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
+        QCOMPARE(ui.mensagens(),
+                 QStringList({MsgCopiaRealizada, MsgConfirmaRestauracao, MsgRestauracaoRealizada}));
+        QCOMPARE(QDir(alternativa).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     // Another run of the same installation holds the working folder: this one says

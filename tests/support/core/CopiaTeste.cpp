@@ -1,6 +1,7 @@
 #include "CopiaTeste.h"
 
 #include "SuporteTestes.h"
+#include "copia/FormatoCopia.h"
 
 #include <zlib.h>
 
@@ -53,4 +54,34 @@ QStringList NomesDaCopia(const QList<QPair<QByteArray, QByteArray>>& registros)
     for (const auto& x : registros)
         r << QString::fromLatin1(x.first).trimmed();
     return r;
+}
+
+LeituraCorpo LerCorpoEmPedacos(const QByteArray& corpo, qsizetype pedaco)
+{
+    LeituraCorpo r;
+    QByteArray dados;
+    LeitorCorpo* eu = nullptr;
+    LeitorCorpo leitor([&](LeitorCorpo::Evento e, const char* d, qint64 n) {
+        if (e == LeitorCorpo::Evento::Registro)
+            dados.clear();
+        else if (e == LeitorCorpo::Evento::Dados)
+            dados.append(d, qsizetype(n));
+        else
+            r.registros.append({eu->Nome(), dados});
+        return true;
+    });
+    eu = &leitor;
+    for (qsizetype p = 0; p < corpo.size(); p += pedaco)
+        if (!leitor.Alimentar(corpo.constData() + p, std::min(pedaco, corpo.size() - p)))
+            break;
+    r.defeito = !leitor.Concluir();
+    if (r.defeito)
+        r.defeituoso = leitor.Nome();
+    return r;
+}
+
+bool MesmasPaginas(const QByteArray& copia, const QByteArray& original)
+{
+    return copia.size() == original.size() && copia.size() >= 100 &&
+           copia.left(24) == original.left(24) && copia.mid(100) == original.mid(100);
 }

@@ -19,3 +19,17 @@ QByteArray ArquivoCopia(const QByteArray& corpo, int nivel = 6);
 QList<QPair<QByteArray, QByteArray>> RegistrosDaCopia(const QString& caminho);
 // The names of those records, without their padding.
 QStringList NomesDaCopia(const QList<QPair<QByteArray, QByteArray>>& registros);
+
+// A body split by the program's streaming reader, fed in pieces of `pedaco` bytes:
+// the complete records in order, and the record found defective, if any.
+struct LeituraCorpo {
+    QList<QPair<QString, QByteArray>> registros;
+    bool defeito = false;
+    QString defeituoso;
+};
+LeituraCorpo LerCorpoEmPedacos(const QByteArray& corpo, qsizetype pedaco);
+
+// The engine's online backup copies every page as it stands and rewrites only the
+// change counters and the schema cookie of the header: true when `copia` holds the
+// pages of `original` so.
+bool MesmasPaginas(const QByteArray& copia, const QByteArray& original);
