@@ -4,6 +4,7 @@
 #include "modConfig.h"
 #include "modDados.h"
 #include "modMensagens.h"
+#include "modUltimaPasta.h"
 
 #include <QDir>
 #include <QFile>
@@ -571,15 +572,22 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
     return ResultadoCopia::Concluida;
 }
 
+const QString UsoPastaCopia = QStringLiteral("Copia");
+
 void FazerCopiaSeguranca()
 {
+    // Backup and restore dialogs open in the folder a backup went to last.
     const QString caminho =
-        DialogoSalvar(TituloSalvarCopia, DiretorioBanco, NomePropostoCopia, FiltroCopia);
+        DialogoSalvar(TituloSalvarCopia, UltimaPasta(UsoPastaCopia, DiretorioBanco),
+                      NomePropostoCopia, FiltroCopia);
+    GuardarUltimaPasta(UsoPastaCopia, caminho);
     FazerCopiaSegurancaEm(caminho);
 }
 
 void RestaurarCopiaSeguranca()
 {
-    const QString caminho = DialogoAbrir(TituloAbrirCopia, DiretorioBanco, FiltroCopia);
+    const QString caminho =
+        DialogoAbrir(TituloAbrirCopia, UltimaPasta(UsoPastaCopia, DiretorioBanco), FiltroCopia);
+    GuardarUltimaPasta(UsoPastaCopia, caminho);
     RestaurarCopiaSegurancaDe(caminho);
 }

@@ -196,6 +196,23 @@ private slots:
         QCOMPARE(fotografia(inst.banco()), antes);
     }
 
+    void dialogosAbremNaUltimaPasta()
+    {
+        InstalacaoTeste inst;
+        InterfaceRoteirizada ui;
+        const QString pasta = inst.raiz() + QStringLiteral("/copias");
+        QVERIFY(QDir().mkpath(pasta));
+        ui.arquivos << pasta + QStringLiteral("/Norvelta.bck");
+        FazerCopiaSeguranca();
+        QCOMPARE(ui.eventos.first().argumentos.value(0), inst.banco());
+        ui.limpar();
+        FazerCopiaSeguranca(); // cancelled: the folder stays
+        RestaurarCopiaSeguranca();
+        QCOMPARE(ui.eventos.size(), 2);
+        QCOMPARE(ui.eventos[0].argumentos.value(0), pasta);
+        QCOMPARE(ui.eventos[1].argumentos.value(0), pasta);
+    }
+
     void copiaQueFalha_data()
     {
         QTest::addColumn<bool>("semMdb");
