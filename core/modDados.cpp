@@ -5,6 +5,7 @@
 #include "modMensagens.h"
 
 #include "modTexto.h"
+#include "servidor/ConexaoServidor.h"
 #include <QCoreApplication>
 
 #include <QDate>
@@ -388,6 +389,8 @@ int executarEscrita(Conexao& c, const QString& sql, const QVariantList& parametr
 RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
     Ampulheta a;
+    if (ModoServidor())
+        return Servidor::AbrirRegistros(sql, banco, parametros);
     Conexao c(banco);
     Instrucao ins(c, sql, parametros);
     const int n = sqlite3_column_count(ins.st());
@@ -407,6 +410,8 @@ RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVarian
 int ExecutarComando(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
     Ampulheta a;
+    if (ModoServidor())
+        return Servidor::ExecutarComando(sql, banco, parametros);
     Conexao c(banco);
     // Taking the write lock first lets the busy timeout work instead of a deadlock
     // between two writers that both started as readers.
@@ -424,6 +429,8 @@ int ExecutarComando(const QString& sql, const QString& banco, const QVariantList
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
 {
     Ampulheta a;
+    if (ModoServidor())
+        return Servidor::ExecutarTransacao(comandos, banco);
     Conexao c(banco);
     c.executar("BEGIN IMMEDIATE");
     try {
