@@ -15,16 +15,37 @@ function(norvelta_add_test NAME)
     get_filename_component(_f ${_f} ABSOLUTE)
     set_property(GLOBAL APPEND PROPERTY NORVELTA_FONTES_TESTES ${_f})
   endforeach()
-  # A private runtime directory per test, so windows that tests register under the
-  # suite's titles never meet those of another test running at the same time.
+  _norvelta_ambiente_teste(${NAME} _ambiente)
+  set_tests_properties(${NAME} PROPERTIES TIMEOUT 600 ENVIRONMENT "${_ambiente}")
+endfunction()
+
+# _norvelta_ambiente_teste(NAME OUT)
+# The environment of one CTest entry: offscreen, the test data and programs, and a
+# private runtime directory per entry, so windows that tests register under the
+# suite's titles never meet those of another test running at the same time.
+function(_norvelta_ambiente_teste NAME SAIDA)
   string(MD5 _hash ${NAME})
   string(SUBSTRING ${_hash} 0 10 _hash)
   set(_execucao ${CMAKE_BINARY_DIR}/r/${_hash})
   file(MAKE_DIRECTORY ${_execucao})
   file(CHMOD ${_execucao} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  set_tests_properties(${NAME} PROPERTIES
-    TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${_execucao};NORVELTA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;NORVELTA_BIN_DIR=${NORVELTA_BIN_DIR};NORVELTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(${SAIDA} "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${_execucao};NORVELTA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;NORVELTA_BIN_DIR=${NORVELTA_BIN_DIR};NORVELTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}" PARENT_SCOPE)
+endfunction()
+
+# norvelta_run_on_server(TEST...)
+# Each test named (as norvelta_add_test(s) named it) runs a second time on the server
+# engine, as TEST_servidor: the same program with NORVELTA_MOTOR=servidor, which starts
+# its own throwaway PostgreSQL cluster.
+function(norvelta_run_on_server)
+  foreach(_t ${ARGN})
+    if(NOT TARGET ${_t})
+      message(FATAL_ERROR "norvelta_run_on_server: no test program ${_t}")
+    endif()
+    add_test(NAME ${_t}_servidor COMMAND ${_t})
+    _norvelta_ambiente_teste(${_t}_servidor _ambiente)
+    set_tests_properties(${_t}_servidor PROPERTIES TIMEOUT 600
+      ENVIRONMENT "${_ambiente};NORVELTA_MOTOR=servidor")
+  endforeach()
 endfunction()
 
 # _norvelta_grupo_de(FILE LIBS_OUT DEPENDS_OUT groups...)

@@ -5,6 +5,7 @@
 #include "modMensagens.h"
 
 #include "modTexto.h"
+#include "servidor/ConexaoServidor.h"
 #include <QCoreApplication>
 
 #include <QDate>
@@ -638,6 +639,10 @@ template <typename Trabalho> auto comEspera(Trabalho&& trabalho)
 
 RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
+    if (ModoServidor()) {
+        Ampulheta a;
+        return Servidor::AbrirRegistros(sql, banco, parametros);
+    }
     return comEspera([&](Espera& espera) {
         Conexao c(banco, espera);
         Instrucao ins(c, sql, parametros);
@@ -658,6 +663,10 @@ RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVarian
 
 int ExecutarComando(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
+    if (ModoServidor()) {
+        Ampulheta a;
+        return Servidor::ExecutarComando(sql, banco, parametros);
+    }
     return comEspera([&](Espera& espera) {
         Conexao c(banco, espera);
         // Taking the write lock first lets the busy wait work instead of a deadlock
@@ -676,6 +685,10 @@ int ExecutarComando(const QString& sql, const QString& banco, const QVariantList
 
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
 {
+    if (ModoServidor()) {
+        Ampulheta a;
+        return Servidor::ExecutarTransacao(comandos, banco);
+    }
     comEspera([&](Espera& espera) {
         Conexao c(banco, espera);
         c.executar("BEGIN IMMEDIATE");

@@ -8,10 +8,13 @@ PACOTES=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
   libsqlcipher-dev
-  zlib1g-dev libsodium-dev libssl-dev
+  zlib1g-dev libsodium-dev libssl-dev libpq-dev
   # the programs: the report faces (bold italic is in -extra), Qt's Portuguese texts,
   # the stock shell for config.nv
   fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n sqlcipher
+  # server mode: the client library above; the tests start their own throwaway
+  # cluster from the server's programs (never the system's service)
+  postgresql postgresql-contrib
   # tests: virtual display, a real print queue and PDF tools, the menu entry check
   xvfb xdotool xauth openbox
   cups printer-driver-cups-pdf ghostscript poppler-utils

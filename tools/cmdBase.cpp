@@ -8,6 +8,7 @@
 #include "modConfig.h"
 #include "modDados.h"
 #include "modSistema.h"
+#include "servidor/modBaseServidor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,38 @@
 
 namespace
 {
+
+// The password comes from norvelta.ini beside the tool (SenhaServidor), or else from
+// libpq's own PGPASSWORD or PGPASSFILE: never from the command line, where others see it.
+int criarBaseServidor(const QString& conexao, int exemplos)
+{
+    ServidorBanco servidor{conexao, QString()};
+    try {
+        servidor.senha = ConfigInstalacao(QStringLiteral("SenhaServidor"));
+    } catch (const ErroConfiguracao&) {
+    }
+    DefinirServidor(servidor);
+    try {
+        CriarBaseServidor(servidor);
+    } catch (const ErroBanco& e) {
+        Erro() << e.mensagem() << "\n";
+        return 1;
+    }
+    Saida() << "Banco de dados criado no servidor " << DescricaoServidor(conexao) << "\n";
+    if (exemplos > 0) {
+        QElapsedTimer relogio;
+        relogio.start();
+        try {
+            GerarClientesExemplo(exemplos);
+        } catch (const ErroBanco& e) {
+            Erro() << e.mensagem() << "\n";
+            return 1;
+        }
+        Saida() << exemplos << " cadastros de exemplo gravados em " << relogio.elapsed()
+                << " ms.\n";
+    }
+    return 0;
+}
 
 // A fresh database directory is keyed with the password norvelta.ini holds; criar-base
 // never rewrites norvelta.ini (the program directory may be read-only or shared), it
@@ -35,25 +68,35 @@ int criarBase(const QStringList& entrada)
     if (!LerOpcaoPrograma(argumentos))
         return 2;
     QString diretorio;
+    QString servidor;
     int exemplos = 0;
     for (int i = 0; i < argumentos.size(); ++i) {
         const QString& a = argumentos[i];
-        if (a == QStringLiteral("--exemplo")) {
+        if (a == QStringLiteral("--servidor") && servidor.isEmpty() && diretorio.isEmpty()) {
+            servidor = (i + 1 < argumentos.size()) ? argumentos[++i].trimmed() : QString();
+            if (servidor.isEmpty()) {
+                Erro() << "Informe a conexão do servidor depois de --servidor.\n";
+                return 2;
+            }
+        } else if (a == QStringLiteral("--exemplo")) {
             bool ok = false;
             exemplos = (i + 1 < argumentos.size()) ? argumentos[++i].toInt(&ok) : 0;
             if (!ok || exemplos < 0) {
                 Erro() << "Quantidade inválida para --exemplo.\n";
                 return 2;
             }
-        } else if (diretorio.isEmpty()) {
+        } else if (diretorio.isEmpty() && servidor.isEmpty()) {
             diretorio = a;
         } else {
             Erro() << "Argumento inesperado: " << a << "\n";
             return 2;
         }
     }
+    if (!servidor.isEmpty())
+        return criarBaseServidor(servidor, exemplos);
     if (diretorio.isEmpty()) {
-        Erro() << "Uso: norvelta-admin criar-base DIR [--exemplo N] [--programa DIR]\n";
+        Erro() << "Uso: norvelta-admin criar-base DIR [--exemplo N] [--programa DIR]\n"
+                  "       norvelta-admin criar-base --servidor CONEXAO [--exemplo N]\n";
         return 2;
     }
     diretorio = QDir::cleanPath(QDir(diretorio).absolutePath());
@@ -120,7 +163,8 @@ int baseAtual(const QStringList& argumentos)
 }
 
 const RegistroComando registroCriar(QStringLiteral("criar-base"),
-                                    QStringLiteral("criar-base DIR [--exemplo N] [--programa DIR]"),
+                                    QStringLiteral("criar-base DIR [--exemplo N] [--programa DIR]\n"
+                                                   "  criar-base --servidor CONEXAO [--exemplo N]"),
                                     criarBase);
 const RegistroComando registroUsar(QStringLiteral("usar-base"), QStringLiteral("usar-base DIR"),
                                    usarBase);

@@ -2,9 +2,12 @@
 
 #include "SuporteTestes.h"
 
+#include "ServidorPostgresTeste.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modSistema.h"
+#include "modTexto.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +40,24 @@ private slots:
     void chaveEntregue_data();
     void chaveEntregue();
     void lerDiretorioBanco();
+    void interrogacaoEmTextoNaoEParametro();
+    void contadorSegueAsLinhasEntregues();
+    void servidorInacessivelDizOndeEOQueVerificar_data();
+    void servidorInacessivelDizOndeEOQueVerificar();
+    void dobrarDoServidorIgualAoDoPrograma();
+    void linhasEntreguesIguaisNosDoisMotores();
 };
+
+namespace
+{
+// The engine of this run, for the few tests that belong to one of them.
+#define SO_DIRETORIO()                                                                             \
+    if (MotorServidor())                                                                           \
+    QSKIP("só no modo diretório")
+#define SO_SERVIDOR()                                                                              \
+    if (!MotorServidor())                                                                          \
+    QSKIP("só no modo servidor (NORVELTA_MOTOR=servidor)")
+} // namespace
 
 void TesteDados::protegidoPeloNome_data()
 {
@@ -70,6 +90,7 @@ void TesteDados::nomeSemExtensaoGanhaMdb()
 
 void TesteDados::senhaErradaFalha()
 {
+    SO_DIRETORIO();
     InstalacaoTeste inst;
     // The same file read under another installation password.
     const QString senha = SenhaBanco();
@@ -178,6 +199,8 @@ void TesteDados::likeIgnoraCaixaEAcentos_data()
     QTest::newRow("cedilha sem cedilha") << "%CONCEICAO%" << QStringList{"Açougue Conceição"};
     QTest::newRow("sublinhado") << "_lvaro" << QStringList{"Álvaro"};
     QTest::newRow("nada") << "zz%" << QStringList{};
+    // No escape character unless the statement names one.
+    QTest::newRow("barra invertida") << "%a\\i%" << QStringList{"Barra\\Invertida"};
 }
 
 void TesteDados::likeIgnoraCaixaEAcentos()
@@ -185,7 +208,8 @@ void TesteDados::likeIgnoraCaixaEAcentos()
     QFETCH(QString, padrao);
     QFETCH(QStringList, esperados);
     InstalacaoTeste inst;
-    for (const char* nome : {"João Silva", "JOÃO PAULO", "Joana", "Açougue Conceição", "Álvaro"})
+    for (const char* nome :
+         {"João Silva", "JOÃO PAULO", "Joana", "Açougue Conceição", "Álvaro", "Barra\\Invertida"})
         ExecutarComando(QStringLiteral("Insert into Clientes (blnAtivo, blnEmpresa, strNome, "
                                        "strTipo, strCnpjCpf, strEndereco, strCidade, strEstado) "
                                        "values (1, 0, ?, '1', '', 'R', 'C', 'SP')"),
@@ -281,6 +305,7 @@ void TesteDados::transacaoTudoOuNada()
 void TesteDados::shellComumAbreComSenha()
 {
     // The file stays readable with a plain passphrase, as the stock shell opens it.
+    SO_DIRETORIO();
     InstalacaoTeste inst;
     AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema); // key cached
     sqlite3* db = nullptr;
@@ -331,6 +356,7 @@ void TesteDados::chaveEntregue()
 {
     // A key handed over by the starting program opens the file without the password;
     // any other key is dropped and the key derived from the password, as without one.
+    SO_DIRETORIO();
     QFETCH(QString, caso);
     QFETCH(bool, usada);
     InstalacaoTeste inst;
@@ -378,6 +404,124 @@ void TesteDados::chaveEntregue()
     QCOMPARE(AbrirRegistros("Select * from Configuracao", BancoSistema).RecordCount(), 1);
     ExecutarComando("Update Configuracao set strEmpresa = 'X'", BancoSistema);
     QCOMPARE(ChaveBancoParaEntrega(BancoSistema), certa);
+}
+
+void TesteDados::interrogacaoEmTextoNaoEParametro()
+{
+    InstalacaoTeste inst;
+    RecordSet rs = AbrirRegistros(QStringLiteral("Select strNome, '?' as marca from Usuarios "
+                                                 "where strNome <> 'a?b' and intID = ?"),
+                                  BancoSistema, {1});
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.Campo("marca").toString(), QStringLiteral("?"));
+    QVERIFY_THROWS_EXCEPTION(
+        ErroBanco, AbrirRegistros(QStringLiteral("Select * from Usuarios where intID = ?"),
+                                  BancoSistema, {1, 2}));
+}
+
+void TesteDados::contadorSegueAsLinhasEntregues()
+{
+    // The delivered rows carry their numbers; new rows must not collide with them.
+    InstalacaoTeste inst;
+    ExecutarComando(QStringLiteral("Insert into Usuarios (strNome, blnAtivo) values (?, 1)"),
+                    BancoSistema, {QStringLiteral("Beto")});
+    ExecutarComando(QStringLiteral("insert into Modulos (strModulo, numVersao, blnAcesso) "
+                                   "values (?, ?, 1)"),
+                    BancoSistema, {QStringLiteral("Vendas"), 100});
+    QCOMPARE(AbrirRegistros(QStringLiteral("Select intID from Usuarios where strNome = 'Beto'"),
+                            BancoSistema)
+                 .Campo("intID")
+                 .toInt(),
+             2);
+    QCOMPARE(AbrirRegistros(QStringLiteral("Select intID from Modulos where strModulo = ?"),
+                            BancoSistema, {QStringLiteral("VENDAS")})
+                 .Campo("intID")
+                 .toInt(),
+             4);
+}
+
+void TesteDados::servidorInacessivelDizOndeEOQueVerificar_data()
+{
+    QTest::addColumn<bool>("semServidor");
+    QTest::newRow("nada escuta") << true;
+    QTest::newRow("senha errada") << false;
+}
+
+void TesteDados::servidorInacessivelDizOndeEOQueVerificar()
+{
+    SO_SERVIDOR();
+    QFETCH(bool, semServidor);
+    InstalacaoTeste inst;
+    const QString senha = QStringLiteral("senha-errada-1234");
+    {
+        QSettings ini(inst.programa() + "/norvelta.ini", QSettings::IniFormat);
+        if (semServidor)
+            ini.setValue("Instalacao/Servidor",
+                         ServidorPostgresTeste::instancia().conexaoInexistente());
+        ini.setValue("Instalacao/SenhaServidor", senha);
+    }
+    Servidor::FecharConexoes();
+    try {
+        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
+        QFAIL("conectou sem servidor ou com a senha errada");
+    } catch (const ErroBanco& e) {
+        const QString m = e.mensagem();
+        QVERIFY2(m.startsWith("Não foi possível conectar ao servidor de banco de dados "),
+                 qPrintable(m));
+        QVERIFY2(
+            m.contains(semServidor ? "/nada:5432/nenhuma (usuário norvelta)" : "/sock:5432/nv_"),
+            qPrintable(m));
+        QVERIFY2(m.contains("Verifique"), qPrintable(m));
+        QVERIFY2(!m.contains(senha) && !m.contains(ServidorPostgresTeste::instancia().senha()),
+                 qPrintable(m));
+    }
+}
+
+void TesteDados::dobrarDoServidorIgualAoDoPrograma()
+{
+    // The server folds names that another tool wrote; the search finds them only if it
+    // folds as the programs do.
+    SO_SERVIDOR();
+    InstalacaoTeste inst;
+    const QStringList textos{"JOÃO",       "Conceição", "ÁÉÍÓÚ àèìòù ÂÊÎÔÛ ÃÕ ÄËÏÖÜ",
+                             "Ñandú Ýý ÿ", "Straße",    "Æsir æ",
+                             "Øre ð Ð",    "Þ × ÷",     "D'Ávila & 100%"};
+    for (const QString& t : textos) {
+        RecordSet rs = AbrirRegistros(QStringLiteral("Select dobrar(?) as d"), BancoClientes, {t});
+        QCOMPARE(rs.Campo("d").toString(), DobrarTexto(t));
+    }
+}
+
+void TesteDados::linhasEntreguesIguaisNosDoisMotores()
+{
+    // A fresh server database holds what a fresh directory holds, column by column.
+    SO_SERVIDOR();
+    InstalacaoTeste inst;
+    const QStringList tabelas{"Configuracao", "Usuarios", "Modulos", "Acessos", "Etiqueta"};
+    auto ler = [&] {
+        QStringList r;
+        for (const QString& t : tabelas) {
+            RecordSet rs = AbrirRegistros("Select * from " + t, BancoSistema);
+            r << t + ": " + rs.Colunas().join(",");
+            for (; !rs.Eof(); rs.MoveNext()) {
+                QStringList linha;
+                for (int i = 0; i < rs.Colunas().size(); ++i)
+                    linha << rs.Campo(i).toString();
+                r << linha.join("|");
+            }
+        }
+        RecordSet c = AbrirRegistros("Select * from Clientes", BancoClientes);
+        r << "Clientes: " + c.Colunas().join(",");
+        return r;
+    };
+    const QStringList noServidor = ler();
+    QTemporaryDir dir;
+    CriarDiretorioBanco(dir.path());
+    DiretorioBanco = dir.path();
+    DefinirServidor(ServidorBanco{});
+    const QStringList noDiretorio = ler();
+    DefinirServidor(std::nullopt);
+    QCOMPARE(noServidor, noDiretorio);
 }
 
 QTEST_MAIN(TesteDados)

@@ -1,4 +1,5 @@
 #include "RegistrosTeste.h"
+#include "ServidorPostgresTeste.h"
 #include "SuporteJanelas.h"
 
 #include "TrocarPainel.h"
@@ -549,6 +550,8 @@ void responderDialogo(QStringList diretorios, QStringList* vistos)
 
 void TesteLogin::bancoNaoEncontradoAteDiretorioBom()
 {
+    if (MotorServidor())
+        QSKIP("o diálogo do diretório de dados é do modo diretório");
     InstalacaoEmUso inst;
     QTemporaryDir vazio;
     ConfigUsuario()->setValue(QStringLiteral("Config/DataBase"), vazio.path());
@@ -609,7 +612,9 @@ void TesteLogin::semConfigInstalacaoDizOMotivo()
     QVERIFY(ui.programas().isEmpty());
     // Nor is the reason hidden behind a database that is not there either (a new user
     // of an installation whose norvelta.ini the user may not read).
-    QVERIFY(QFile::remove(inst.banco() + QStringLiteral("/config.nv")));
+    // (On the server engine the directory never held one.)
+    if (!MotorServidor())
+        QVERIFY(QFile::remove(inst.banco() + QStringLiteral("/config.nv")));
     try {
         janela.Carregar(QString());
         QFAIL("a falta do norvelta.ini passou calada");

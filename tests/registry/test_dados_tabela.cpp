@@ -1,5 +1,6 @@
 // The customer table: value rules of a written row and the lookups of the record window.
 #include "RegistrosTeste.h"
+#include "ServidorPostgresTeste.h"
 #include "SuporteTestes.h"
 #include "dados/modSelecaoClientes.h"
 #include "dados/modTabelaClientes.h"
@@ -186,6 +187,8 @@ void TesteTabela::indiceDaConsulta_data()
 void TesteTabela::indiceDaConsulta()
 {
     // The grid's search reads the index alone, in name order, with no sort of its own.
+    if (MotorServidor())
+        QSKIP("plano de consulta do modo diretório");
     QFETCH(FiltroClientes, filtro);
     InstalacaoTeste inst;
     GarantirIndiceConsulta();

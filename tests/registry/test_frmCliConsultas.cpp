@@ -376,7 +376,7 @@ void TesteConsultas::selecaoQueFalha()
 {
     frmCliConsultas* w = abrirConsulta();
     w->CarregarGrade(true);
-    QVERIFY(QFile::remove(CaminhoBanco(BancoClientes)));
+    RemoverBancoTeste(BancoClientes);
     Controle<QPushButton>(w, "cmdPesquisar")->click();
     QCOMPARE(m_iu->eventos.size(), 1);
     QCOMPARE(m_iu->eventos[0].icone, Icone::Erro);

@@ -355,9 +355,7 @@ void TesteSalvar::linhaDaGradeAtualizada()
 
 void TesteSalvar::falhaNaGravacaoMantemJanela()
 {
-    ExecutarComando("create trigger bloqueio before insert on Clientes "
-                    "begin select raise(abort, 'disco cheio'); end",
-                    BancoClientes);
+    RecusarEscritaTeste("Clientes", "Insert", "disco cheio", BancoClientes);
     frmClientes* w = novo();
     preencher(w);
     Controle<QPushButton>(w, "cmdSalvar")->click();

@@ -313,11 +313,11 @@ void TesteFrmSegAcessos::falhaNoSalvarMantemDireitosAntigos()
     InserirDireitoTeste(id, QStringLiteral("Estoque"), false, true, false);
     // The second insert of a save fails inside the engine, after the delete and the
     // first insert have run.
-    ExecutarComando(QStringLiteral("Create Trigger falhaSegundo Before Insert On Acessos "
-                                   "When (Select count(*) from Acessos where intIDUsuario = "
-                                   "New.intIDUsuario) >= 1 "
-                                   "Begin Select Raise(Abort, 'falha no disco simulada'); End"),
-                    BancoSistema);
+    const QString gatilho =
+        RecusarEscritaTeste(QStringLiteral("Acessos"), QStringLiteral("Insert"),
+                            QStringLiteral("falha no disco simulada"), BancoSistema,
+                            QStringLiteral("(Select count(*) from Acessos where intIDUsuario = "
+                                           "New.intIDUsuario) >= 1"));
     abrir();
     escolher(id);
     clicar(0, 2);
@@ -333,7 +333,7 @@ void TesteFrmSegAcessos::falhaNoSalvarMantemDireitosAntigos()
     QVERIFY(!lista()->isEnabled());
     QCOMPARE(linhas(), editado);
 
-    ExecutarComando(QStringLiteral("Drop Trigger falhaSegundo"), BancoSistema);
+    PermitirEscritaTeste(gatilho, QStringLiteral("Acessos"), BancoSistema);
     m_ui->limpar();
     QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
     QVERIFY(m_ui->eventos.isEmpty());

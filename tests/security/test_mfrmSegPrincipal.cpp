@@ -1,6 +1,7 @@
 // Security main window: start-up check, mode marks, database question, child windows.
 
 #include "RegistrosTeste.h"
+#include "ServidorPostgresTeste.h"
 #include "SuporteJanelas.h"
 
 #include "frmDataBase.h"
@@ -172,9 +173,20 @@ void TesteMfrmSegPrincipal::monoDuasVezesGravaDuasVezes()
 {
     QVERIFY(iniciar());
     ExecutarComando(QStringLiteral("Create Table Escritas (n INTEGER)"), BancoSistema);
-    ExecutarComando(QStringLiteral("Create Trigger contarEscritas After Update On Configuracao "
-                                   "Begin Insert Into Escritas Values (New.MultiUsuario); End"),
-                    BancoSistema);
+    if (MotorServidor()) {
+        ExecutarComando(QStringLiteral("Create Function contar() Returns trigger Language "
+                                       "plpgsql As $f$ Begin Insert Into Escritas Values "
+                                       "(New.MultiUsuario); Return New; End $f$"),
+                        BancoSistema);
+        ExecutarComando(QStringLiteral("Create Trigger contarEscritas After Update On "
+                                       "Configuracao For Each Row Execute Function contar()"),
+                        BancoSistema);
+    } else {
+        ExecutarComando(QStringLiteral("Create Trigger contarEscritas After Update On "
+                                       "Configuracao Begin Insert Into Escritas Values "
+                                       "(New.MultiUsuario); End"),
+                        BancoSistema);
+    }
     acao("mono")->trigger();
     acao("mono")->trigger();
     QVERIFY(m_ui->eventos.isEmpty());
@@ -204,9 +216,8 @@ void TesteMfrmSegPrincipal::trocaDeModo()
 void TesteMfrmSegPrincipal::falhaNoModoMantemMarcas()
 {
     QVERIFY(iniciar());
-    ExecutarComando(QStringLiteral("Create Trigger recusar Before Update On Configuracao "
-                                   "Begin Select Raise(Abort, 'somente leitura'); End"),
-                    BancoSistema);
+    RecusarEscritaTeste(QStringLiteral("Configuracao"), QStringLiteral("Update"),
+                        QStringLiteral("somente leitura"), BancoSistema);
     QVERIFY_THROWS_EXCEPTION(ErroBanco, acao("multi")->trigger());
     QVERIFY(acao("mono")->isChecked());
     QVERIFY(!acao("multi")->isChecked());

@@ -1,11 +1,13 @@
 // norvelta-admin criar-base and usar-base, run as the real program.
 
 #include "RegistrosTeste.h"
+#include "ServidorPostgresTeste.h"
 #include "SuporteTestes.h"
 
 #include "modConfig.h"
 #include "modDados.h"
 #include "modSistema.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -98,6 +100,7 @@ private slots:
     void trocarSenhaRecusa();
     void trocaInterrompida();
     void trocaInterrompidaAntesDaTroca();
+    void criarBaseNoServidor();
 };
 
 void TesteCriarBase::diretorioVazio()
@@ -460,6 +463,55 @@ void TesteCriarBase::trocaInterrompidaAntesDaTroca()
     QVERIFY(SenhaBanco() != QLatin1String("abcdefghij0123456789"));
     QVERIFY(!QFile::exists(inst.banco() + "/config.nv.nova"));
     QCOMPARE(AbrirRegistros("Select * from Configuracao", BancoSistema).RecordCount(), 1);
+}
+
+void TesteCriarBase::criarBaseNoServidor()
+{
+    InstalacaoTeste inst(false);
+    ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
+    const QString conexao = pg.conexao(pg.novaBase());
+    QProcessEnvironment env = inst.ambiente();
+    // Without a password the server refuses: the message names it and hides nothing.
+    env.remove("PGPASSWORD");
+    ExecucaoAdmin r = ExecutarAdmin({"criar-base", "--servidor", conexao}, env);
+    QCOMPARE(r.codigo, 1);
+    QVERIFY2(r.erro.contains("Não foi possível conectar ao servidor de banco de dados") &&
+                 r.erro.contains("(usuário norvelta)"),
+             qPrintable(r.tudo()));
+
+    env.insert("PGPASSWORD", pg.senha());
+    r = ExecutarAdmin({"criar-base", "--servidor", conexao, "--exemplo", "300"}, env);
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    QVERIFY2(r.saida.contains("Banco de dados criado no servidor"), qPrintable(r.saida));
+    QVERIFY(!r.tudo().contains(pg.senha()));
+
+    DefinirServidor(ServidorBanco{conexao, pg.senha()});
+    const auto restaurar = qScopeGuard([] {
+        Servidor::FecharConexoes();
+        DefinirServidor(std::nullopt);
+    });
+    QCOMPARE(AbrirRegistros("Select count(*) as n from Clientes", BancoClientes).Campo("n").toInt(),
+             300);
+    QCOMPARE(AbrirRegistros("Select * from Modulos", BancoSistema).RecordCount(), 3);
+    // Every sample row has its folded name, and the "contains" search has its index.
+    QCOMPARE(AbrirRegistros("Select count(*) as n from Clientes where strNomeOrdem is null or "
+                            "strNomeOrdem <> dobrar(strNome)",
+                            BancoClientes)
+                 .Campo("n")
+                 .toInt(),
+             0);
+    QCOMPARE(AbrirRegistros("Select indexname from pg_indexes where schemaname = 'clientes' "
+                            "and indexdef like '%gin_trgm_ops%'",
+                            BancoClientes)
+                 .RecordCount(),
+             1);
+
+    // A second creation refuses and leaves the rows as they were.
+    r = ExecutarAdmin({"criar-base", "--servidor", conexao, "--exemplo", "5"}, env);
+    QCOMPARE(r.codigo, 1);
+    QVERIFY2(r.erro.contains("já contém as tabelas do Norvelta"), qPrintable(r.erro));
+    QCOMPARE(AbrirRegistros("Select count(*) as n from Clientes", BancoClientes).Campo("n").toInt(),
+             300);
 }
 
 QTEST_MAIN(TesteCriarBase)

@@ -1,5 +1,11 @@
 #include "RegistrosTeste.h"
 
+#include "ServidorPostgresTeste.h"
+#include "servidor/modDialeto.h"
+
+#include <QFile>
+#include <QtTest>
+
 #include "SuporteTestes.h"
 #include "modSistema.h"
 
@@ -252,4 +258,48 @@ QStringList Textos(const QString& sql, const QString& banco)
     for (RecordSet rs = AbrirRegistros(sql, banco); !rs.Eof(); rs.MoveNext())
         r << rs.Campo(0).toString();
     return r;
+}
+
+QString RecusarEscritaTeste(const QString& tabela, const QString& evento, const QString& mensagem,
+                            const QString& banco, const QString& condicao)
+{
+    static int n = 0;
+    const QString nome = QStringLiteral("recusar%1").arg(++n);
+    if (!MotorServidor()) {
+        ExecutarComando(
+            QStringLiteral("Create Trigger %1 Before %2 On %3 %4 Begin Select "
+                           "Raise(Abort, '%5'); End")
+                .arg(nome, evento, tabela,
+                     condicao.isEmpty() ? QString() : QStringLiteral("When ") + condicao, mensagem),
+            banco);
+        return nome;
+    }
+    ExecutarComando(
+        QStringLiteral("Create Function %1() Returns trigger Language plpgsql As "
+                       "$f$ Begin If %2 Then Raise Exception '%3'; End If; "
+                       "Return New; End $f$")
+            .arg(nome, condicao.isEmpty() ? QStringLiteral("true") : condicao, mensagem),
+        banco);
+    ExecutarComando(QStringLiteral("Create Trigger %1 Before %2 On %3 For Each Row Execute "
+                                   "Function %1()")
+                        .arg(nome, evento, tabela),
+                    banco);
+    return nome;
+}
+
+void PermitirEscritaTeste(const QString& gatilho, const QString& tabela, const QString& banco)
+{
+    ExecutarComando(MotorServidor() ? QStringLiteral("Drop Trigger %1 On %2").arg(gatilho, tabela)
+                                    : QStringLiteral("Drop Trigger %1").arg(gatilho),
+                    banco);
+}
+
+void RemoverBancoTeste(const QString& banco)
+{
+    if (!MotorServidor()) {
+        QVERIFY(QFile::remove(CaminhoBanco(banco)));
+        return;
+    }
+    ExecutarComando(QStringLiteral("Drop Schema %1 Cascade").arg(Dialeto::EsquemaDoBanco(banco)),
+                    banco);
 }

@@ -87,3 +87,13 @@ int ContarLinhas(const QString& tabela, const QString& banco);
 // The first column of a query, row by row, as numbers or as text.
 QList<int> Numeros(const QString& sql, const QString& banco);
 QStringList Textos(const QString& sql, const QString& banco);
+
+// A trigger that makes every `evento` ("Insert" or "Update") on `tabela` fail with
+// `mensagem`, inside the engine, when `condicao` holds (New.column names the new row;
+// empty: always). The same failure on either engine.
+// Returns the trigger's name, for PermitirEscritaTeste.
+QString RecusarEscritaTeste(const QString& tabela, const QString& evento, const QString& mensagem,
+                            const QString& banco, const QString& condicao = QString());
+void PermitirEscritaTeste(const QString& gatilho, const QString& tabela, const QString& banco);
+// Takes a database away under a running program: its file, or its schema on the server.
+void RemoverBancoTeste(const QString& banco);

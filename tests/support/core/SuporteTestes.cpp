@@ -1,9 +1,11 @@
 #include "SuporteTestes.h"
 
+#include "ServidorPostgresTeste.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modLancamento.h"
 #include "modSistema.h"
+#include "servidor/modBaseServidor.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +134,19 @@ InstalacaoTeste::InstalacaoTeste(bool criarBanco)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        m_dir.path() + QStringLiteral("/usuario"));
     DiretorioBanco = banco();
+    if (MotorServidor()) {
+        // The same installation on a fresh database of the test program's own server.
+        ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
+        const ServidorBanco servidor{pg.conexao(pg.novaBase()), pg.senha()};
+        {
+            QSettings ini(programa() + QStringLiteral("/norvelta.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Instalacao/Servidor"), servidor.conexao);
+            ini.setValue(QStringLiteral("Instalacao/SenhaServidor"), servidor.senha);
+        }
+        if (criarBanco)
+            CriarBaseServidor(servidor);
+        return;
+    }
     if (criarBanco)
         CriarDiretorioBanco(banco());
 }
@@ -139,6 +154,8 @@ InstalacaoTeste::InstalacaoTeste(bool criarBanco)
 InstalacaoTeste::~InstalacaoTeste()
 {
     DiretorioBanco.clear();
+    if (MotorServidor())
+        Servidor::FecharConexoes();
 }
 
 QString InstalacaoTeste::programa() const

@@ -61,7 +61,9 @@ public:
 
 // A temporary installation: a program directory with norvelta.ini, a per-user
 // settings store of its own, and a fresh database directory made by the same code
-// as "norvelta-admin criar-base". DiretorioBanco points at it.
+// as "norvelta-admin criar-base". DiretorioBanco points at it. On the server engine
+// (NORVELTA_MOTOR=servidor) norvelta.ini names a fresh database of the test program's
+// own server instead, made by "criar-base --servidor".
 class InstalacaoTeste
 {
 public:

@@ -1,0 +1,422 @@
+#include "ConexaoServidor.h"
+
+#include "modConfig.h"
+#include "servidor/modDialeto.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QVector>
+
+#include <libpq-fe.h>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+std::optional<ServidorBanco>& servidorDefinido()
+{
+    static std::optional<ServidorBanco> s;
+    return s;
+}
+
+// Built-in type numbers of the server (pg_type.h is a server header).
+constexpr Oid TipoBool = 16;
+constexpr Oid TipoBytea = 17;
+constexpr Oid TipoInt8 = 20;
+constexpr Oid TipoInt2 = 21;
+constexpr Oid TipoInt4 = 23;
+constexpr Oid TipoFloat4 = 700;
+constexpr Oid TipoFloat8 = 701;
+constexpr Oid TipoNumeric = 1700;
+
+struct ApagarConexao {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+struct ApagarResultado {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Conn = std::unique_ptr<PGconn, ApagarConexao>;
+using Resultado = std::unique_ptr<PGresult, ApagarResultado>;
+
+QString mensagemSemConexao(const QString& conexao)
+{
+    return QStringLiteral("Não foi possível conectar ao servidor de banco de dados ") +
+           DescricaoServidor(conexao) +
+           QStringLiteral(".\r\nVerifique se o servidor está ligado e acessível desta "
+                          "estação, e o endereço, o usuário e a senha do servidor em "
+                          "norvelta.ini.");
+}
+
+QString textoServidor(const char* t)
+{
+    return QString::fromUtf8(t).trimmed();
+}
+
+// The server's own sentence, without its severity prefix and position lines.
+QString mensagemErro(const PGresult* r)
+{
+    const char* primaria = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return primaria ? textoServidor(primaria) : textoServidor(PQresultErrorMessage(r));
+}
+
+Conn conectar(const ServidorBanco& s, const QString& esquema)
+{
+    const QByteArray conexao = s.conexao.toUtf8();
+    const QByteArray senha = s.senha.toUtf8();
+    // Later keywords win over the expanded string: the password and the encoding are
+    // ours; a timeout in the string wins over the default one.
+    std::vector<const char*> chaves{"connect_timeout", "dbname", "client_encoding",
+                                    "application_name"};
+    std::vector<const char*> valores{"10", conexao.constData(), "UTF8", "norvelta"};
+    if (!senha.isEmpty()) {
+        chaves.push_back("password");
+        valores.push_back(senha.constData());
+    }
+    chaves.push_back(nullptr);
+    valores.push_back(nullptr);
+    Conn c(PQconnectdbParams(chaves.data(), valores.data(), 1));
+    if (!c || PQstatus(c.get()) != CONNECTION_OK) {
+        if (c)
+            qWarning("norvelta: servidor: %s", PQerrorMessage(c.get()));
+        throw ErroBanco(mensagemSemConexao(s.conexao));
+    }
+    if (!esquema.isEmpty()) {
+        // A database without the schema is a missing database, as a missing file is.
+        const QByteArray nome = esquema.toLatin1();
+        const char* valor = nome.constData();
+        Resultado existe(PQexecParams(c.get(), "SELECT 1 FROM pg_namespace WHERE nspname = $1", 1,
+                                      nullptr, &valor, nullptr, nullptr, 0));
+        if (PQresultStatus(existe.get()) != PGRES_TUPLES_OK)
+            throw ErroBanco(mensagemErro(existe.get()));
+        if (PQntuples(existe.get()) == 0)
+            throw ErroBanco(QStringLiteral("O banco do servidor ") + DescricaoServidor(s.conexao) +
+                            QStringLiteral(" não contém as tabelas do Norvelta (esquema ") +
+                            esquema +
+                            QStringLiteral(").\r\nCrie-as com \"norvelta-admin criar-base "
+                                           "--servidor\"."));
+        // Names outside the schema (the folding function, citext) live in public.
+        const QByteArray sql = "SET search_path = " + esquema.toLatin1() + ", public";
+        Resultado r(PQexec(c.get(), sql.constData()));
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            throw ErroBanco(mensagemErro(r.get()));
+    }
+    return c;
+}
+
+// One connection per schema and server, kept for the life of the process.
+class Conexoes
+{
+public:
+    QMutex trava;
+
+    PGconn* obter(const ServidorBanco& s, const QString& esquema)
+    {
+        // Connections of a server no longer in use are closed, not kept.
+        const QString servidor = s.conexao + QChar(0) + s.senha;
+        if (servidor != m_servidor) {
+            m_conexoes.clear();
+            m_servidor = servidor;
+        }
+        const QString chave = servidor + QChar(0) + esquema;
+        auto it = m_conexoes.find(chave);
+        if (it != m_conexoes.end() && PQstatus(it->second.get()) == CONNECTION_OK)
+            return it->second.get();
+        if (it != m_conexoes.end())
+            m_conexoes.erase(it);
+        Conn nova = conectar(s, esquema);
+        PGconn* c = nova.get();
+        m_conexoes.emplace(chave, std::move(nova));
+        return c;
+    }
+    void fechar() { m_conexoes.clear(); }
+
+private:
+    QString m_servidor;
+    std::unordered_map<QString, Conn> m_conexoes;
+};
+
+Conexoes& conexoes()
+{
+    static Conexoes c;
+    return c;
+}
+
+QString esquemaDe(const QString& banco)
+{
+    const QString e = Dialeto::EsquemaDoBanco(banco);
+    if (e.isEmpty())
+        throw ErroBanco(QStringLiteral("Banco de dados desconhecido no servidor: ") + banco);
+    return e;
+}
+
+// Parameters travel as text and take the type the statement gives them, except bytes.
+struct Parametros {
+    std::vector<QByteArray> dados;
+    std::vector<const char*> valores;
+    std::vector<int> tamanhos;
+    std::vector<int> formatos;
+    std::vector<Oid> tipos;
+
+    explicit Parametros(const QVariantList& lista)
+    {
+        dados.reserve(size_t(lista.size()));
+        for (const QVariant& v : lista) {
+            Oid tipo = 0;
+            int formato = 0;
+            if (!v.isValid() || v.isNull()) {
+                dados.emplace_back();
+                valores.push_back(nullptr);
+                tamanhos.push_back(0);
+                formatos.push_back(0);
+                tipos.push_back(0);
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                dados.push_back(v.toBool() ? "1" : "0");
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                dados.push_back(QByteArray::number(v.toDouble(), 'g', 17));
+                break;
+            case QMetaType::QByteArray:
+                dados.push_back(v.toByteArray());
+                tipo = TipoBytea;
+                formato = 1;
+                break;
+            case QMetaType::QDate:
+                dados.push_back(v.toDate().toString(Qt::ISODate).toUtf8());
+                break;
+            case QMetaType::QDateTime:
+                dados.push_back(v.toDateTime().toString(Qt::ISODate).toUtf8());
+                break;
+            default:
+                dados.push_back(v.toString().toUtf8());
+                break;
+            }
+            valores.push_back(dados.back().constData());
+            tamanhos.push_back(int(dados.back().size()));
+            formatos.push_back(formato);
+            tipos.push_back(tipo);
+        }
+    }
+};
+
+QVariant valorColuna(const PGresult* r, int linha, int coluna)
+{
+    if (PQgetisnull(r, linha, coluna))
+        return QVariant();
+    const char* v = PQgetvalue(r, linha, coluna);
+    const int n = PQgetlength(r, linha, coluna);
+    switch (PQftype(r, coluna)) {
+    case TipoBool:
+        return QVariant(qlonglong(v[0] == 't' ? 1 : 0));
+    case TipoInt2:
+    case TipoInt4:
+    case TipoInt8:
+        return QVariant(QByteArray(v, n).toLongLong());
+    case TipoFloat4:
+    case TipoFloat8:
+    case TipoNumeric:
+        return QVariant(QByteArray(v, n).toDouble());
+    case TipoBytea: {
+        size_t tamanho = 0;
+        unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &tamanho);
+        QByteArray bytes(reinterpret_cast<const char*>(b), qsizetype(tamanho));
+        PQfreemem(b);
+        return QVariant(bytes);
+    }
+    default:
+        return QVariant(QString::fromUtf8(v, n));
+    }
+}
+
+// Runs one translated statement; throws ErroBanco with the server's message, or the
+// message of a lost server when the connection broke.
+Resultado executar(PGconn* c, const QString& sql, const QString& esquema,
+                   const QVariantList& parametros, const QString& conexao)
+{
+    const Dialeto::Traducao t = Dialeto::ParaServidor(sql, esquema);
+    if (t.parametros != parametros.size())
+        throw ErroBanco(QStringLiteral("Número de parâmetros diferente do comando."));
+    const Parametros p(parametros);
+    const QByteArray texto = t.sql.toUtf8();
+    // The extended protocol refuses several statements in one call, as the directory
+    // engine does.
+    Resultado r(PQexecParams(c, texto.constData(), int(parametros.size()), p.tipos.data(),
+                             p.valores.data(), p.tamanhos.data(), p.formatos.data(), 0));
+    const ExecStatusType st = PQresultStatus(r.get());
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+        return r;
+    if (PQstatus(c) != CONNECTION_OK)
+        throw ErroBanco(mensagemSemConexao(conexao));
+    if (st == PGRES_EMPTY_QUERY)
+        throw ErroBanco(QStringLiteral("Comando vazio."));
+    throw ErroBanco(mensagemErro(r.get()));
+}
+
+void comandoSimples(PGconn* c, const char* sql, const QString& conexao)
+{
+    Resultado r(PQexec(c, sql));
+    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+        return;
+    if (PQstatus(c) != CONNECTION_OK)
+        throw ErroBanco(mensagemSemConexao(conexao));
+    throw ErroBanco(mensagemErro(r.get()));
+}
+
+// A connection left inside a failed or open transaction is made clean for the next call.
+void limpar(PGconn* c)
+{
+    if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_IDLE)
+        PQclear(PQexec(c, "ROLLBACK"));
+}
+
+} // namespace
+
+ServidorBanco ServidorEmUso()
+{
+    if (servidorDefinido())
+        return *servidorDefinido();
+    try {
+        ServidorBanco s;
+        s.conexao = ConfigInstalacao(QStringLiteral("Servidor")).trimmed();
+        if (s.definido())
+            s.senha = ConfigInstalacao(QStringLiteral("SenhaServidor"));
+        return s;
+    } catch (const ErroConfiguracao&) {
+        return {};
+    }
+}
+
+bool ModoServidor()
+{
+    return ServidorEmUso().definido();
+}
+
+void DefinirServidor(const std::optional<ServidorBanco>& servidor)
+{
+    servidorDefinido() = servidor;
+}
+
+QString DescricaoServidor(const QString& conexao)
+{
+    char* erro = nullptr;
+    PQconninfoOption* opcoes = PQconninfoParse(conexao.toUtf8().constData(), &erro);
+    if (erro)
+        PQfreemem(erro);
+    if (!opcoes)
+        return QStringLiteral("(endereço inválido)");
+    QHash<QString, QString> v;
+    for (PQconninfoOption* o = opcoes; o->keyword; ++o)
+        if (o->val)
+            v.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+    PQconninfoFree(opcoes);
+    QString host = v.value(QStringLiteral("host"), v.value(QStringLiteral("hostaddr")));
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    QString r = host;
+    if (!v.value(QStringLiteral("port")).isEmpty())
+        r += QStringLiteral(":") + v.value(QStringLiteral("port"));
+    if (!v.value(QStringLiteral("dbname")).isEmpty())
+        r += QStringLiteral("/") + v.value(QStringLiteral("dbname"));
+    if (!v.value(QStringLiteral("user")).isEmpty())
+        r += QStringLiteral(" (usuário ") + v.value(QStringLiteral("user")) + QStringLiteral(")");
+    return r;
+}
+
+namespace Servidor
+{
+
+RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVariantList& parametros)
+{
+    const ServidorBanco s = ServidorEmUso();
+    const QString esquema = esquemaDe(banco);
+    Conexoes& cs = conexoes();
+    QMutexLocker l(&cs.trava);
+    PGconn* c = cs.obter(s, esquema);
+    Resultado r = [&] {
+        try {
+            return executar(c, sql, esquema, parametros, s.conexao);
+        } catch (...) {
+            limpar(c);
+            throw;
+        }
+    }();
+    const int colunas = PQnfields(r.get());
+    const int linhas = PQntuples(r.get());
+    QStringList nomes;
+    for (int i = 0; i < colunas; ++i)
+        nomes << Dialeto::NomeColuna(QString::fromUtf8(PQfname(r.get(), i)), esquema);
+    QVector<QVector<QVariant>> dados;
+    dados.reserve(linhas);
+    for (int l = 0; l < linhas; ++l) {
+        QVector<QVariant> linha(colunas);
+        for (int i = 0; i < colunas; ++i)
+            linha[i] = valorColuna(r.get(), l, i);
+        dados.append(std::move(linha));
+    }
+    return RecordSet(std::move(nomes), std::move(dados));
+}
+
+int ExecutarComando(const QString& sql, const QString& banco, const QVariantList& parametros)
+{
+    const ServidorBanco s = ServidorEmUso();
+    const QString esquema = esquemaDe(banco);
+    Conexoes& cs = conexoes();
+    QMutexLocker l(&cs.trava);
+    PGconn* c = cs.obter(s, esquema);
+    try {
+        // One statement outside a transaction is all or nothing on the server.
+        Resultado r = executar(c, sql, esquema, parametros, s.conexao);
+        return QByteArray(PQcmdTuples(r.get())).toInt();
+    } catch (...) {
+        limpar(c);
+        throw;
+    }
+}
+
+void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
+{
+    const ServidorBanco s = ServidorEmUso();
+    const QString esquema = esquemaDe(banco);
+    Conexoes& cs = conexoes();
+    QMutexLocker l(&cs.trava);
+    PGconn* c = cs.obter(s, esquema);
+    try {
+        comandoSimples(c, "BEGIN", s.conexao);
+        for (const Comando& cmd : comandos)
+            executar(c, cmd.sql, esquema, cmd.parametros, s.conexao);
+        comandoSimples(c, "COMMIT", s.conexao);
+    } catch (...) {
+        limpar(c);
+        throw;
+    }
+}
+
+void ExecutarScript(const ServidorBanco& servidor, const QString& script)
+{
+    Conn c = conectar(servidor, QString());
+    const QByteArray texto =
+        QByteArrayLiteral("BEGIN;\n") + script.toUtf8() + QByteArrayLiteral("\nCOMMIT;");
+    // The simple protocol runs the whole script; a failure aborts the transaction.
+    Resultado r(PQexec(c.get(), texto.constData()));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+        if (PQstatus(c.get()) != CONNECTION_OK)
+            throw ErroBanco(mensagemSemConexao(servidor.conexao));
+        throw ErroBanco(mensagemErro(r.get()));
+    }
+}
+
+void FecharConexoes()
+{
+    Conexoes& cs = conexoes();
+    QMutexLocker l(&cs.trava);
+    cs.fechar();
+}
+
+} // namespace Servidor

@@ -1,0 +1,10 @@
+#pragma once
+// A fresh server database: the schemas "config" and "clientes" with their tables,
+// indexes and delivered rows, the same rows as a fresh database directory.
+
+#include "servidor/ConexaoServidor.h"
+
+// Creates both schemas in one transaction. Refuses, before writing anything, when
+// either schema exists already. The role must own the database (the trigram and
+// case-blind text extensions are created when missing).
+void CriarBaseServidor(const ServidorBanco& servidor);
