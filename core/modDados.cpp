@@ -222,7 +222,7 @@ private:
         if (!app || QThread::currentThread() != app->thread())
             return;
         static bool dentro = false;
-        if (dentro)
+        if (dentro || SemMensagensPendentes::Ativo())
             return;
         dentro = true;
         // Called from inside the engine: nothing may unwind through it.
@@ -545,13 +545,13 @@ class Ampulheta
 public:
     Ampulheta()
     {
-        if (QCoreApplication::instance())
+        if (QCoreApplication::instance() && !SemMensagensPendentes::Ativo())
             QCoreApplication::processEvents();
     }
     ~Ampulheta()
     {
         m_ocupado.Desligar();
-        if (QCoreApplication::instance())
+        if (QCoreApplication::instance() && !SemMensagensPendentes::Ativo())
             QCoreApplication::processEvents();
     }
 
@@ -701,4 +701,28 @@ void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
             throw;
         }
     });
+}
+
+namespace
+{
+int& mensagensSuspensas()
+{
+    static int n = 0;
+    return n;
+}
+} // namespace
+
+SemMensagensPendentes::SemMensagensPendentes()
+{
+    ++mensagensSuspensas();
+}
+
+SemMensagensPendentes::~SemMensagensPendentes()
+{
+    --mensagensSuspensas();
+}
+
+bool SemMensagensPendentes::Ativo()
+{
+    return mensagensSuspensas() > 0;
 }

@@ -93,3 +93,15 @@ QByteArray ChaveBancoParaEntrega(const QString& banco);
 // Statements that order by a name say "order by strNome collate PTBR". Every connection
 // also knows dobrar(text), the folded form (lower case, no accents) of a text.
 inline const char* const ColacaoPtBr = "PTBR";
+
+// While one lives, database calls process no pending window messages: a window that
+// reads while it paints (a report preview) must not be painted again from inside.
+class SemMensagensPendentes
+{
+public:
+    SemMensagensPendentes();
+    ~SemMensagensPendentes();
+    SemMensagensPendentes(const SemMensagensPendentes&) = delete;
+    SemMensagensPendentes& operator=(const SemMensagensPendentes&) = delete;
+    static bool Ativo();
+};

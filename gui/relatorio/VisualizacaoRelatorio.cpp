@@ -1,5 +1,7 @@
 #include "VisualizacaoRelatorio.h"
 
+#include "modDados.h"
+
 #include "DesenhoRelatorio.h"
 #include "modMensagens.h"
 #include "modUltimaPasta.h"
@@ -17,6 +19,7 @@
 #include <QPrintDialog>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -178,6 +181,9 @@ void VistaPaginas::paintEvent(QPaintEvent*)
     QVector<std::pair<QRect, QImage>> visiveis;
     if (!m_lendo) {
         m_lendo = true;
+        // A repaint from inside this one (a database call letting messages through)
+        // would paint the window again in the middle of painting it.
+        SemMensagensPendentes semMensagens;
         for (int n = primeira; n < m_paginas; ++n) {
             const int y = Espaco + n * passo() - topo;
             if (y >= viewport()->height())
@@ -273,6 +279,9 @@ void VisualizacaoRelatorio::montarBarra()
     acao("go-last", "Last page", [this] { m_vista->IrPara(m_paginas - 1); });
     barra->addSeparator();
     m_imprimir = acao("print", "Print", &VisualizacaoRelatorio::Imprimir);
+    // Not every icon set has a printer: the button says what it does as well.
+    if (auto* botao = qobject_cast<QToolButton*>(barra->widgetForAction(m_imprimir)))
+        botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     m_salvarPdf = new QAction(QStringLiteral("Salvar PDF"), this);
     m_salvarPdf->setObjectName(QStringLiteral("salvarpdf"));

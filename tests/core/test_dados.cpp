@@ -42,6 +42,7 @@ private slots:
     void lerDiretorioBanco();
     void interrogacaoEmTextoNaoEParametro();
     void contadorSegueAsLinhasEntregues();
+    void semMensagensPendentesDuranteLeitura();
     void servidorInacessivelDizOndeEOQueVerificar_data();
     void servidorInacessivelDizOndeEOQueVerificar();
     void dobrarDoServidorIgualAoDoPrograma();
@@ -522,6 +523,29 @@ void TesteDados::linhasEntreguesIguaisNosDoisMotores()
     const QStringList noDiretorio = ler();
     DefinirServidor(std::nullopt);
     QCOMPARE(noServidor, noDiretorio);
+}
+
+void TesteDados::semMensagensPendentesDuranteLeitura()
+{
+    // A window that reads while it paints must not get its pending messages (a repaint
+    // among them) delivered from inside the call; without the guard they are.
+    InstalacaoTeste inst;
+    int entregues = 0;
+    QObject alvo;
+    auto postar = [&] {
+        QMetaObject::invokeMethod(
+            &alvo, [&] { ++entregues; }, Qt::QueuedConnection);
+    };
+    postar();
+    {
+        SemMensagensPendentes sem;
+        AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
+        ExecutarComando(QStringLiteral("Update Configuracao set strEmpresa = strEmpresa"),
+                        BancoSistema);
+        QCOMPARE(entregues, 0);
+    }
+    AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
+    QCOMPARE(entregues, 1);
 }
 
 QTEST_MAIN(TesteDados)
