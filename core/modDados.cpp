@@ -726,3 +726,35 @@ bool SemMensagensPendentes::Ativo()
 {
     return mensagensSuspensas() > 0;
 }
+
+namespace
+{
+std::thread& derivacaoAdiantada()
+{
+    static std::thread t;
+    return t;
+}
+} // namespace
+
+void AdiantarChaveSistema()
+{
+    if (derivacaoAdiantada().joinable())
+        return;
+    derivacaoAdiantada() = std::thread([] {
+        try {
+            auto config = ConfigUsuario();
+            QString diretorio = config->value(QStringLiteral("Config/DataBase")).toString();
+            if (diretorio.isEmpty())
+                diretorio = DiretorioPrograma();
+            chaveBrutaDoArquivo(diretorio + QStringLiteral("/config.nv"), SenhaBanco().toUtf8());
+        } catch (...) {
+            // The program meets the same failure, with its message, when it opens the file.
+        }
+    });
+}
+
+void EsperarChaveSistema()
+{
+    if (derivacaoAdiantada().joinable())
+        derivacaoAdiantada().join();
+}

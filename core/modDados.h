@@ -105,3 +105,10 @@ public:
     SemMensagensPendentes& operator=(const SemMensagensPendentes&) = delete;
     static bool Ativo();
 };
+
+// Starts deriving the key of config.nv in the background, for the directory the user's
+// setting names: the login's start-up and the derivation overlap, and the first call
+// that opens config.nv takes the key from the cache (waiting for it when need be).
+// Nothing happens when a file cannot be read. EsperarChaveSistema before the end.
+void AdiantarChaveSistema();
+void EsperarChaveSistema();

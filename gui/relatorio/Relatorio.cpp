@@ -286,6 +286,10 @@ struct PaginadorRelatorio::Estado {
             m_leitor = r.Fonte().abrir();
     }
 
+    // Every item of the report was prepared in the constructor. By reference: the const
+    // operator[] of QHash copies the fonts and metrics of every field of every record.
+    const Preparado& prep(const ItemRelatorio& i) const { return *m_prep.constFind(&i); }
+
     // Back to the state before the first record.
     void reiniciar()
     {
@@ -431,7 +435,7 @@ struct PaginadorRelatorio::Estado {
             return i.texto;
         if (i.tipo == ItemRelatorio::Tipo::Linha || !registro)
             return QString();
-        const int c = m_prep[&i].coluna;
+        const int c = prep(i).coluna;
         if (c < 0 || c >= m_campos.size())
             return QString();
         const QVariant& v = m_campos[c];
@@ -466,7 +470,7 @@ struct PaginadorRelatorio::Estado {
     {
         if (texto.isEmpty())
             return 0;
-        const Preparado& p = m_prep[&i];
+        const Preparado& p = prep(i);
         const int largura = qMax(1, i.largura - 2 * i.recuo);
         // One line without measuring when even the widest glyphs would fit.
         if (cabeNumaLinha(p, texto, largura))
@@ -613,12 +617,12 @@ struct PaginadorRelatorio::Estado {
             // QTextLayout breaks lines only at the Unicode line separator.
             QString corrido = TextoDesenho(itens[k].texto);
             corrido.replace(u'\n', QChar::LineSeparator);
-            QTextLayout layout(corrido, m_prep[&i].fonte);
+            QTextLayout layout(corrido, prep(i).fonte);
             QTextOption op(Qt::Alignment(OpcoesTexto(i) & Qt::AlignHorizontal_Mask));
             op.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             layout.setTextOption(op);
             const QString texto = layout.text();
-            const double entre = m_prep[&i].metricas.lineSpacing();
+            const double entre = prep(i).metricas.lineSpacing();
             layout.beginLayout();
             int y = inicio + i.topo;
             int comecoPedaco = 0;
