@@ -1,20 +1,16 @@
 #include "frmLogin.h"
 #include "modAplicacao.h"
-#include "modConfig.h"
 #include "modDados.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
 
 int main(int argc, char** argv)
 {
-    // The key of config.nv is derived while the window toolkit starts.
-    DefinirDiretorioPrograma(
-        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath());
+    AplicacaoNorvelta app(argc, argv);
+    // The key of config.nv is derived while the login window is built. Only once the
+    // application exists: the first thread that touches Qt's objects counts as the main.
     AdiantarChaveSistema();
     const auto esperar = qScopeGuard([] { EsperarChaveSistema(); });
-    AplicacaoNorvelta app(argc, argv);
     try {
         frmLogin janela;
         if (!janela.Carregar(app.arguments().mid(1).join(QLatin1Char(' '))))

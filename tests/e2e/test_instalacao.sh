@@ -55,15 +55,18 @@ listagem() { (cd "$P" && find . -printf '%p %s %m\n' | sort); }
 ANTES=$(listagem)
 
 # --- a display of our own ---
+# Xvfb picks a free display number itself and writes it on a descriptor, so two tests
+# starting at once never share one.
 D=""
-for n in $(seq $((100 + $$ % 200)) 499); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$XVFB" 2>/dev/null; then D=":$n"; break; fi
-  kill "$XVFB" 2>/dev/null || true
-  XVFB=""
+exec 3>"$T/tela"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB=$!
+exec 3>&-
+for _ in $(seq 100); do
+  n=$(head -n1 "$T/tela" 2>/dev/null || true)
+  if [ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ]; then D=":$n"; break; fi
+  kill -0 "$XVFB" 2>/dev/null || break
+  sleep 0.1
 done
 [ -n "$D" ] || falha "nenhuma tela virtual pôde ser iniciada"
 
