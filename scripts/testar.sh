@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/instalar-dependencias.sh
+# The tree keeps its own format: an unformatted file fails the run.
+./scripts/verificar-formato.sh
 JOBS=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVELTA_WERROR=ON
 cmake --build build -j"$JOBS"

@@ -78,8 +78,13 @@ void VistaPaginas::DefinirZoom(double zoom)
 {
     m_ajuste = Ajuste::Livre;
     zoom = qBound(ZoomMinimo, zoom, ZoomMaximo);
-    if (qFuzzyCompare(zoom, m_zoom))
-        return;
+    if (!qFuzzyCompare(zoom, m_zoom))
+        trocarZoom(zoom);
+}
+
+// A new scale: the drawn pages go, the same page stays in view.
+void VistaPaginas::trocarZoom(double zoom)
+{
     const int atual = PaginaAtual();
     m_zoom = zoom;
     m_imagens.clear();
@@ -104,16 +109,10 @@ void VistaPaginas::aplicarAjuste()
     const double altura = (viewport()->height() - 2.0 * Espaco) / (t.height() * px);
     const double zoom = qBound(
         ZoomMinimo, m_ajuste == Ajuste::Largura ? largura : qMin(largura, altura), ZoomMaximo);
-    if (qFuzzyCompare(zoom, m_zoom)) {
+    if (qFuzzyCompare(zoom, m_zoom))
         atualizarBarras();
-        return;
-    }
-    const int atual = PaginaAtual();
-    m_zoom = zoom;
-    m_imagens.clear();
-    atualizarBarras();
-    IrPara(atual);
-    emit ZoomMudou(m_zoom);
+    else
+        trocarZoom(zoom);
 }
 
 void VistaPaginas::IrPara(int pagina)

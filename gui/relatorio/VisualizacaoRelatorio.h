@@ -58,6 +58,7 @@ private:
     int passo() const { return tamanhoPagina().height() + Espaco; }
     void atualizarBarras();
     void aplicarAjuste();
+    void trocarZoom(double zoom);
     QImage imagem(int pagina);
 
     static constexpr int Espaco = 12;
