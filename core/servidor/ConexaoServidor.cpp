@@ -332,70 +332,66 @@ QString DescricaoServidor(const QString& conexao)
 namespace Servidor
 {
 
-RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVariantList& parametros)
+namespace
+{
+
+// One call on the cached connection of the database's schema; a failure leaves that
+// connection clean for the next call.
+template <typename Trabalho> auto naConexao(const QString& banco, Trabalho&& trabalho)
 {
     const ServidorBanco s = ServidorEmUso();
     const QString esquema = esquemaDe(banco);
     Conexoes& cs = conexoes();
     QMutexLocker l(&cs.trava);
     PGconn* c = cs.obter(s, esquema);
-    Resultado r = [&] {
-        try {
-            return executar(c, sql, esquema, parametros, s.conexao);
-        } catch (...) {
-            limpar(c);
-            throw;
-        }
-    }();
-    const int colunas = PQnfields(r.get());
-    const int linhas = PQntuples(r.get());
-    QStringList nomes;
-    for (int i = 0; i < colunas; ++i)
-        nomes << Dialeto::NomeColuna(QString::fromUtf8(PQfname(r.get(), i)), esquema);
-    QVector<QVector<QVariant>> dados;
-    dados.reserve(linhas);
-    for (int l = 0; l < linhas; ++l) {
-        QVector<QVariant> linha(colunas);
-        for (int i = 0; i < colunas; ++i)
-            linha[i] = valorColuna(r.get(), l, i);
-        dados.append(std::move(linha));
+    try {
+        return trabalho(c, esquema, s.conexao);
+    } catch (...) {
+        limpar(c);
+        throw;
     }
-    return RecordSet(std::move(nomes), std::move(dados));
+}
+
+} // namespace
+
+RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVariantList& parametros)
+{
+    return naConexao(banco, [&](PGconn* c, const QString& esquema, const QString& conexao) {
+        Resultado r = executar(c, sql, esquema, parametros, conexao);
+        const int colunas = PQnfields(r.get());
+        const int linhas = PQntuples(r.get());
+        QStringList nomes;
+        for (int i = 0; i < colunas; ++i)
+            nomes << Dialeto::NomeColuna(QString::fromUtf8(PQfname(r.get(), i)), esquema);
+        QVector<QVector<QVariant>> dados;
+        dados.reserve(linhas);
+        for (int l = 0; l < linhas; ++l) {
+            QVector<QVariant> linha(colunas);
+            for (int i = 0; i < colunas; ++i)
+                linha[i] = valorColuna(r.get(), l, i);
+            dados.append(std::move(linha));
+        }
+        return RecordSet(std::move(nomes), std::move(dados));
+    });
 }
 
 int ExecutarComando(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
-    const ServidorBanco s = ServidorEmUso();
-    const QString esquema = esquemaDe(banco);
-    Conexoes& cs = conexoes();
-    QMutexLocker l(&cs.trava);
-    PGconn* c = cs.obter(s, esquema);
-    try {
+    return naConexao(banco, [&](PGconn* c, const QString& esquema, const QString& conexao) {
         // One statement outside a transaction is all or nothing on the server.
-        Resultado r = executar(c, sql, esquema, parametros, s.conexao);
+        Resultado r = executar(c, sql, esquema, parametros, conexao);
         return QByteArray(PQcmdTuples(r.get())).toInt();
-    } catch (...) {
-        limpar(c);
-        throw;
-    }
+    });
 }
 
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
 {
-    const ServidorBanco s = ServidorEmUso();
-    const QString esquema = esquemaDe(banco);
-    Conexoes& cs = conexoes();
-    QMutexLocker l(&cs.trava);
-    PGconn* c = cs.obter(s, esquema);
-    try {
-        comandoSimples(c, "BEGIN", s.conexao);
+    naConexao(banco, [&](PGconn* c, const QString& esquema, const QString& conexao) {
+        comandoSimples(c, "BEGIN", conexao);
         for (const Comando& cmd : comandos)
-            executar(c, cmd.sql, esquema, cmd.parametros, s.conexao);
-        comandoSimples(c, "COMMIT", s.conexao);
-    } catch (...) {
-        limpar(c);
-        throw;
-    }
+            executar(c, cmd.sql, esquema, cmd.parametros, conexao);
+        comandoSimples(c, "COMMIT", conexao);
+    });
 }
 
 void ExecutarScript(const ServidorBanco& servidor, const QString& script)
