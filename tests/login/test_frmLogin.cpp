@@ -591,15 +591,7 @@ void TesteLogin::semConfigInstalacaoDizOMotivo()
     InstalacaoEmUso inst;
     QVERIFY(QFile::remove(inst.programa() + QStringLiteral("/norvelta.ini")));
     InterfaceRoteirizada ui;
-    bool dialogoAberto = false;
-    QTimer vigia; // closes a dialog that must not be there, so the test cannot hang
-    connect(&vigia, &QTimer::timeout, this, [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            dialogoAberto = true;
-            d->reject();
-        }
-    });
-    vigia.start(50);
+    VigiaDialogos vigia; // a dialog that must not be there cannot hang the test
     frmLogin janela;
     try {
         janela.Carregar(QString());
@@ -608,7 +600,7 @@ void TesteLogin::semConfigInstalacaoDizOMotivo()
         QVERIFY2(e.mensagem().contains(QStringLiteral("norvelta.ini")), qPrintable(e.mensagem()));
     }
     QVERIFY(ui.mensagens().isEmpty());
-    QVERIFY(!dialogoAberto);
+    QVERIFY(!vigia.ViuDialogo());
     QVERIFY(ui.programas().isEmpty());
     // Nor is the reason hidden behind a database that is not there either (a new user
     // of an installation whose norvelta.ini the user may not read).
@@ -622,7 +614,7 @@ void TesteLogin::semConfigInstalacaoDizOMotivo()
         QVERIFY2(e.mensagem().contains(QStringLiteral("norvelta.ini")), qPrintable(e.mensagem()));
     }
     QVERIFY(ui.mensagens().isEmpty());
-    QVERIFY(!dialogoAberto);
+    QVERIFY(!vigia.ViuDialogo());
 }
 
 QTEST_MAIN(TesteLogin)

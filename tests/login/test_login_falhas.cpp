@@ -44,15 +44,7 @@ void TesteLoginFalhas::senhaBancoErradaDizOMotivo()
     InstalacaoEmUso inst;
     definir(inst, "SenhaBanco", "outra-senha-qualquer");
     InterfaceRoteirizada ui;
-    bool dialogoAberto = false;
-    QTimer vigia; // closes a dialog that must not be there, so the test cannot hang
-    connect(&vigia, &QTimer::timeout, this, [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            dialogoAberto = true;
-            d->reject();
-        }
-    });
-    vigia.start(50);
+    VigiaDialogos vigia; // a dialog that must not be there cannot hang the test
     frmLogin janela;
     try {
         janela.Carregar(QString());
@@ -63,7 +55,7 @@ void TesteLoginFalhas::senhaBancoErradaDizOMotivo()
                  qPrintable(e.mensagem()));
     }
     QVERIFY(ui.mensagens().isEmpty()); // not "Base de Dados do Norvelta não encontrado!"
-    QVERIFY(!dialogoAberto);
+    QVERIFY(!vigia.ViuDialogo());
     QVERIFY(ui.programas().isEmpty());
 }
 
@@ -89,15 +81,7 @@ void TesteLoginFalhas::bancoOcupadoNaEntrada()
     InstalacaoEmUso inst;
     definir(inst, "EsperaBancoSegundos", 1);
     InterfaceRoteirizada ui;
-    bool dialogoAberto = false;
-    QTimer vigia;
-    connect(&vigia, &QTimer::timeout, this, [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            dialogoAberto = true;
-            d->reject();
-        }
-    });
-    vigia.start(50);
+    VigiaDialogos vigia; // a dialog that must not be there cannot hang the test
     TravaExterna trava(CaminhoBanco(BancoSistema), TravaExterna::Exclusiva, SenhaBanco());
     QVERIFY(trava.Ativa());
     ui.respostas << true << false; // try again once, then give up
@@ -108,7 +92,7 @@ void TesteLoginFalhas::bancoOcupadoNaEntrada()
         QCOMPARE(e.tipo, EventoInterface::Pergunta);
         QCOMPARE(e.texto, TextoBancoOcupado + "\r\n\r\nTentar novamente agora?");
     }
-    QVERIFY(!dialogoAberto);
+    QVERIFY(!vigia.ViuDialogo());
     QCOMPARE(ui.ocupado, 0);
 
     // Once the other workstation lets go, the start goes on.

@@ -5,6 +5,7 @@
 #include "SuporteTestes.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QObject>
 #include <QTest>
 #include <QTimer>
@@ -76,3 +77,25 @@ template <class T> void FecharQuandoAparecer(bool* visto, int tentativas = 500)
         Classe t;                                                                                  \
         return QTest::qExec(&t, argc, argv);                                                       \
     }
+
+// While it lives, any modal dialog that opens is rejected and remembered, so a test in
+// which no dialog may appear says so instead of hanging on one.
+class VigiaDialogos
+{
+public:
+    VigiaDialogos()
+    {
+        QObject::connect(&m_relogio, &QTimer::timeout, [this] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                m_visto = true;
+                d->reject();
+            }
+        });
+        m_relogio.start(50);
+    }
+    bool ViuDialogo() const { return m_visto; }
+
+private:
+    QTimer m_relogio;
+    bool m_visto = false;
+};
