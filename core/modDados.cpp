@@ -738,7 +738,8 @@ std::thread& derivacaoAdiantada()
 
 void AdiantarChaveSistema()
 {
-    if (derivacaoAdiantada().joinable())
+    // The server holds no file to derive a key for.
+    if (derivacaoAdiantada().joinable() || ModoServidor())
         return;
     derivacaoAdiantada() = std::thread([] {
         try {

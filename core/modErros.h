@@ -24,6 +24,7 @@ enum class TipoErroBanco {
     DiscoCheio,     // no room left on the disk
     FalhaDisco,     // the disk failed to read or write
     Restricao,      // a write refused by a rule of the database
+    SemServidor,    // the server cannot be reached, refuses the login or lacks the tables
 };
 
 // A failing database call. The message is the Portuguese text for the user; the

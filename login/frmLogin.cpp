@@ -12,6 +12,7 @@
 #include "modLancamento.h"
 #include "modMensagens.h"
 #include "modSistema.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -135,6 +136,9 @@ bool frmLogin::lerConfiguracao(bool& multiUsuario)
                     return false;
                 continue;
             }
+            // Nor on a server: its message names the server and what to check.
+            if (ModoServidor())
+                throw ErroConfiguracao(erro.mensagem());
             Mensagem(QStringLiteral("Base de Dados do Norvelta não encontrado!"), Icone::Erro);
             frmDataBase dialogo;
             // Closing the dialog without a working directory is the way out of the cycle.

@@ -9,6 +9,7 @@
 #include "modMensagens.h"
 #include "modSeguranca.h"
 #include "modSistema.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QAction>
 #include <QDir>
@@ -55,6 +56,8 @@ void mfrmSegPrincipal::criarMenus()
     QAction* bancodados = barra->addAction(QStringLiteral("&Banco de Dados"));
     bancodados->setObjectName(QStringLiteral("bancodados"));
     connect(bancodados, &QAction::triggered, this, &mfrmSegPrincipal::bancodados_Click);
+    // On a server there is no directory to point at: norvelta.ini names the server.
+    bancodados->setEnabled(!ModoServidor());
 
     QMenu* janelas = CriarMenuJanelas();
     if (janelas && janelas->objectName().isEmpty())
@@ -116,6 +119,8 @@ void mfrmSegPrincipal::acessos_Click()
 
 void mfrmSegPrincipal::bancodados_Click()
 {
+    if (ModoServidor())
+        return;
     if (!PerguntarNaoPadrao(
             QStringLiteral("Desejar realmente alterar o apontamento ao Banco de Dados?")))
         return;

@@ -4,6 +4,7 @@
 #include "servidor/modDialeto.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QHash>
 #include <QMutex>
 #include <QVector>
@@ -42,13 +43,50 @@ struct ApagarResultado {
 using Conn = std::unique_ptr<PGconn, ApagarConexao>;
 using Resultado = std::unique_ptr<PGresult, ApagarResultado>;
 
-QString mensagemSemConexao(const QString& conexao)
+// Why a connection was not made, as far as the user can act on it.
+enum class FalhaConexao {
+    NaoAlcancado, // nobody answered: stopped server, wrong host or port, or lost on the way
+    Recusado,     // the server asked for the password and refused the login or the database
+    SemSenha,     // the server asks for a password and norvelta.ini gives none
+};
+
+QString ondeConfigurar()
 {
-    return QStringLiteral("Não foi possível conectar ao servidor de banco de dados ") +
-           DescricaoServidor(conexao) +
-           QStringLiteral(".\r\nVerifique se o servidor está ligado e acessível desta "
-                          "estação, e o endereço, o usuário e a senha do servidor em "
-                          "norvelta.ini.");
+    try {
+        return QStringLiteral(" de:\r\n") + QDir::toNativeSeparators(CaminhoConfigInstalacao());
+    } catch (const ErroNorvelta&) {
+        return QStringLiteral(" de norvelta.ini.");
+    }
+}
+
+ErroBanco erroSemConexao(const QString& conexao, FalhaConexao falha = FalhaConexao::NaoAlcancado)
+{
+    const QString prefixo =
+        QStringLiteral("Não foi possível conectar ao servidor de banco de dados ") +
+        DescricaoServidor(conexao) + QStringLiteral(".\r\n");
+    // A tool given the server on its command line has no norvelta.ini keys to point at.
+    if (servidorDefinido())
+        return ErroBanco(TipoErroBanco::SemServidor,
+                         prefixo + QStringLiteral("Verifique se o servidor está ligado e acessível "
+                                                  "desta estação, e a conexão e a senha "
+                                                  "informadas."));
+    QString verificar;
+    switch (falha) {
+    case FalhaConexao::NaoAlcancado:
+        verificar = QStringLiteral("Verifique se o servidor está ligado e acessível desta estação, "
+                                   "e o endereço, a porta, o banco e o usuário na chave "
+                                   "\"Servidor\"");
+        break;
+    case FalhaConexao::Recusado:
+        verificar = QStringLiteral("O servidor recusou a entrada. Verifique o usuário e o banco "
+                                   "na chave \"Servidor\" e a senha na chave \"SenhaServidor\"");
+        break;
+    case FalhaConexao::SemSenha:
+        verificar = QStringLiteral("O servidor pede uma senha. Verifique a chave "
+                                   "\"SenhaServidor\"");
+        break;
+    }
+    return ErroBanco(TipoErroBanco::SemServidor, prefixo + verificar + ondeConfigurar());
 }
 
 QString textoServidor(const char* t)
@@ -61,6 +99,66 @@ QString mensagemErro(const PGresult* r)
 {
     const char* primaria = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     return primaria ? textoServidor(primaria) : textoServidor(PQresultErrorMessage(r));
+}
+
+// A refused statement as the user is told it, by the server's SQLSTATE; the server's
+// sentence follows for support, as the directory engine's does.
+ErroBanco erroDoServidor(PGconn* c, const PGresult* r, const QString& conexao)
+{
+    using T = TipoErroBanco;
+    if (PQstatus(c) != CONNECTION_OK)
+        return erroSemConexao(conexao);
+    const char* campo = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray estado = campo ? QByteArray(campo) : QByteArray();
+    const QByteArray classe = estado.left(2);
+    const QString motor = mensagemErro(r);
+    if (classe == "08")
+        return erroSemConexao(conexao);
+    if (estado == "23505")
+        return ErroBanco(T::Restricao,
+                         QStringLiteral("Já existe um registro com estes dados. Nada foi gravado."),
+                         motor);
+    if (estado == "23502")
+        return ErroBanco(T::Restricao,
+                         QStringLiteral("Um dado obrigatório não foi informado. Nada foi gravado."),
+                         motor);
+    if (classe == "23")
+        return ErroBanco(T::Restricao,
+                         QStringLiteral("A gravação foi recusada por uma regra do banco de dados. "
+                                        "Nada foi gravado."),
+                         motor);
+    // Waiting for a row another workstation holds, or chosen to give way in a deadlock.
+    if (classe == "40" || estado == "55P03" || estado == "57014")
+        return ErroBanco(T::Ocupado, TextoBancoOcupado, motor);
+    if (estado == "42501")
+        return ErroBanco(T::SemAcesso,
+                         QStringLiteral("O usuário do servidor de banco de dados ") +
+                             DescricaoServidor(conexao) +
+                             QStringLiteral(" não tem permissão para esta operação."),
+                         motor);
+    if (estado == "25006")
+        return ErroBanco(T::SomenteLeitura,
+                         QStringLiteral("O servidor de banco de dados não aceita gravações "
+                                        "(somente leitura)."),
+                         motor);
+    if (classe == "53")
+        return ErroBanco(T::DiscoCheio,
+                         QStringLiteral("O servidor de banco de dados está sem espaço ou sem "
+                                        "recursos para a operação."),
+                         motor);
+    if (classe == "22")
+        return ErroBanco(T::Geral,
+                         QStringLiteral("Um dado do comando não cabe na coluna do banco de dados "
+                                        "no servidor."),
+                         motor);
+    if (classe == "42" || classe == "0A")
+        return ErroBanco(T::Geral,
+                         QStringLiteral("O servidor de banco de dados não aceita este comando."),
+                         motor);
+    return ErroBanco(T::Geral,
+                     QStringLiteral("Falha no servidor de banco de dados ") +
+                         DescricaoServidor(conexao) + QStringLiteral("."),
+                     motor);
 }
 
 Conn conectar(const ServidorBanco& s, const QString& esquema)
@@ -80,9 +178,16 @@ Conn conectar(const ServidorBanco& s, const QString& esquema)
     valores.push_back(nullptr);
     Conn c(PQconnectdbParams(chaves.data(), valores.data(), 1));
     if (!c || PQstatus(c.get()) != CONNECTION_OK) {
-        if (c)
+        FalhaConexao falha = FalhaConexao::NaoAlcancado;
+        if (c) {
+            // libpq's text names host and user, never the password.
             qWarning("norvelta: servidor: %s", PQerrorMessage(c.get()));
-        throw ErroBanco(mensagemSemConexao(s.conexao));
+            if (PQconnectionNeedsPassword(c.get()))
+                falha = FalhaConexao::SemSenha;
+            else if (PQconnectionUsedPassword(c.get()))
+                falha = FalhaConexao::Recusado;
+        }
+        throw erroSemConexao(s.conexao, falha);
     }
     if (!esquema.isEmpty()) {
         // A database without the schema is a missing database, as a missing file is.
@@ -91,18 +196,19 @@ Conn conectar(const ServidorBanco& s, const QString& esquema)
         Resultado existe(PQexecParams(c.get(), "SELECT 1 FROM pg_namespace WHERE nspname = $1", 1,
                                       nullptr, &valor, nullptr, nullptr, 0));
         if (PQresultStatus(existe.get()) != PGRES_TUPLES_OK)
-            throw ErroBanco(mensagemErro(existe.get()));
+            throw erroDoServidor(c.get(), existe.get(), s.conexao);
         if (PQntuples(existe.get()) == 0)
-            throw ErroBanco(QStringLiteral("O banco do servidor ") + DescricaoServidor(s.conexao) +
-                            QStringLiteral(" não contém as tabelas do Norvelta (esquema ") +
-                            esquema +
-                            QStringLiteral(").\r\nCrie-as com \"norvelta-admin criar-base "
-                                           "--servidor\"."));
+            throw ErroBanco(TipoErroBanco::SemServidor,
+                            QStringLiteral("O banco do servidor ") + DescricaoServidor(s.conexao) +
+                                QStringLiteral(" não contém as tabelas do Norvelta (esquema ") +
+                                esquema +
+                                QStringLiteral(").\r\nCrie-as com \"norvelta-admin criar-base "
+                                               "--servidor\"."));
         // Names outside the schema (the folding function, citext) live in public.
         const QByteArray sql = "SET search_path = " + esquema.toLatin1() + ", public";
         Resultado r(PQexec(c.get(), sql.constData()));
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-            throw ErroBanco(mensagemErro(r.get()));
+            throw erroDoServidor(c.get(), r.get(), s.conexao);
     }
     return c;
 }
@@ -252,11 +358,9 @@ Resultado executar(PGconn* c, const QString& sql, const QString& esquema,
     const ExecStatusType st = PQresultStatus(r.get());
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
         return r;
-    if (PQstatus(c) != CONNECTION_OK)
-        throw ErroBanco(mensagemSemConexao(conexao));
-    if (st == PGRES_EMPTY_QUERY)
+    if (st == PGRES_EMPTY_QUERY && PQstatus(c) == CONNECTION_OK)
         throw ErroBanco(QStringLiteral("Comando vazio."));
-    throw ErroBanco(mensagemErro(r.get()));
+    throw erroDoServidor(c, r.get(), conexao);
 }
 
 void comandoSimples(PGconn* c, const char* sql, const QString& conexao)
@@ -264,9 +368,7 @@ void comandoSimples(PGconn* c, const char* sql, const QString& conexao)
     Resultado r(PQexec(c, sql));
     if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
         return;
-    if (PQstatus(c) != CONNECTION_OK)
-        throw ErroBanco(mensagemSemConexao(conexao));
-    throw ErroBanco(mensagemErro(r.get()));
+    throw erroDoServidor(c, r.get(), conexao);
 }
 
 // A connection left inside a failed or open transaction is made clean for the next call.
@@ -401,11 +503,8 @@ void ExecutarScript(const ServidorBanco& servidor, const QString& script)
         QByteArrayLiteral("BEGIN;\n") + script.toUtf8() + QByteArrayLiteral("\nCOMMIT;");
     // The simple protocol runs the whole script; a failure aborts the transaction.
     Resultado r(PQexec(c.get(), texto.constData()));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
-        if (PQstatus(c.get()) != CONNECTION_OK)
-            throw ErroBanco(mensagemSemConexao(servidor.conexao));
-        throw ErroBanco(mensagemErro(r.get()));
-    }
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        throw erroDoServidor(c.get(), r.get(), servidor.conexao);
 }
 
 void FecharConexoes()

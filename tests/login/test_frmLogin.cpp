@@ -10,6 +10,7 @@
 #include "modDados.h"
 #include "modLancamento.h"
 #include "modSistema.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -82,6 +84,8 @@ private slots:
     void painelQueNaoIniciaDeixaJanela();
     void bancoNaoEncontradoAteDiretorioBom();
     void bancoNaoEncontradoDialogoFechado();
+    void servidorInacessivelSemDialogo_data();
+    void servidorInacessivelSemDialogo();
     void semConfigInstalacaoDizOMotivo();
 };
 
@@ -573,6 +577,8 @@ void TesteLogin::bancoNaoEncontradoAteDiretorioBom()
 
 void TesteLogin::bancoNaoEncontradoDialogoFechado()
 {
+    if (MotorServidor())
+        QSKIP("o diálogo do diretório de dados é do modo diretório");
     InstalacaoEmUso inst(false);
     InterfaceRoteirizada ui;
     QStringList vistos;
@@ -582,6 +588,91 @@ void TesteLogin::bancoNaoEncontradoDialogoFechado()
     QCOMPARE(ui.mensagens(),
              QStringList{QStringLiteral("Base de Dados do Norvelta não encontrado!")});
     QVERIFY(ui.programas().isEmpty());
+}
+
+namespace
+{
+// Everything the test program writes through Qt's messages while it lives.
+class SaidaCapturada
+{
+public:
+    SaidaCapturada() { m_anterior = qInstallMessageHandler(&SaidaCapturada::guardar); }
+    ~SaidaCapturada() { qInstallMessageHandler(m_anterior); }
+    static QStringList& linhas()
+    {
+        static QStringList l;
+        return l;
+    }
+
+private:
+    static void guardar(QtMsgType, const QMessageLogContext&, const QString& texto)
+    {
+        linhas() << texto;
+    }
+    QtMessageHandler m_anterior = nullptr;
+};
+} // namespace
+
+void TesteLogin::servidorInacessivelSemDialogo_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("deveConter");
+    QTest::newRow("nada escuta") << "parado"
+                                 << "acessível desta estação";
+    QTest::newRow("papel errado") << "papel"
+                                  << "recusou a entrada";
+    QTest::newRow("senha errada") << "senha"
+                                  << "recusou a entrada";
+    QTest::newRow("sem esquemas") << "vazio"
+                                  << "norvelta-admin criar-base";
+}
+
+void TesteLogin::servidorInacessivelSemDialogo()
+{
+    // No database directory can help a server: one message names the server and what to
+    // check, no dialog opens, no panel starts and no setting changes.
+    if (!MotorServidor())
+        QSKIP("só no servidor");
+    QFETCH(QString, caso);
+    QFETCH(QString, deveConter);
+    ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
+    InstalacaoEmUso inst(caso != QStringLiteral("vazio"));
+    const QString senhaErrada = QStringLiteral("Errada#senha-7781");
+    {
+        QSettings ini(inst.programa() + QStringLiteral("/norvelta.ini"), QSettings::IniFormat);
+        QString conexao = ini.value(QStringLiteral("Instalacao/Servidor")).toString();
+        if (caso == QStringLiteral("parado"))
+            conexao = pg.conexaoInexistente();
+        else if (caso == QStringLiteral("papel"))
+            conexao.replace(QStringLiteral("user=norvelta"), QStringLiteral("user=ninguem"));
+        ini.setValue(QStringLiteral("Instalacao/Servidor"), conexao);
+        if (caso == QStringLiteral("senha"))
+            ini.setValue(QStringLiteral("Instalacao/SenhaServidor"), senhaErrada);
+    }
+    Servidor::FecharConexoes();
+    const QVariant ajusteAntes = ConfigUsuario()->value(QStringLiteral("Config/DataBase"));
+    InterfaceRoteirizada ui;
+    VigiaDialogos vigia;
+    SaidaCapturada saida;
+    SaidaCapturada::linhas().clear();
+    frmLogin janela;
+    QString mensagem;
+    try {
+        janela.Carregar(QString());
+        QFAIL("entrou sem servidor");
+    } catch (const ErroConfiguracao& e) {
+        mensagem = e.mensagem();
+    }
+    QVERIFY2(mensagem.contains(deveConter), qPrintable(mensagem));
+    QVERIFY2(mensagem.contains(caso == QStringLiteral("papel") ? "(usuário ninguem)"
+                                                               : "(usuário norvelta)"),
+             qPrintable(mensagem));
+    QVERIFY(ui.mensagens().isEmpty());
+    QVERIFY(!vigia.ViuDialogo());
+    QVERIFY(ui.programas().isEmpty());
+    QCOMPARE(ConfigUsuario()->value(QStringLiteral("Config/DataBase")), ajusteAntes);
+    const QString tudo = mensagem + SaidaCapturada::linhas().join(QLatin1Char('\n'));
+    QVERIFY2(!tudo.contains(senhaErrada) && !tudo.contains(pg.senha()), qPrintable(tudo));
 }
 
 void TesteLogin::semConfigInstalacaoDizOMotivo()

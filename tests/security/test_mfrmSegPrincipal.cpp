@@ -13,6 +13,7 @@
 #include "modDados.h"
 #include "modLancamento.h"
 #include "modSistema.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -58,6 +60,8 @@ private slots:
     void janelasFilhasUmaVezCada();
     void fecharSemPainelTermina();
     void bancoDeDadosTrocadoFechaFilhas();
+    void bancoDeDadosNoServidorNaoAbre();
+    void servidorInacessivelTerminaSemMudar();
     void focoFicaNaJanelaDeUsuarios_data();
     void focoFicaNaJanelaDeUsuarios();
     void focoFicaNaJanelaDeAcessos();
@@ -117,8 +121,11 @@ void TesteMfrmSegPrincipal::inicioDoAdministrador()
     QVERIFY2(achou, "barra de estado sem empresa e usuário");
     for (const char* nome : {"cadastro", "seguranca"})
         QVERIFY(Controle<QObject>(m_janela.get(), nome));
-    for (const char* nome : {"usuario", "acessos", "mono", "multi", "bancodados", "fechar"})
+    for (const char* nome : {"usuario", "acessos", "mono", "multi", "fechar"})
         QVERIFY(acao(nome)->isEnabled());
+    // On a server norvelta.ini names the database: there is no directory to choose.
+    QCOMPARE(acao("bancodados")->isEnabled(), !MotorServidor());
+    QVERIFY(acao("bancodados")->isVisible());
 }
 
 void TesteMfrmSegPrincipal::entradaRecusada_data()
@@ -226,6 +233,8 @@ void TesteMfrmSegPrincipal::falhaNoModoMantemMarcas()
 
 void TesteMfrmSegPrincipal::bancoDeDadosRespostaNao()
 {
+    if (MotorServidor())
+        QSKIP("no servidor não há diretório a escolher");
     QVERIFY(iniciar());
     bool dialogo = false;
     QTimer::singleShot(0, this, [&] {
@@ -247,6 +256,8 @@ void TesteMfrmSegPrincipal::bancoDeDadosRespostaNao()
 
 void TesteMfrmSegPrincipal::bancoDeDadosSimEFechado()
 {
+    if (MotorServidor())
+        QSKIP("no servidor não há diretório a escolher");
     QVERIFY(iniciar());
     const QString antes = DiretorioBanco;
     const QVariant ajusteAntes = ConfigUsuario()->value(QStringLiteral("Config/DataBase"));
@@ -293,6 +304,8 @@ void TesteMfrmSegPrincipal::fecharSemPainelTermina()
 
 void TesteMfrmSegPrincipal::bancoDeDadosTrocadoFechaFilhas()
 {
+    if (MotorServidor())
+        QSKIP("no servidor não há diretório a escolher");
     QVERIFY(iniciar());
     acao("usuario")->trigger();
     acao("acessos")->trigger();
@@ -321,6 +334,49 @@ void TesteMfrmSegPrincipal::bancoDeDadosTrocadoFechaFilhas()
     // Opened again, the window shows the new database's users.
     acao("usuario")->trigger();
     QCOMPARE(m_janela->findChildren<frmSegUsuario*>().size(), 1);
+}
+
+void TesteMfrmSegPrincipal::bancoDeDadosNoServidorNaoAbre()
+{
+    if (!MotorServidor())
+        QSKIP("só no servidor");
+    QVERIFY(iniciar());
+    const QVariant ajusteAntes = ConfigUsuario()->value(QStringLiteral("Config/DataBase"));
+    VigiaDialogos vigia;
+    m_ui->respostas.enqueue(true);
+    acao("bancodados")->trigger();
+    m_janela->bancodados_Click();
+    QCoreApplication::processEvents();
+    QVERIFY(m_ui->eventos.isEmpty());
+    QVERIFY(!vigia.ViuDialogo());
+    QCOMPARE(ConfigUsuario()->value(QStringLiteral("Config/DataBase")), ajusteAntes);
+}
+
+void TesteMfrmSegPrincipal::servidorInacessivelTerminaSemMudar()
+{
+    // The start-up stops at the server's message, which Executar shows before it ends;
+    // the window never shows and nothing is offered instead.
+    if (!MotorServidor())
+        QSKIP("só no servidor");
+    {
+        QSettings ini(m_inst->programa() + "/norvelta.ini", QSettings::IniFormat);
+        ini.setValue("Instalacao/Servidor",
+                     ServidorPostgresTeste::instancia().conexaoInexistente());
+    }
+    Servidor::FecharConexoes();
+    CredenciarUsuario(1, Programa::Seguranca);
+    VigiaDialogos vigia;
+    try {
+        m_janela->Iniciar({MontarArgumento(1, Programa::Seguranca)});
+        QFAIL("iniciou sem servidor");
+    } catch (const ErroBanco& e) {
+        QCOMPARE(e.tipo(), TipoErroBanco::SemServidor);
+        QVERIFY2(
+            e.mensagem().startsWith("Não foi possível conectar ao servidor de banco de dados "),
+            qPrintable(e.mensagem()));
+    }
+    QVERIFY(!m_janela->isVisible());
+    QVERIFY(!vigia.ViuDialogo());
 }
 
 void TesteMfrmSegPrincipal::focoFicaNaJanelaDeUsuarios_data()
