@@ -202,7 +202,8 @@ QString EsquemaDoBanco(const QString& banco)
 {
     if (banco == QStringLiteral("config.nv"))
         return QStringLiteral("config");
-    if (banco == QStringLiteral("dbClientes"))
+    // The module list names the file as it lies in the directory.
+    if (banco == QStringLiteral("dbClientes") || banco == QStringLiteral("dbClientes.mdb"))
         return QStringLiteral("clientes");
     return QString();
 }

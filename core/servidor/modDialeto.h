@@ -25,7 +25,7 @@ struct Traducao {
 Traducao ParaServidor(const QString& sql, const QString& esquema);
 
 // The schema that holds a database name of the directory mode ("config.nv" ->
-// "config", "dbClientes" -> "clientes"); empty for any other name.
+// "config", "dbClientes" or "dbClientes.mdb" -> "clientes"); empty for any other name.
 QString EsquemaDoBanco(const QString& banco);
 
 // The server folds unquoted names to lower case; results carry the schema's own

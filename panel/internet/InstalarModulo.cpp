@@ -5,6 +5,8 @@
 
 #include "modConfig.h"
 #include "modDados.h"
+#include "servidor/ConexaoServidor.h"
+#include "servidor/modDialeto.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -157,7 +159,7 @@ bool GravarArquivoInteiro(const QString& caminho, const QByteArray& conteudo, bo
 }
 
 ResultadoInstalacao InstalarModulo(const PedidoInstalacao& pedido, const AvisoStatus& status,
-                                   Cancelamento* cancelamento)
+                                   Cancelamento* cancelamento, QString* motivo)
 {
     Contexto c{pedido, NomeBancoModulo(pedido.enderecoBanco), ChavePublicaAtualizacao(),
                cancelamento};
@@ -166,6 +168,16 @@ ResultadoInstalacao InstalarModulo(const PedidoInstalacao& pedido, const AvisoSt
     if (nomePrograma.isEmpty() || c.nomeBanco.isEmpty() || c.chave.isEmpty() ||
         pedido.versaoNova < pedido.versaoInstalada || pedido.versaoNova <= 0)
         return ResultadoInstalacao::Falhou;
+    // A server holds only the suite's own schemas: a module's database file has no place
+    // there, and its program without it would not work. Nothing of it is fetched.
+    const bool servidor = ModoServidor();
+    if (servidor && Dialeto::EsquemaDoBanco(c.nomeBanco).isEmpty()) {
+        if (motivo)
+            *motivo = QStringLiteral("O módulo traz um banco de dados próprio (") + c.nomeBanco +
+                      QStringLiteral("), que não pode ser instalado no servidor de banco de "
+                                     "dados. Nada do módulo foi instalado.");
+        return ResultadoInstalacao::Falhou;
+    }
     const bool painel = nomePrograma == QLatin1String("Painel.new");
 
     // The program goes to a temporary file beside its place, committed at the end.
@@ -182,7 +194,7 @@ ResultadoInstalacao InstalarModulo(const PedidoInstalacao& pedido, const AvisoSt
         return c.falha;
 
     const QString caminhoBanco = CaminhoBanco(c.nomeBanco);
-    const bool bancoExiste = QFileInfo::exists(caminhoBanco);
+    const bool bancoExiste = servidor || QFileInfo::exists(caminhoBanco);
     std::optional<QTemporaryFile> banco;
     QStringList comandos;
     if (!bancoExiste) {
@@ -215,6 +227,23 @@ ResultadoInstalacao InstalarModulo(const PedidoInstalacao& pedido, const AvisoSt
         return ResultadoInstalacao::Cancelado;
 
     // Everything is here and checked; from now on nothing asks the network.
+    // On the server the script goes first, all or nothing: when it fails, the program stays
+    // the old one and the version is not recorded, so the server is as it was.
+    if (servidor && !comandos.isEmpty()) {
+        QList<Comando> transacao;
+        for (const QString& comando : std::as_const(comandos))
+            transacao.append({comando, {}});
+        try {
+            ExecutarTransacao(transacao, c.nomeBanco);
+        } catch (const ErroBanco& erro) {
+            if (motivo)
+                *motivo = QStringLiteral("O script de atualização não pôde ser executado no "
+                                         "servidor de banco de dados; nada dele foi gravado.\r\n") +
+                          erro.texto();
+            return ResultadoInstalacao::Falhou;
+        }
+        comandos.clear();
+    }
     const bool programaExistia = QFileInfo::exists(caminhoPrograma);
     if (painel &&
         !GravarArquivoInteiro(caminhoPrograma + QStringLiteral(".sig"), sigPrograma, false))

@@ -461,12 +461,15 @@ bool frmInternet::baixarModulo(const ModuloMarcado& modulo)
 
     status(QStringLiteral("Baixando o Módulo: '") + modulo.nome +
            QStringLiteral("' da Internet..."));
+    QString motivo;
     const ResultadoInstalacao r = InstalarModulo(
         {modulo.nome, modulo.enderecoPrograma, modulo.enderecoBanco, instalada, modulo.versao},
-        [this](const QString& t) { status(t); }, &m_cancelamento);
+        [this](const QString& t) { status(t); }, &m_cancelamento, &motivo);
     if (r != ResultadoInstalacao::Instalado) {
         if (r == ResultadoInstalacao::Falhou)
-            m_falhas << modulo.nome;
+            m_falhas << QStringLiteral("Falha na Baixa do Módulo: '") + modulo.nome +
+                            QStringLiteral("'...") +
+                            (motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo);
         return false;
     }
     registrarVersao(modulo.nome, modulo.versao, novo);
@@ -501,9 +504,7 @@ frmInternet::Baixa frmInternet::baixarMarcados()
     if (!m_falhas.isEmpty()) {
         // One message for every module that failed, not one box each.
         QStringList linhas;
-        for (const QString& nome : m_falhas)
-            linhas << QStringLiteral("Falha na Baixa do Módulo: '") + nome + QStringLiteral("'...");
-        Mensagem(linhas.join(QStringLiteral("\r\n")), Icone::Aviso);
+        Mensagem(m_falhas.join(QStringLiteral("\r\n")), Icone::Aviso);
     }
     AtualInternet();
     status(cancelada ? QStringLiteral("Baixa cancelada: o módulo em andamento não foi instalado.")

@@ -85,5 +85,5 @@ private:
     bool m_primeiraCarga = false;
     bool m_fecharAposCarga = false;
     Cancelamento m_cancelamento;
-    QStringList m_falhas; // modules that failed in this run of cmdDownload
+    QStringList m_falhas; // failure lines of the modules of this run of cmdDownload
 };

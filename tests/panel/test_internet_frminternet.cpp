@@ -5,6 +5,7 @@
 
 #include "PublicacaoTeste.h"
 #include "RegistrosTeste.h"
+#include "ServidorPostgresTeste.h"
 #include "SuporteJanelas.h"
 
 #include "Aparencia.h"
@@ -62,6 +63,7 @@ private slots:
     void bancoSemCabecalho();
     void moduloNovoComBancoExistente();
     void atualizacaoDoPainel();
+    void scriptComComandoRecusado();
     void autenticidade_data();
     void autenticidade();
     void moduloEmExecucao_data();
@@ -96,6 +98,26 @@ private:
                      .join('|');
         }
         return r;
+    }
+    // What the window says of a module that brings a database of its own: on a server
+    // that is the reason it gives.
+    static QString FalhaBancoProprio(const QString& modulo, const QString& banco)
+    {
+        QString m = "Falha na Baixa do Módulo: '" + modulo + "'...";
+        if (MotorServidor())
+            m += "\r\nO módulo traz um banco de dados próprio (" + banco +
+                 "), que não pode ser instalado no servidor de banco de dados. Nada do módulo "
+                 "foi instalado.";
+        return m;
+    }
+    static bool MarcaExiste()
+    {
+        try {
+            AbrirRegistros("select count(*) from Marca", BancoClientes);
+            return true;
+        } catch (const ErroBanco&) {
+            return false;
+        }
     }
     static QString Status(frmInternet* j)
     {
@@ -373,7 +395,7 @@ void TesteFrmInternet::opcionalFalhaObrigatorioInstala()
     m_status->clear();
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
 
-    QCOMPARE(m_ui->mensagens(), (QStringList{"Falha na Baixa do Módulo: 'Estoque'...",
+    QCOMPARE(m_ui->mensagens(), (QStringList{FalhaBancoProprio("Estoque", "dbEstoque.mdb"),
                                              "Atualizações nos Módulos com Sucesso!\r\n\r\n"
                                              "Clientes\r\n"}));
     QCOMPARE(m_ui->eventos[0].icone, Icone::Aviso);
@@ -384,7 +406,7 @@ void TesteFrmInternet::opcionalFalhaObrigatorioInstala()
     QVERIFY(!QFileInfo::exists(m_inst->banco() + "/dbEstoque.mdb"));
     QCOMPARE(LerArquivo(programa("Clientes")), PublicacaoTeste::Programa("1.02"));
     // The 103 line waits for version 1.03.
-    QCOMPARE(Numeros("select n from Marca order by rowid", BancoClientes), (QList<int>{102}));
+    QCOMPARE(Numeros("select n from Marca order by n", BancoClientes), (QList<int>{102}));
     QCOMPARE(statusMostrados().mid(0, 6),
              (QStringList{"Verificando Status do Módulo: 'Estoque' na Internet...",
                           "Baixando o Módulo: 'Estoque' da Internet...",
@@ -405,7 +427,7 @@ void TesteFrmInternet::bancoSemCabecalho()
     m_pub->publicar("dbEstoque.mdb", QByteArray("\0\x01\0\0Standard Jet DB", 19));
     auto j = abrir();
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
-    QCOMPARE(m_ui->mensagens(), QStringList{"Falha na Baixa do Módulo: 'Estoque'..."});
+    QCOMPARE(m_ui->mensagens(), QStringList{FalhaBancoProprio("Estoque", "dbEstoque.mdb")});
     QVERIFY(!QFileInfo::exists(programa("Estoque")));
     QVERIFY(!QFileInfo::exists(m_inst->banco() + "/dbEstoque.mdb"));
     QCOMPARE(versao("Estoque"), -1);
@@ -417,6 +439,8 @@ void TesteFrmInternet::bancoSemCabecalho()
 
 void TesteFrmInternet::moduloNovoComBancoExistente()
 {
+    if (MotorServidor())
+        QSKIP("um banco próprio do módulo é do modo diretório");
     QFile::copy(m_inst->banco() + "/dbClientes.mdb", m_inst->banco() + "/dbEstoque.mdb");
     catalogo({{"Estoque", "105", "Estoque", "dbEstoque.mdb", Opcional}});
     m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
@@ -434,6 +458,36 @@ void TesteFrmInternet::moduloNovoComBancoExistente()
     QCOMPARE(rs.Campo("numVersao").toInt(), 105);
     QCOMPARE(rs.Campo("blnAcesso").toInt(), 1);
     QCOMPARE(m_pub->servidor.pedidos("dbEstoque.mdb"), 0);
+}
+
+void TesteFrmInternet::scriptComComandoRecusado()
+{
+    // Its third statement fails: skipped in a directory; on a server the whole update is
+    // refused, the server keeps its state and the version stays.
+    catalogo({{"Clientes", "102", "Clientes", "dbClientes.mdb", Obrigatorio}});
+    m_pub->publicar("Clientes", PublicacaoTeste::Programa("1.02"));
+    m_pub->publicar("dbClientes.nbd", "102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca "
+                                      "VALUES (1);INSERT INTO Nenhuma VALUES (2);INSERT INTO "
+                                      "Marca VALUES (3);");
+    auto j = abrir();
+    Controle<QPushButton>(j.get(), "cmdDownload")->click();
+    if (!MotorServidor()) {
+        QCOMPARE(m_ui->mensagens(),
+                 QStringList{"Atualizações nos Módulos com Sucesso!\r\n\r\nClientes\r\n"});
+        QCOMPARE(Numeros("select n from Marca order by n", BancoClientes), (QList<int>{1, 3}));
+        QCOMPARE(versao("Clientes"), 102);
+        return;
+    }
+    QCOMPARE(m_ui->mensagens().size(), 1);
+    const QString m = m_ui->mensagens().first();
+    QVERIFY2(m.startsWith("Falha na Baixa do Módulo: 'Clientes'...\r\nO script de atualização "
+                          "não pôde ser executado no servidor de banco de dados; nada dele foi "
+                          "gravado.\r\n"),
+             qPrintable(m));
+    QVERIFY2(!m.contains("Detalhe") && !m.contains("relation"), qPrintable(m));
+    QVERIFY(!MarcaExiste());
+    QCOMPARE(versao("Clientes"), 101);
+    QVERIFY(!QFileInfo::exists(programa("Clientes")));
 }
 
 void TesteFrmInternet::atualizacaoDoPainel()
@@ -483,8 +537,7 @@ void TesteFrmInternet::autenticidade()
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
     QCOMPARE(m_ui->mensagens(), QStringList{"Falha na Baixa do Módulo: 'Clientes'..."});
     QVERIFY(!QFileInfo::exists(programa("Clientes")));
-    QVERIFY(
-        AbrirRegistros("select name from sqlite_master where name = 'Marca'", BancoClientes).Eof());
+    QVERIFY(!MarcaExiste());
     QCOMPARE(Numeros("select numVersao from Modulos order by intID", BancoSistema),
              (QList<int>{101, 101, 101}));
 }
@@ -498,6 +551,8 @@ void TesteFrmInternet::moduloEmExecucao_data()
 
 void TesteFrmInternet::moduloEmExecucao()
 {
+    if (MotorServidor())
+        QSKIP("o segundo módulo traz um banco próprio, recusado no servidor");
     QFETCH(bool, encerrar);
     const QString titulo = TituloModulo(QStringLiteral("Clientes"));
     QCOMPARE(titulo, QString(" Clientes > Norvelta - versão 1.01"));
@@ -622,8 +677,8 @@ void TesteFrmInternet::falhasNumaMensagem()
     m_pub->publicar("dbClientes.nbd", "");
     auto j = abrir();
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
-    QCOMPARE(m_ui->mensagens(), (QStringList{"Falha na Baixa do Módulo: 'Estoque'...\r\n"
-                                             "Falha na Baixa do Módulo: 'Caixa'...",
+    QCOMPARE(m_ui->mensagens(), (QStringList{FalhaBancoProprio("Estoque", "dbEstoque.mdb") +
+                                                 "\r\n" + FalhaBancoProprio("Caixa", "dbCaixa.mdb"),
                                              "Atualizações nos Módulos com Sucesso!\r\n\r\n"
                                              "Clientes\r\n"}));
 }
@@ -758,10 +813,11 @@ void TesteFrmInternet::cancelarDuranteABaixa()
 {
     // A module whose program trickles in: Esc stops it and nothing of it is installed.
     DefinirPrazosDownload({60000, 60000, 0});
-    catalogo({{"Estoque", "100", "Estoque", "dbEstoque.mdb", Obrigatorio}});
+    // Its database is one of the suite's, so that the module reaches its download on a
+    // server too.
+    catalogo({{"Estoque", "100", "Estoque", "dbClientes.mdb", Obrigatorio}});
     const QByteArray prog = PublicacaoTeste::Programa(QByteArray(5000, 'e'));
     m_pub->publicar("Estoque", prog);
-    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
     m_pub->servidor.intervaloLentoMs = 10;
     m_pub->servidor.servir("Estoque", prog, 200, ServidorHttpTeste::Modo::Lento);
     auto j = abrir();

@@ -5,6 +5,7 @@
 
 #include "PublicacaoTeste.h"
 #include "RegistrosTeste.h"
+#include "ServidorPostgresTeste.h"
 
 #include "modConfig.h"
 
@@ -41,6 +42,7 @@ private slots:
     void bancoQueNaoChegaInteiro();
     void bancoCorrompidoAssinado();
     void painelGuardaAssinatura();
+    void moduloComBancoProprioRecusadoNoServidor();
     void canceladoNaoDeixaNada();
 
 private:
@@ -56,7 +58,7 @@ private:
         return InstalarModulo(
             {modulo, m_pub->servidor.endereco(programa), m_pub->servidor.endereco(banco), versao,
              m_nova},
-            [this](const QString& t) { m_status << t; }, c);
+            [this](const QString& t) { m_status << t; }, c, &m_motivo);
     }
     QStringList arquivosPrograma() const
     {
@@ -66,15 +68,22 @@ private:
     {
         return QDir(m_inst->banco()).entryList(QDir::Files | QDir::Hidden);
     }
-    bool marcaExiste() const
+    // Asked the same way of both engines.
+    static bool tabelaExiste(const QString& tabela)
     {
-        return !AbrirRegistros("select name from sqlite_master where name = 'Marca'", BancoClientes)
-                    .Eof();
+        try {
+            AbrirRegistros("select count(*) from " + tabela, BancoClientes);
+            return true;
+        } catch (const ErroBanco&) {
+            return false;
+        }
     }
+    bool marcaExiste() const { return tabelaExiste("Marca"); }
 
     std::unique_ptr<InstalacaoTeste> m_inst;
     std::unique_ptr<PublicacaoTeste> m_pub;
     QStringList m_status;
+    QString m_motivo;
     int m_nova = 103;
 };
 
@@ -83,6 +92,7 @@ void TesteInstalarModulo::init()
     m_inst = std::make_unique<InstalacaoTeste>();
     m_pub = std::make_unique<PublicacaoTeste>(*m_inst);
     m_status.clear();
+    m_motivo.clear();
     m_nova = 103;
     DefinirPrazosDownload({});
 }
@@ -95,6 +105,8 @@ void TesteInstalarModulo::cleanup()
 
 void TesteInstalarModulo::moduloNovoBaixaOBanco()
 {
+    if (MotorServidor())
+        QSKIP("no servidor um banco próprio do módulo é recusado (moduloComBancoProprio)");
     const QByteArray programa = PublicacaoTeste::Programa("estoque");
     const QByteArray banco = PublicacaoTeste::Banco();
     m_pub->publicar("Estoque", programa);
@@ -113,6 +125,8 @@ void TesteInstalarModulo::moduloNovoBaixaOBanco()
 
 void TesteInstalarModulo::bancoSemCabecalhoNaoDeixaNada()
 {
+    if (MotorServidor())
+        QSKIP("no servidor um banco próprio do módulo é recusado (moduloComBancoProprio)");
     m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
     m_pub->publicar("dbEstoque.mdb", QByteArray("\0\x01\0\0Standard Jet DB\0\0\0", 22));
     QVERIFY(!instalar("Estoque", "Estoque", "dbEstoque.mdb", 0));
@@ -130,30 +144,43 @@ void TesteInstalarModulo::scriptSobreVersaoInstalada_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("instalada");
     QTest::addColumn<QList<int>>("marcas");
+    // A statement the database rejects: skipped in a directory, the whole script and the
+    // module refused on a server.
+    QTest::addColumn<bool>("rejeitado");
 
     const QByteArray quatro =
         "100CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (100);\r\n"
         "101CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (101);\r\n"
         "102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (102);\r\n"
         "103INSERT INTO Marca VALUES (103);";
-    QTest::newRow("linhas 102 e 103 sobre 101") << quatro << 101 << QList<int>{102, 103};
+    QTest::newRow("linhas 102 e 103 sobre 101") << quatro << 101 << QList<int>{102, 103} << false;
     QTest::newRow("modulo novo roda todas, a tabela repetida falha e segue")
-        << quatro << 0 << QList<int>{100, 101, 102, 103};
+        << quatro << 0 << QList<int>{100, 101, 102, 103} << true;
     QTest::newRow("sem ; no fim da linha")
         << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (1);"
                       "INSERT INTO Marca VALUES (2)")
-        << 101 << QList<int>{1};
+        << 101 << QList<int>{1} << false;
     QTest::newRow("comando rejeitado e o seguinte roda")
         << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Nenhuma VALUES (1);"
                       "ALTER TABLE Clientes ADD strNome TEXT;INSERT INTO Marca VALUES (7);")
-        << 101 << QList<int>{7};
-    QTest::newRow("nada acima da versao") << quatro << 103 << QList<int>();
+        << 101 << QList<int>{7} << true;
+    QTest::newRow("nada acima da versao") << quatro << 103 << QList<int>() << false;
     // The lines of later versions wait for their own update: run now, they would run again.
     QTest::newRow("linhas acima da versao nova esperam")
         << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (102);\r\n"
                       "103INSERT INTO Marca VALUES (103);\r\n104INSERT INTO Marca VALUES (104);")
-        << 101 << QList<int>{102, 103};
-    QTest::newRow("script vazio") << QByteArray() << 101 << QList<int>();
+        << 101 << QList<int>{102, 103} << false;
+    QTest::newRow("script vazio") << QByteArray() << 101 << QList<int>() << false;
+    // Written for the directory engine; the dialect carries it to the server.
+    QTest::newRow("interrogacao e acento num texto")
+        << QByteArray("102CREATE TABLE Marca (n INTEGER, s TEXT);"
+                      "INSERT INTO Marca VALUES (5, 'Conceição ?');"
+                      "UPDATE Marca SET s = s || '!' WHERE s like 'conceicao%';")
+        << 101 << QList<int>{5} << false;
+    QTest::newRow("terceiro comando falha")
+        << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (1);"
+                      "INSERT INTO Nenhuma VALUES (2);INSERT INTO Marca VALUES (3);")
+        << 101 << QList<int>{1, 3} << true;
 }
 
 void TesteInstalarModulo::scriptSobreVersaoInstalada()
@@ -161,15 +188,26 @@ void TesteInstalarModulo::scriptSobreVersaoInstalada()
     QFETCH(QByteArray, script);
     QFETCH(int, instalada);
     QFETCH(QList<int>, marcas);
+    QFETCH(bool, rejeitado);
     m_pub->publicar("Clientes", PublicacaoTeste::Programa("clientes 1.04"));
     m_pub->publicar("dbClientes.nbd", script);
+    if (MotorServidor() && rejeitado) {
+        // All or nothing: the server and the program stay as they were, and why is told.
+        QVERIFY(!instalar("Clientes", "Clientes", "dbClientes.mdb", instalada));
+        QVERIFY(!marcaExiste());
+        QVERIFY(!QFileInfo::exists(caminhoPrograma("Clientes")));
+        QVERIFY2(m_motivo.startsWith("O script de atualização não pôde ser executado no servidor"),
+                 qPrintable(m_motivo));
+        QVERIFY2(!m_motivo.contains("Detalhe"), qPrintable(m_motivo));
+        return;
+    }
     QVERIFY(instalar("Clientes", "Clientes", "dbClientes.mdb", instalada));
     QCOMPARE(LerArquivo(caminhoPrograma("Clientes")), PublicacaoTeste::Programa("clientes 1.04"));
     QCOMPARE(m_status, QStringList{"Executando Script de Atualização do Módulo: 'Clientes'..."});
     if (marcas.isEmpty())
         QVERIFY(!marcaExiste());
     else
-        QCOMPARE(Numeros("select n from Marca order by rowid", BancoClientes), marcas);
+        QCOMPARE(Numeros("select n from Marca order by n", BancoClientes), marcas);
     QCOMPARE(m_pub->servidor.pedidos("dbClientes.mdb"), 0);
 }
 
@@ -238,8 +276,7 @@ void TesteInstalarModulo::autenticidade()
     QVERIFY(!instalar("Clientes", "Clientes", "dbClientes.mdb", 101));
     QVERIFY(!QFileInfo::exists(caminhoPrograma("Clientes")));
     QVERIFY(!marcaExiste());
-    QVERIFY(!AbrirRegistros("select name from sqlite_master where name = 'Clientes'", BancoClientes)
-                 .Eof());
+    QVERIFY(tabelaExiste("Clientes"));
 
     // A new module is refused the same way, before its database is written.
     if (caso.startsWith("programa") || caso.startsWith("assinatura") || caso.startsWith("sem") ||
@@ -434,6 +471,8 @@ void TesteInstalarModulo::bancoQueNaoChegaInteiro_data()
 
 void TesteInstalarModulo::bancoQueNaoChegaInteiro()
 {
+    if (MotorServidor())
+        QSKIP("no servidor um banco próprio do módulo é recusado (moduloComBancoProprio)");
     QFETCH(int, modo);
     m_pub->configurar("LimiteDownloadMB", "1");
     const QByteArray banco = PublicacaoTeste::Banco();
@@ -455,6 +494,8 @@ void TesteInstalarModulo::bancoQueNaoChegaInteiro()
 
 void TesteInstalarModulo::bancoCorrompidoAssinado()
 {
+    if (MotorServidor())
+        QSKIP("no servidor um banco próprio do módulo é recusado (moduloComBancoProprio)");
     // Signed and with the right header, but damaged inside: it never replaces anything.
     QByteArray banco = PublicacaoTeste::Banco();
     QVERIFY(banco.size() >= 4096);
@@ -470,10 +511,12 @@ void TesteInstalarModulo::bancoCorrompidoAssinado()
 
 void TesteInstalarModulo::painelGuardaAssinatura()
 {
-    m_pub->publicar("Painel.new", PublicacaoTeste::Programa("painel"));
-    m_pub->publicar("dbPainel.nbd", "");
-    GravarArquivo(caminhoBanco("dbPainel.mdb"), "");
-    QVERIFY(instalar("Painel", "Painel.new", "dbPainel.mdb", 101));
+    // The panel's catalogue line names the customer database, whose script it runs.
+    m_pub->publicar("Painel.new", PublicacaoTeste::Programa("painel"),
+                    Manifesto{"Painel", 103, TipoArquivo::Programa, "dbClientes.mdb", {}});
+    m_pub->publicar("dbClientes.nbd", "",
+                    Manifesto{"Painel", 103, TipoArquivo::Script, "dbClientes.mdb", {}});
+    QVERIFY(instalar("Painel", "Painel.new", "dbClientes.mdb", 101));
     const auto m =
         ManifestoAssinado(LerArquivo(caminhoPrograma("Painel.new.sig")), m_pub->chaves().publica);
     QVERIFY(m.has_value());
@@ -483,8 +526,28 @@ void TesteInstalarModulo::painelGuardaAssinatura()
                                                  QCryptographicHash::Sha256));
 }
 
+void TesteInstalarModulo::moduloComBancoProprioRecusadoNoServidor()
+{
+    // The server holds only the suite's schemas: the module is refused before anything is
+    // fetched, and says why.
+    if (!MotorServidor())
+        QSKIP("só no servidor");
+    m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
+    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
+    m_pub->publicar("dbEstoque.nbd", "100CREATE TABLE Marca (n INTEGER);");
+    QVERIFY(!instalar("Estoque", "Estoque", "dbEstoque.mdb", 0));
+    QVERIFY2(m_motivo.contains("banco de dados próprio (dbEstoque.mdb)"), qPrintable(m_motivo));
+    QCOMPARE(arquivosPrograma(), QStringList{"norvelta.ini"});
+    QCOMPARE(arquivosBanco(), QStringList());
+    QVERIFY(!marcaExiste());
+    for (const char* arquivo : {"Estoque", "Estoque.sig", "dbEstoque.mdb", "dbEstoque.nbd"})
+        QCOMPARE(m_pub->servidor.pedidos(arquivo), 0);
+}
+
 void TesteInstalarModulo::canceladoNaoDeixaNada()
 {
+    if (MotorServidor())
+        QSKIP("no servidor um banco próprio do módulo é recusado (moduloComBancoProprio)");
     DefinirPrazosDownload({60000, 60000, 0});
     m_pub->servidor.intervaloLentoMs = 20;
     const QByteArray banco = PublicacaoTeste::Banco();

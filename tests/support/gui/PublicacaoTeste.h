@@ -3,6 +3,7 @@
 // public half the test installation trusts, and helpers that publish signed files.
 
 #include "atualizacao/modAtualizacao.h"
+#include "servidor/ConexaoServidor.h"
 
 #include "ServidorHttpTeste.h"
 #include "SuporteTestes.h"
@@ -43,8 +44,11 @@ public:
         QTemporaryDir dir;
         const QString anterior = DiretorioBanco;
         DiretorioBanco = dir.path();
+        // A file whatever the engine of the installation under test.
+        DefinirServidor(ServidorBanco{});
         CriarBancoClientes(dir.path() + "/novo.mdb");
         ExecutarComando("CREATE TABLE " + tabela + " (intID INTEGER)", "novo.mdb");
+        DefinirServidor(std::nullopt);
         DiretorioBanco = anterior;
         QFile f(dir.path() + "/novo.mdb");
         f.open(QIODevice::ReadOnly);
