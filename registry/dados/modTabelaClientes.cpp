@@ -3,6 +3,7 @@
 #include "modDados.h"
 #include "modSistema.h"
 #include "modTexto.h"
+#include "servidor/ConexaoServidor.h"
 
 namespace
 {
@@ -160,6 +161,10 @@ int ExcluirCliente(int intID)
 
 void GarantirIndiceConsulta()
 {
+    // A server's schema is made whole with the column, the index and a trigger that fills
+    // the folded name; the statements below are the directory engine's own.
+    if (ModoServidor())
+        return;
     try {
         // Databases made before the order column existed get it, with its index.
         const RecordSet colunas =
