@@ -1,12 +1,15 @@
 // The real programs under a virtual X server: the login starts the panel, leaving the
 // panel ends the suite, and a start that did not come from the login is refused.
 
+#include "ServidorPostgresTeste.h"
 #include "SuporteTestes.h"
 
 #include "modConfig.h"
 #include "modDados.h"
 #include "modLancamento.h"
 #include "modSistema.h"
+#include "servidor/ConexaoServidor.h"
+#include "servidor/modBaseServidor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,8 +53,12 @@ private slots:
     void loginIniciaPainelESairEncerraTudo();
     void multiUsuarioVoltaAoLogin();
     void painelSemLoginRecusado();
+    void servidorInacessivelUmaMensagem();
 
 private:
+    // On the server engine the programs run from a copy beside a norvelta.ini of their
+    // own, which names a fresh database of the test's server.
+    void instalarNoServidor();
     QString xdotool(const QStringList& argumentos, int* codigo = nullptr);
     QStringList janelas(const QString& padrao);
     QString esperarJanela(const QString& padrao, int ms);
@@ -59,7 +66,8 @@ private:
 
     QProcess m_xvfb;
     QString m_display;
-    QString m_bin;
+    QString m_bin;       // the built programs
+    QString m_programas; // the programs the test starts: m_bin, or a copy on the server
     std::unique_ptr<QTemporaryDir> m_dir;
     QList<qint64> m_pids; // panel processes to end if a test leaves them behind
 };
@@ -123,8 +131,14 @@ void TesteLoginPainel::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     const QString banco = m_dir->path() + QStringLiteral("/dados");
-    DefinirDiretorioPrograma(m_bin);
-    CriarDiretorioBanco(banco);
+    m_programas = m_bin;
+    if (MotorServidor()) {
+        instalarNoServidor();
+        QDir().mkpath(banco);
+    } else {
+        DefinirDiretorioPrograma(m_bin);
+        CriarDiretorioBanco(banco);
+    }
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        m_dir->path() + QStringLiteral("/config"));
     auto config = ConfigUsuario();
@@ -140,7 +154,30 @@ void TesteLoginPainel::cleanup()
         if (processoVivo(pid))
             ::kill(pid_t(pid), SIGKILL);
     m_pids.clear();
+    if (MotorServidor())
+        Servidor::FecharConexoes();
     m_dir.reset();
+}
+
+void TesteLoginPainel::instalarNoServidor()
+{
+    m_programas = m_dir->path() + QStringLiteral("/programa");
+    QVERIFY(QDir().mkpath(m_programas));
+    for (const char* arquivo : {"Norvelta", "Painel", "logotipo.gif", "norvelta.ini"}) {
+        const QString nome = QString::fromLatin1(arquivo);
+        QVERIFY2(QFile::copy(m_bin + QStringLiteral("/") + nome,
+                             m_programas + QStringLiteral("/") + nome),
+                 arquivo);
+    }
+    ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
+    const ServidorBanco servidor{pg.conexao(pg.novaBase()), pg.senha()};
+    {
+        QSettings ini(m_programas + QStringLiteral("/norvelta.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Instalacao/Servidor"), servidor.conexao);
+        ini.setValue(QStringLiteral("Instalacao/SenhaServidor"), servidor.senha);
+    }
+    DefinirDiretorioPrograma(m_programas);
+    CriarBaseServidor(servidor);
 }
 
 QProcessEnvironment TesteLoginPainel::ambiente() const
@@ -192,7 +229,7 @@ void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
 {
     QProcess login;
     login.setProcessEnvironment(ambiente());
-    login.start(m_bin + QStringLiteral("/Norvelta"), QStringList());
+    login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
     QVERIFY(login.waitForStarted(5000));
     // Mono-user, administrator without password: no window, the panel starts, the login ends.
     QVERIFY(login.waitForFinished(20000));
@@ -230,7 +267,7 @@ void TesteLoginPainel::multiUsuarioVoltaAoLogin()
     ExecutarComando(QStringLiteral("Update Configuracao set MultiUsuario = 1"), BancoSistema);
     QProcess login;
     login.setProcessEnvironment(ambiente());
-    login.start(m_bin + QStringLiteral("/Norvelta"), QStringList());
+    login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
     QVERIFY(login.waitForStarted(5000));
     m_pids << login.processId();
     QString entrada = esperarJanela(QStringLiteral("^Entrada do Norvelta$"), 20000);
@@ -280,7 +317,7 @@ void TesteLoginPainel::painelSemLoginRecusado()
     // The right argument text without the login's credential: refused with its message.
     QProcess painel;
     painel.setProcessEnvironment(ambiente());
-    painel.start(m_bin + QStringLiteral("/Painel"), {MontarArgumento(1, Programa::Painel)});
+    painel.start(m_programas + QStringLiteral("/Painel"), {MontarArgumento(1, Programa::Painel)});
     QVERIFY(painel.waitForStarted(5000));
     m_pids << painel.processId();
     const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), 20000);
@@ -292,6 +329,35 @@ void TesteLoginPainel::painelSemLoginRecusado()
     QVERIFY(painel.waitForFinished(15000));
     QVERIFY(painel.exitCode() != 0);
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
+}
+
+void TesteLoginPainel::servidorInacessivelUmaMensagem()
+{
+    // The real login with a server nobody answers: one message, no database dialog, and
+    // the program ends without starting the panel.
+    if (!MotorServidor())
+        QSKIP("só no servidor");
+    {
+        QSettings ini(m_programas + QStringLiteral("/norvelta.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Instalacao/Servidor"),
+                     ServidorPostgresTeste::instancia().conexaoInexistente());
+    }
+    QProcess login;
+    login.setProcessEnvironment(ambiente());
+    login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
+    QVERIFY(login.waitForStarted(5000));
+    m_pids << login.processId();
+    const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), 20000);
+    QVERIFY2(!mensagem.isEmpty(), "a mensagem do servidor não apareceu");
+    QVERIFY(janelas(QStringLiteral("Alteração de Banco de Dados")).isEmpty());
+    QVERIFY(janelas(QStringLiteral("Entrada do Norvelta")).isEmpty());
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mensagem});
+    xdotool(
+        {QStringLiteral("key"), QStringLiteral("--window"), mensagem, QStringLiteral("Return")});
+    QVERIFY(login.waitForFinished(15000));
+    QVERIFY(login.exitCode() != 0);
+    QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
+    QVERIFY(janelas(QStringLiteral("Alteração de Banco de Dados")).isEmpty());
 }
 
 QTEST_MAIN(TesteLoginPainel)
