@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QVector>
 
+#include <algorithm>
 #include <libpq-fe.h>
 #include <memory>
 #include <optional>
@@ -129,7 +130,7 @@ ErroBanco erroDoServidor(PGconn* c, const PGresult* r, const QString& conexao)
                          motor);
     // Waiting for a row another workstation holds, or chosen to give way in a deadlock.
     if (classe == "40" || estado == "55P03" || estado == "57014")
-        return ErroBanco(T::Ocupado, TextoBancoOcupado, motor);
+        return ErroBanco(T::Ocupado, TextoBancoOcupado);
     if (estado == "42501")
         return ErroBanco(T::SemAcesso,
                          QStringLiteral("O usuário do servidor de banco de dados ") +
@@ -205,7 +206,11 @@ Conn conectar(const ServidorBanco& s, const QString& esquema)
                                 QStringLiteral(").\r\nCrie-as com \"norvelta-admin criar-base "
                                                "--servidor\"."));
         // Names outside the schema (the folding function, citext) live in public.
-        const QByteArray sql = "SET search_path = " + esquema.toLatin1() + ", public";
+        // A row another workstation holds is waited for as long as a busy file is, then
+        // told as one (0 would mean forever to the server).
+        const QByteArray sql = "SET search_path = " + esquema.toLatin1() +
+                               ", public; SET lock_timeout = " +
+                               QByteArray::number(std::max(1, EsperaBancoSegundos() * 1000));
         Resultado r(PQexec(c.get(), sql.constData()));
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             throw erroDoServidor(c.get(), r.get(), s.conexao);

@@ -2,6 +2,7 @@
 
 #include "SuporteTestes.h"
 
+#include "RegistrosTeste.h"
 #include "ServidorPostgresTeste.h"
 #include "modConfig.h"
 #include "modDados.h"
@@ -10,11 +11,15 @@
 #include "servidor/ConexaoServidor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+Q_DECLARE_METATYPE(TipoErroBanco)
 
 class TesteDados : public QObject
 {
@@ -45,6 +50,9 @@ private slots:
     void semMensagensPendentesDuranteLeitura();
     void servidorInacessivelDizOndeEOQueVerificar_data();
     void servidorInacessivelDizOndeEOQueVerificar();
+    void tabelaPresaPorOutraEstacaoDizEmUso();
+    void recusasDoServidorEmPortugues_data();
+    void recusasDoServidorEmPortugues();
     void dobrarDoServidorIgualAoDoPrograma();
     void linhasEntreguesIguaisNosDoisMotores();
 };
@@ -476,6 +484,82 @@ void TesteDados::servidorInacessivelDizOndeEOQueVerificar()
         QVERIFY2(!m.contains(senha) && !m.contains(ServidorPostgresTeste::instancia().senha()),
                  qPrintable(m));
     }
+}
+
+void TesteDados::tabelaPresaPorOutraEstacaoDizEmUso()
+{
+    // Another workstation holds the table: the call waits as long as for a busy file and
+    // then says so, instead of a window that waits for ever.
+    SO_SERVIDOR();
+    InstalacaoTeste inst;
+    {
+        QSettings ini(inst.programa() + "/norvelta.ini", QSettings::IniFormat);
+        ini.setValue("Instalacao/EsperaBancoSegundos", "1");
+    }
+    Servidor::FecharConexoes();
+    const ServidorBanco s = ServidorEmUso();
+    const QByteArray conexao = (s.conexao + " password=" + s.senha).toUtf8();
+    PGconn* outra = PQconnectdb(conexao.constData());
+    QCOMPARE(PQstatus(outra), CONNECTION_OK);
+    PQclear(PQexec(outra, "BEGIN; LOCK TABLE clientes.Clientes IN ACCESS EXCLUSIVE MODE"));
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        ExecutarComando("Delete from Clientes", BancoClientes);
+        PQfinish(outra);
+        QFAIL("passou pela tabela presa");
+    } catch (const ErroBanco& e) {
+        QCOMPARE(e.tipo(), TipoErroBanco::Ocupado);
+        QCOMPARE(e.mensagem(), TextoBancoOcupado);
+    }
+    QVERIFY(relogio.elapsed() >= 900);
+    PQclear(PQexec(outra, "ROLLBACK"));
+    PQfinish(outra);
+    // The same connection serves the next call.
+    QCOMPARE(ContarLinhas("Clientes", BancoClientes), 0);
+}
+
+void TesteDados::recusasDoServidorEmPortugues_data()
+{
+    QTest::addColumn<QStringList>("comandos");
+    QTest::addColumn<TipoErroBanco>("tipo");
+    QTest::addColumn<QString>("texto");
+    const QString acesso = "Insert into Acessos (intIDUsuario, intIDModulo) values (1, 2)";
+    QTest::newRow("chave repetida") << QStringList{acesso, acesso} << TipoErroBanco::Restricao
+                                    << "Já existe um registro com estes dados. Nada foi gravado.";
+    QTest::newRow("obrigatorio vazio")
+        << QStringList{"Insert into Usuarios (strNome) values (NULL)"} << TipoErroBanco::Restricao
+        << "Um dado obrigatório não foi informado. Nada foi gravado.";
+    QTest::newRow("comando do outro motor")
+        << QStringList{"PRAGMA table_info(Usuarios)"} << TipoErroBanco::Geral
+        << "O servidor de banco de dados não aceita este comando.";
+    QTest::newRow("dado que nao cabe")
+        << QStringList{"Update Usuarios set intID = 'um' where intID = 99"} << TipoErroBanco::Geral
+        << "Um dado do comando não cabe na coluna do banco de dados no servidor.";
+}
+
+void TesteDados::recusasDoServidorEmPortugues()
+{
+    // The user reads the suite's sentence; the server's own follows only for support,
+    // and nothing of a failed transaction stays.
+    SO_SERVIDOR();
+    QFETCH(QStringList, comandos);
+    QFETCH(TipoErroBanco, tipo);
+    QFETCH(QString, texto);
+    InstalacaoTeste inst;
+    const int acessos = ContarLinhas("Acessos", BancoSistema);
+    QList<Comando> lista;
+    for (const QString& c : comandos)
+        lista.append({c, {}});
+    try {
+        ExecutarTransacao(lista, BancoSistema);
+        QFAIL("o servidor aceitou");
+    } catch (const ErroBanco& e) {
+        QCOMPARE(e.tipo(), tipo);
+        QCOMPARE(e.texto(), texto);
+        QVERIFY2(!e.detalhe().isEmpty(), qPrintable(e.mensagem()));
+    }
+    QCOMPARE(ContarLinhas("Acessos", BancoSistema), acessos);
 }
 
 void TesteDados::dobrarDoServidorIgualAoDoPrograma()
