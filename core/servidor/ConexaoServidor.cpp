@@ -493,6 +493,12 @@ int ExecutarComando(const QString& sql, const QString& banco, const QVariantList
 
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
 {
+    for (const Comando& cmd : comandos)
+        if (Dialeto::AlteraTransacaoOuSessao(cmd.sql))
+            throw ErroBanco(TipoErroBanco::Geral,
+                            QStringLiteral("Um comando encerraria a transação ou mudaria a sessão "
+                                           "do servidor de banco de dados; nada foi gravado."),
+                            cmd.sql.left(200));
     naConexao(banco, [&](PGconn* c, const QString& esquema, const QString& conexao) {
         comandoSimples(c, "BEGIN", conexao);
         for (const Comando& cmd : comandos)

@@ -198,6 +198,37 @@ Traducao ParaServidor(const QString& sql, const QString& esquema)
     return t;
 }
 
+bool AlteraTransacaoOuSessao(const QString& sql)
+{
+    QStringList palavras;
+    for (const Pedaco& x : picar(sql)) {
+        if (x.tipo == Pedaco::Espaco)
+            continue;
+        if (x.tipo != Pedaco::Palavra)
+            break;
+        palavras << x.texto.toLower();
+        if (palavras.size() == 2)
+            break;
+    }
+    if (palavras.isEmpty())
+        return false;
+    static const QStringList fim{QStringLiteral("begin"),     QStringLiteral("start"),
+                                 QStringLiteral("commit"),    QStringLiteral("end"),
+                                 QStringLiteral("rollback"),  QStringLiteral("abort"),
+                                 QStringLiteral("savepoint"), QStringLiteral("release"),
+                                 QStringLiteral("reset"),     QStringLiteral("discard")};
+    const QString primeira = palavras.first();
+    const QString segunda = palavras.value(1);
+    if (fim.contains(primeira))
+        return true;
+    if (primeira == QStringLiteral("prepare"))
+        return segunda == QStringLiteral("transaction");
+    // SET LOCAL and SET TRANSACTION end with the transaction; a plain SET outlives it.
+    if (primeira == QStringLiteral("set"))
+        return segunda != QStringLiteral("local") && segunda != QStringLiteral("transaction");
+    return false;
+}
+
 QString EsquemaDoBanco(const QString& banco)
 {
     if (banco == QStringLiteral("config.nv"))

@@ -24,6 +24,11 @@ struct Traducao {
 // translation: the server schema stores them as the directory engine does.
 Traducao ParaServidor(const QString& sql, const QString& esquema);
 
+// True for a statement that would end the transaction it runs in, or change the session
+// beyond it (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, a plain SET, RESET...): the directory
+// engine's statements never do, and inside an all-or-nothing transaction they must not.
+bool AlteraTransacaoOuSessao(const QString& sql);
+
 // The schema that holds a database name of the directory mode ("config.nv" ->
 // "config", "dbClientes" or "dbClientes.mdb" -> "clientes"); empty for any other name.
 QString EsquemaDoBanco(const QString& banco);

@@ -9,6 +9,7 @@
 #include "modSistema.h"
 #include "modTexto.h"
 #include "servidor/ConexaoServidor.h"
+#include "servidor/modDialeto.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,6 +52,8 @@ private slots:
     void servidorInacessivelDizOndeEOQueVerificar_data();
     void servidorInacessivelDizOndeEOQueVerificar();
     void tabelaPresaPorOutraEstacaoDizEmUso();
+    void comandosQueEncerramATransacao_data();
+    void comandosQueEncerramATransacao();
     void recusasDoServidorEmPortugues_data();
     void recusasDoServidorEmPortugues();
     void dobrarDoServidorIgualAoDoPrograma();
@@ -519,6 +522,33 @@ void TesteDados::tabelaPresaPorOutraEstacaoDizEmUso()
     QCOMPARE(ContarLinhas("Clientes", BancoClientes), 0);
 }
 
+void TesteDados::comandosQueEncerramATransacao_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("altera");
+    QTest::newRow("commit") << "COMMIT" << true;
+    QTest::newRow("depois de comentarios") << "  -- antes\n /* e */ commit" << true;
+    QTest::newRow("begin") << "Begin" << true;
+    QTest::newRow("end") << "END" << true;
+    QTest::newRow("savepoint") << "release savepoint a" << true;
+    QTest::newRow("set da sessao") << "SET search_path = public" << true;
+    QTest::newRow("reset") << "RESET ALL" << true;
+    QTest::newRow("prepare transaction") << "PREPARE TRANSACTION 'x'" << true;
+    QTest::newRow("set local") << "set local lock_timeout = 1" << false;
+    QTest::newRow("set transaction") << "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE" << false;
+    QTest::newRow("update com set") << "Update Configuracao set MultiUsuario = 1" << false;
+    QTest::newRow("commit num texto") << "Insert into Marca values ('commit')" << false;
+    QTest::newRow("prepare de consulta") << "prepare p as select 1" << false;
+    QTest::newRow("vazio") << "" << false;
+}
+
+void TesteDados::comandosQueEncerramATransacao()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, altera);
+    QCOMPARE(Dialeto::AlteraTransacaoOuSessao(sql), altera);
+}
+
 void TesteDados::recusasDoServidorEmPortugues_data()
 {
     QTest::addColumn<QStringList>("comandos");
@@ -533,6 +563,10 @@ void TesteDados::recusasDoServidorEmPortugues_data()
     QTest::newRow("comando do outro motor")
         << QStringList{"PRAGMA table_info(Usuarios)"} << TipoErroBanco::Geral
         << "O servidor de banco de dados não aceita este comando.";
+    QTest::newRow("commit no meio")
+        << QStringList{acesso, "COMMIT", "Insert into Nenhuma values (1)"} << TipoErroBanco::Geral
+        << "Um comando encerraria a transação ou mudaria a sessão do servidor de banco de dados; "
+           "nada foi gravado.";
     QTest::newRow("dado que nao cabe")
         << QStringList{"Update Usuarios set intID = 'um' where intID = 99"} << TipoErroBanco::Geral
         << "Um dado do comando não cabe na coluna do banco de dados no servidor.";

@@ -177,6 +177,11 @@ void TesteInstalarModulo::scriptSobreVersaoInstalada_data()
                       "INSERT INTO Marca VALUES (5, 'Conceição ?');"
                       "UPDATE Marca SET s = s || '!' WHERE s like 'conceicao%';")
         << 101 << QList<int>{5} << false;
+    // Ended early, the transaction would keep what came before the failure.
+    QTest::newRow("commit no meio")
+        << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (1);COMMIT;"
+                      "INSERT INTO Nenhuma VALUES (2);")
+        << 101 << QList<int>{1} << true;
     QTest::newRow("terceiro comando falha")
         << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (1);"
                       "INSERT INTO Nenhuma VALUES (2);INSERT INTO Marca VALUES (3);")
