@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <libpq-fe.h>
+
 namespace
 {
 
@@ -26,6 +28,18 @@ bool pareceConexao(const QString& a)
         a.startsWith(QStringLiteral("postgres://")))
         return true;
     return a.contains(u'=') && !QFileInfo(a).isDir();
+}
+
+// A password inside the connection string would be on the command line, which every
+// local user can read.
+bool levaSenha(const QString& conexao)
+{
+    PQconninfoOption* opcoes = PQconninfoParse(conexao.toUtf8().constData(), nullptr);
+    bool senha = false;
+    for (PQconninfoOption* o = opcoes; o && o->keyword; ++o)
+        senha = senha || (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val);
+    PQconninfoFree(opcoes);
+    return senha;
 }
 
 QString umaLinha(QString texto)
@@ -57,6 +71,11 @@ int migrar(const QStringList& entrada)
     const QString conexao = (paraServidor ? argumentos[1] : argumentos[0]).trimmed();
     const QString diretorio =
         QDir::cleanPath(QDir(paraServidor ? argumentos[0] : argumentos[1]).absolutePath());
+    if (levaSenha(conexao)) {
+        Erro() << "A senha do servidor não vai na linha de comando, onde outros usuários a "
+                  "veem: use SenhaServidor em norvelta.ini, PGPASSWORD ou PGPASSFILE.\n";
+        return 2;
+    }
     // The password as for criar-base --servidor: norvelta.ini, or libpq's own PGPASSWORD
     // or PGPASSFILE; never the command line, where others see it.
     ServidorBanco servidor{conexao, QString()};

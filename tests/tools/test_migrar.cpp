@@ -405,6 +405,17 @@ void TesteMigrar::argumentos()
         QCOMPARE(r.codigo, 2);
         QVERIFY2(r.erro.contains("Uso: norvelta-admin migrar"), qPrintable(r.erro));
     }
+    // A password on the command line is refused before anything is read or written.
+    const QString comSenha = novoServidor().conexao + " password=segredo";
+    for (const QStringList& a : {QStringList{"migrar", inst.banco(), comSenha},
+                                 QStringList{"migrar", comSenha, inst.raiz() + "/novo"}}) {
+        const ExecucaoAdmin r = admin(inst, a);
+        QCOMPARE(r.codigo, 2);
+        QVERIFY2(r.erro.contains("A senha do servidor não vai na linha de comando"),
+                 qPrintable(r.erro));
+        QVERIFY(!r.tudo().contains("segredo"));
+    }
+    QVERIFY(!QFileInfo::exists(inst.raiz() + "/novo"));
 }
 
 QTEST_MAIN(TesteMigrar)
