@@ -194,24 +194,6 @@ void criarArquivo(const QString& caminho, const char* esquema, const QByteArray&
     sqlite3_close(db);
 }
 
-// Creates the directory and each missing parent with the database directory's mode.
-bool criarDiretorios(const QString& diretorio)
-{
-    QStringList faltam;
-    for (QString d = QDir::cleanPath(diretorio); !QFileInfo::exists(d); d = QFileInfo(d).path()) {
-        faltam.prepend(d);
-        if (QFileInfo(d).path() == d)
-            break;
-    }
-    for (const QString& d : std::as_const(faltam)) {
-        const QByteArray nome = QFile::encodeName(d);
-        if (::mkdir(nome.constData(), ModoDiretorioBanco) != 0 ||
-            ::chmod(nome.constData(), ModoDiretorioBanco) != 0)
-            return false;
-    }
-    return QFileInfo(diretorio).isDir();
-}
-
 } // namespace
 
 void CriarBancoSistema(const QString& caminhoArquivo)
@@ -224,6 +206,26 @@ void CriarBancoClientes(const QString& caminhoArquivo)
     criarArquivo(caminhoArquivo, EsquemaClientes, QByteArray());
 }
 
+bool CriarDiretoriosBanco(const QString& diretorio, QStringList* criados)
+{
+    QStringList faltam;
+    for (QString d = QDir::cleanPath(diretorio); !QFileInfo::exists(d); d = QFileInfo(d).path()) {
+        faltam.prepend(d);
+        if (QFileInfo(d).path() == d)
+            break;
+    }
+    for (const QString& d : std::as_const(faltam)) {
+        const QByteArray nome = QFile::encodeName(d);
+        if (::mkdir(nome.constData(), ModoDiretorioBanco) != 0)
+            return false;
+        if (criados)
+            criados->append(d);
+        if (::chmod(nome.constData(), ModoDiretorioBanco) != 0)
+            return false;
+    }
+    return QFileInfo(diretorio).isDir();
+}
+
 void CriarDiretorioBanco(const QString& diretorio)
 {
     const QString sistema = diretorio + QStringLiteral("/config.nv");
@@ -231,7 +233,7 @@ void CriarDiretorioBanco(const QString& diretorio)
     for (const QString& f : {sistema, clientes})
         if (QFileInfo::exists(f))
             throw ErroBanco(QStringLiteral("O arquivo já existe e não será substituído: ") + f);
-    if (!criarDiretorios(diretorio))
+    if (!CriarDiretoriosBanco(diretorio))
         throw ErroBanco(QStringLiteral("Não foi possível criar o diretório: ") + diretorio);
     const QString senha = SenhaBanco(); // before any file is written
     Q_UNUSED(senha);

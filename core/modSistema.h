@@ -2,6 +2,7 @@
 // The system database "config.nv": password rule, version text, fresh databases.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 inline const QString BancoSistema = QStringLiteral("config.nv");
@@ -32,3 +33,7 @@ void CriarBancoClientes(const QString& caminhoArquivo);
 // Creates a database directory (the directory itself when missing) with both files.
 // Refuses, before writing anything, when either file exists already.
 void CriarDiretorioBanco(const QString& diretorio);
+
+// Creates a directory and each missing parent with the database directory's mode;
+// `criados` receives those made, the deepest last. False when one cannot be made.
+bool CriarDiretoriosBanco(const QString& diretorio, QStringList* criados = nullptr);

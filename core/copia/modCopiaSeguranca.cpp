@@ -5,6 +5,8 @@
 #include "modDados.h"
 #include "modMensagens.h"
 #include "modUltimaPasta.h"
+#include "servidor/ConexaoServidor.h"
+#include "servidor/modTransferencia.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +74,46 @@ void removerArea(const AreaTrabalho& area)
 {
     QFile::remove(area.arquivo);
     QDir().rmdir(area.pasta);
+}
+
+// The server's rows pass through a database file of this folder: this user's only, in
+// the working folder, gone when the run ends.
+class PastaPrivada
+{
+public:
+    explicit PastaPrivada(const QString& dentroDe)
+    {
+        QByteArray modelo = nativo(dentroDe + QStringLiteral("/servidor.XXXXXX"));
+        if (::mkdtemp(modelo.data()))
+            m_caminho = QFile::decodeName(modelo);
+    }
+    ~PastaPrivada()
+    {
+        if (m_caminho.isEmpty())
+            return;
+        for (const QString& n : QDir(m_caminho).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(m_caminho + u'/' + n);
+        QDir().rmdir(m_caminho);
+    }
+    PastaPrivada(const PastaPrivada&) = delete;
+    PastaPrivada& operator=(const PastaPrivada&) = delete;
+    bool valida() const { return !m_caminho.isEmpty(); }
+    const QString& caminho() const { return m_caminho; }
+
+private:
+    QString m_caminho;
+};
+
+// What the user is told when the server's rows could not be read or written: the
+// server's own message when it cannot be reached, the busy one when it stays locked.
+std::optional<QString> mensagemServidor(const ErroBanco& e)
+{
+    qWarning("norvelta: copia no servidor: %s", qPrintable(e.mensagem()));
+    if (e.tipo() == TipoErroBanco::SemAcesso)
+        return e.texto();
+    if (e.tipo() == TipoErroBanco::Ocupado)
+        return TextoBancoOcupado;
+    return std::nullopt;
 }
 
 void sincronizarDiretorio(const QString& diretorio)
@@ -153,6 +195,7 @@ public:
         m_caminho.clear();
         return true;
     }
+    const QByteArray& Caminho() const { return m_caminho; }
     void Descartar()
     {
         if (m_fd >= 0)
@@ -391,6 +434,59 @@ bool montarCorpo(const QString& diretorio, const QString& temporario, int espera
     return true;
 }
 
+// The restore on the server: the records expanded into a private folder, then, once
+// confirmed, dbClientes.mdb loaded into the customer schema in one transaction. The
+// server keeps no other database: any other record is skipped and named.
+ResultadoCopia restaurarNoServidor(QFile& copia, const AreaTrabalho& area, Ocupado& ampulheta,
+                                   const OpcoesCopia& opcoes)
+{
+    PastaPrivada privada(area.pasta);
+    if (!privada.valida())
+        return falhar(ampulheta, MsgUnidadeIndisponivel);
+    Expansao e = expandir(copia, privada.caminho());
+    if (!e.falhaEscrita.isEmpty())
+        return falhar(ampulheta, MsgArquivoNaoRestaurado(exibivel(e.falhaEscrita)));
+    if (!e.valida)
+        return falhar(ampulheta, MsgCopiaInvalida);
+    if (!PerguntarNaoPadrao(MsgConfirmaRestauracao))
+        return ResultadoCopia::Desistencia;
+
+    const QString nomeClientes = QStringLiteral("dbClientes.mdb");
+    std::optional<QString> falhou;
+    std::optional<QString> mensagemFalha;
+    QStringList recusados = e.recusados;
+    // Records in the order of the backup; the last record of a name is the one a
+    // directory would keep.
+    const Restaurado* clientes = nullptr;
+    for (const Restaurado& r : e.prontos) {
+        if (r.nome.compare(nomeClientes, Qt::CaseInsensitive) == 0)
+            clientes = &r;
+        else
+            recusados << exibivel(r.nome);
+    }
+    if (clientes) {
+        try {
+            CarregarClientesNoServidor(QFile::decodeName(clientes->arquivo->Caminho()),
+                                       opcoes.esperaTravaMs);
+        } catch (const ErroBanco& erro) {
+            falhou = exibivel(clientes->nome);
+            mensagemFalha = mensagemServidor(erro);
+        }
+    }
+    e.prontos.clear();
+    if (!falhou && e.defeito)
+        falhou = e.defeituoso;
+    ampulheta.Desligar();
+    for (const QString& nome : std::as_const(recusados))
+        Mensagem(MsgArquivoNaoEBanco(nome), Icone::Aviso);
+    if (falhou) {
+        Mensagem(mensagemFalha.value_or(MsgArquivoNaoRestaurado(*falhou)), Icone::Erro);
+        return ResultadoCopia::Falha;
+    }
+    Mensagem(MsgRestauracaoRealizada, Icone::Informacao);
+    return ResultadoCopia::Concluida;
+}
+
 } // namespace
 
 QString MsgArquivoDeixado(const QString& nome)
@@ -489,10 +585,30 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& escolhido, const OpcoesCopia
     ArquivoNovo saida;
     Montagem m;
     bool ok = saida.Criar(pastaDestino, 0600);
+    // On the server, the customer schema becomes the dbClientes.mdb that a backup of a
+    // database directory would hold, and that folder is what is saved.
+    std::optional<PastaPrivada> privada;
+    std::optional<QString> falhaServidor;
+    QString origem = DiretorioBanco;
+    if (ok && ModoServidor()) {
+        privada.emplace(area.pasta);
+        ok = privada->valida();
+        if (ok) {
+            origem = privada->caminho();
+            try {
+                ExportarClientesDoServidor(origem + QStringLiteral("/dbClientes.mdb"));
+            } catch (const ErroBanco& e) {
+                ok = false;
+                falhaServidor = mensagemServidor(e);
+            }
+        }
+        if (!ok)
+            saida.Descartar();
+    }
     if (ok) {
         CompactadorCopia compactador(
             9, [&saida](const char* d, qint64 n) { return saida.Escrever(d, n); });
-        ok = montarCorpo(DiretorioBanco, area.arquivo, opcoes.esperaTravaMs, compactador, m) &&
+        ok = montarCorpo(origem, area.arquivo, opcoes.esperaTravaMs, compactador, m) &&
              compactador.Concluir() && saida.Substituir(caminho);
         if (ok)
             sincronizarDiretorio(pastaDestino);
@@ -505,6 +621,8 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& escolhido, const OpcoesCopia
         Mensagem(MsgArquivoGrandeDemais(nome), Icone::Aviso);
     if (ok)
         Mensagem(MsgCopiaRealizada, Icone::Informacao);
+    else if (falhaServidor)
+        Mensagem(*falhaServidor, Icone::Erro);
     else if (m.corpoGrande)
         Mensagem(MsgCorpoGrandeDemais, Icone::Erro);
     else if (!m.grandes.isEmpty() || !m.deixados.isEmpty())
@@ -531,6 +649,9 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
     QFile copia(caminho);
     if (!copia.open(QIODevice::ReadOnly))
         return falhar(ampulheta, MsgCopiaInvalida);
+
+    if (ModoServidor())
+        return restaurarNoServidor(copia, area, ampulheta, opcoes);
 
     // Expanded whole before the question: the database directory then holds only
     // temporary files, which go away on every path below.

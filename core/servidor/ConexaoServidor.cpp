@@ -518,6 +518,16 @@ void ExecutarScript(const ServidorBanco& servidor, const QString& script)
         throw erroDoServidor(c.get(), r.get(), servidor.conexao);
 }
 
+pg_conn* NovaConexao(const ServidorBanco& servidor)
+{
+    return conectar(servidor, QString()).release();
+}
+
+QString MensagemSemConexao(const QString& conexao)
+{
+    return mensagemSemConexao(conexao);
+}
+
 void FecharConexoes()
 {
     Conexoes& cs = conexoes();

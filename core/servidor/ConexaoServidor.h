@@ -8,6 +8,8 @@
 #include <QVariantList>
 #include <optional>
 
+struct pg_conn;
+
 // A server as norvelta.ini names it: a libpq connection string and its password, kept
 // apart so that the string can be shown and the password never is.
 struct ServidorBanco {
@@ -38,6 +40,12 @@ void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco);
 // Runs a script of statements without parameters in one transaction, all or nothing,
 // on a connection of its own (the creation of the schemas).
 void ExecutarScript(const ServidorBanco& servidor, const QString& script);
+
+// A connection of its own, outside the cached ones, for work that needs a transaction
+// across calls (moving data between engines). The caller closes it with PQfinish.
+// Throws ErroBanco with the message of an unreachable server.
+pg_conn* NovaConexao(const ServidorBanco& servidor);
+QString MensagemSemConexao(const QString& conexao);
 
 // Closes the cached connections (tests that stop a server, tools that switch servers).
 void FecharConexoes();

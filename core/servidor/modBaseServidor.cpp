@@ -122,16 +122,19 @@ CREATE TRIGGER trgClientesNomeOrdem BEFORE INSERT OR UPDATE ON clientes.Clientes
 
 } // namespace
 
-void CriarBaseServidor(const ServidorBanco& servidor)
+QString ScriptBaseServidor()
 {
     // The check and the creation share one transaction: a schema made in between by
     // another creator makes CREATE SCHEMA fail, and nothing is left.
-    Servidor::ExecutarScript(
-        servidor,
-        QStringLiteral(
-            "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_namespace WHERE nspname IN "
-            "('config', 'clientes')) THEN RAISE EXCEPTION USING MESSAGE = "
-            "'O banco do servidor já contém as tabelas do Norvelta e não será substituído.'; "
-            "END IF; END $$;\n") +
-            QString::fromUtf8(EsquemaServidor));
+    return QStringLiteral(
+               "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_namespace WHERE nspname IN "
+               "('config', 'clientes')) THEN RAISE EXCEPTION USING MESSAGE = "
+               "'O banco do servidor já contém as tabelas do Norvelta e não será substituído.'; "
+               "END IF; END $$;\n") +
+           QString::fromUtf8(EsquemaServidor);
+}
+
+void CriarBaseServidor(const ServidorBanco& servidor)
+{
+    Servidor::ExecutarScript(servidor, ScriptBaseServidor());
 }

@@ -8,3 +8,7 @@
 // either schema exists already. The role must own the database (the trigram and
 // case-blind text extensions are created when missing).
 void CriarBaseServidor(const ServidorBanco& servidor);
+
+// The creation as one script (the check included), for a caller that runs it inside a
+// transaction of its own.
+QString ScriptBaseServidor();
