@@ -4,9 +4,12 @@
 // written is there once and every failure a worker met was told in Portuguese.
 //
 //   bench_servidor_carga [processos=20] [operacoes=300] [exemplos=20000] [linhas=200]
+//                        [vagas=0]
 //
 // `linhas` is how many sample rows the changes aim at: few rows, more waiting on the
-// same row.
+// same row. `vagas` > 0 limits the connections of the role to that many, fewer than the
+// processes, and the processes start without connecting first, as programs opened at
+// the same moment: those left out wait for a place.
 
 #include "ServidorPostgresTeste.h"
 #include "SuporteTestes.h"
@@ -129,10 +132,13 @@ int trabalhador(int numero, int operacoes, unsigned semente, const QList<int>& a
 
     // Connected before the start, as a registry that is already open.
     try {
+        if (!qEnvironmentVariableIsEmpty("NORVELTA_CARGA_VAGAS"))
+            throw ErroNorvelta(QStringLiteral("sem conexão prévia"));
         AbrirRegistros(QStringLiteral("select count(*) as n from Clientes"), BancoClientes);
-    } catch (const ErroNorvelta& e) {
+    } catch (const ErroBanco& e) {
         std::fprintf(stderr, "trabalhador %d: %s\n", numero, e.what());
         return 2;
+    } catch (const ErroNorvelta&) {
     }
     std::fprintf(saida, "pronto\n");
     std::fflush(saida);
@@ -272,7 +278,7 @@ void lerSaida(const QByteArray& texto, Resultado& r)
     }
 }
 
-int conduzir(int processos, int operacoes, int exemplos, int linhas)
+int conduzir(int processos, int operacoes, int exemplos, int linhas, int vagas)
 {
     std::printf("%d processos x %d operações, %d cadastros de exemplo, alterações em %d "
                 "linhas; %d núcleos (máquina compartilhada)\n",
@@ -301,6 +307,13 @@ int conduzir(int processos, int operacoes, int exemplos, int linhas)
 
     std::vector<std::unique_ptr<QProcess>> trabalhadores;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (vagas > 0) {
+        // This process gives its own place back while the workers run.
+        Servidor::FecharConexoes();
+        pg.executarAdmin(QStringLiteral("ALTER ROLE norvelta CONNECTION LIMIT %1").arg(vagas));
+        env.insert(QStringLiteral("NORVELTA_CARGA_VAGAS"), QString::number(vagas));
+        std::printf("limite de %d conexões para os %d processos\n", vagas, processos);
+    }
     env.insert(QString::fromLatin1(VarConexao), s.conexao);
     env.insert(QString::fromLatin1(VarSenha), s.senha);
     for (int i = 0; i < processos; ++i) {
@@ -337,6 +350,8 @@ int conduzir(int processos, int operacoes, int exemplos, int linhas)
         lerSaida(p->readAllStandardOutput(), r);
     }
     const double segundos = t.nsecsElapsed() / 1e9;
+    if (vagas > 0)
+        pg.executarAdmin(QStringLiteral("ALTER ROLE norvelta CONNECTION LIMIT -1"));
 
     // Every save is there once; every change left one of the values written to it.
     QHash<QString, int> gravados;
@@ -426,7 +441,8 @@ int main(int argc, char** argv)
         return ok && v > 0 ? v : padrao;
     };
     try {
-        return conduzir(numero(1, 20), numero(2, 300), numero(3, 20000), numero(4, 200));
+        return conduzir(numero(1, 20), numero(2, 300), numero(3, 20000), numero(4, 200),
+                        numero(5, 0));
     } catch (const std::exception& e) {
         std::printf("benchmark interrompido: %s\n", e.what());
         return 1;
