@@ -4,12 +4,13 @@
 // written is there once and every failure a worker met was told in Portuguese.
 //
 //   bench_servidor_carga [processos=20] [operacoes=300] [exemplos=20000] [linhas=200]
-//                        [vagas=0]
+//                        [vagas=0] [--duravel]
 //
 // `linhas` is how many sample rows the changes aim at: few rows, more waiting on the
 // same row. `vagas` > 0 limits the connections of the role to that many, fewer than the
 // processes, and the processes start without connecting first, as programs opened at
-// the same moment: those left out wait for a place.
+// the same moment: those left out wait for a place. The throwaway cluster writes without
+// flushing to disk; --duravel turns the flushes back on, as a real server has them.
 
 #include "ServidorPostgresTeste.h"
 #include "SuporteTestes.h"
@@ -278,12 +279,19 @@ void lerSaida(const QByteArray& texto, Resultado& r)
     }
 }
 
-int conduzir(int processos, int operacoes, int exemplos, int linhas, int vagas)
+int conduzir(int processos, int operacoes, int exemplos, int linhas, int vagas, bool duravel)
 {
     std::printf("%d processos x %d operações, %d cadastros de exemplo, alterações em %d "
                 "linhas; %d núcleos (máquina compartilhada)\n",
                 processos, operacoes, exemplos, linhas, QThread::idealThreadCount());
     ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
+    if (duravel) {
+        for (const char* c : {"fsync", "synchronous_commit", "full_page_writes"})
+            pg.executarAdmin(QStringLiteral("ALTER SYSTEM SET %1 = on").arg(QLatin1String(c)));
+        pg.executarAdmin(QStringLiteral("SELECT pg_reload_conf()"));
+    }
+    std::printf("servidor %s\n", duravel ? "com gravação em disco a cada transação (fsync)"
+                                         : "sem fsync (cluster descartável)");
     const ServidorBanco s{pg.conexao(pg.novaBase()), pg.senha()};
     DefinirServidor(s);
     QElapsedTimer t;
@@ -426,7 +434,7 @@ int conduzir(int processos, int operacoes, int exemplos, int linhas, int vagas)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList a = app.arguments();
+    QStringList a = app.arguments();
     if (a.value(1) == QStringLiteral("--trabalhador")) {
         QList<int> alvos;
         for (const QString& id : a.value(5).split(u',', Qt::SkipEmptyParts))
@@ -441,8 +449,9 @@ int main(int argc, char** argv)
         return ok && v > 0 ? v : padrao;
     };
     try {
+        const bool duravel = a.removeAll(QStringLiteral("--duravel")) > 0;
         return conduzir(numero(1, 20), numero(2, 300), numero(3, 20000), numero(4, 200),
-                        numero(5, 0));
+                        numero(5, 0), duravel);
     } catch (const std::exception& e) {
         std::printf("benchmark interrompido: %s\n", e.what());
         return 1;
