@@ -100,8 +100,10 @@ Conn tentarConexao(const char* const* chaves, const char* const* valores)
     PostgresPollingStatusType estado = PGRES_POLLING_WRITING;
     while (estado != PGRES_POLLING_OK && estado != PGRES_POLLING_FAILED) {
         const qint64 restante = segundos > 0 ? qint64(segundos) * 1000 - relogio.elapsed() : -1;
-        if (segundos > 0 && restante <= 0)
+        if (segundos > 0 && restante <= 0) {
+            qWarning("norvelta: servidor: sem resposta em %d s", segundos);
             return nullptr;
+        }
         pollfd f{PQsocket(c.get()), short(estado == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
         if (poll(&f, 1, int(restante)) < 0 && errno != EINTR)
             return nullptr;
