@@ -5,14 +5,21 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QVector>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <libpq-fe.h>
 #include <memory>
 #include <optional>
+#include <poll.h>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -162,6 +169,47 @@ ErroBanco erroDoServidor(PGconn* c, const PGresult* r, const QString& conexao)
                      motor);
 }
 
+// The server's five-character code of a failed connection, read from libpq's verbose
+// message ("FATAL:  53300: ..."): the words around it are in the server's language.
+QString estadoDaFalha(const PGconn* c)
+{
+    static const QRegularExpression codigo(QStringLiteral("\\b\\p{Lu}+:\\s+([0-9A-Z]{5}):\\s"));
+    return codigo.match(QString::fromUtf8(PQerrorMessage(c))).captured(1);
+}
+
+// One connection attempt. libpq's blocking connect cannot tell why the server refused,
+// so the connection is polled here with the verbose messages on and libpq's own
+// connect_timeout.
+Conn tentarConexao(const char* const* chaves, const char* const* valores)
+{
+    Conn c(PQconnectStartParams(chaves, valores, 1));
+    if (!c || PQstatus(c.get()) == CONNECTION_BAD)
+        return c;
+    PQsetErrorVerbosity(c.get(), PQERRORS_VERBOSE);
+    int segundos = 0;
+    if (PQconninfoOption* opcoes = PQconninfo(c.get())) {
+        for (PQconninfoOption* o = opcoes; o->keyword; ++o)
+            if (qstrcmp(o->keyword, "connect_timeout") == 0 && o->val)
+                segundos = QByteArray(o->val).toInt();
+        PQconninfoFree(opcoes);
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    PostgresPollingStatusType estado = PGRES_POLLING_WRITING;
+    while (estado != PGRES_POLLING_OK && estado != PGRES_POLLING_FAILED) {
+        const qint64 restante = segundos > 0 ? qint64(segundos) * 1000 - relogio.elapsed() : -1;
+        if (segundos > 0 && restante <= 0) {
+            qWarning("norvelta: servidor: sem resposta em %d s", segundos);
+            return nullptr;
+        }
+        pollfd f{PQsocket(c.get()), short(estado == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (poll(&f, 1, int(restante)) < 0 && errno != EINTR)
+            return nullptr;
+        estado = PQconnectPoll(c.get());
+    }
+    return c;
+}
+
 Conn conectar(const ServidorBanco& s, const QString& esquema)
 {
     const QByteArray conexao = s.conexao.toUtf8();
@@ -177,18 +225,40 @@ Conn conectar(const ServidorBanco& s, const QString& esquema)
     }
     chaves.push_back(nullptr);
     valores.push_back(nullptr);
-    Conn c(PQconnectdbParams(chaves.data(), valores.data(), 1));
-    if (!c || PQstatus(c.get()) != CONNECTION_OK) {
-        FalhaConexao falha = FalhaConexao::NaoAlcancado;
-        if (c) {
-            // libpq's text names host and user, never the password.
-            qWarning("norvelta: servidor: %s", PQerrorMessage(c.get()));
-            if (PQconnectionNeedsPassword(c.get()))
-                falha = FalhaConexao::SemSenha;
-            else if (PQconnectionUsedPassword(c.get()))
-                falha = FalhaConexao::Recusado;
+    // A server at its connection limit takes more once other programs end theirs: wait
+    // for that as the directory engine waits for a busy file.
+    QElapsedTimer espera;
+    espera.start();
+    const qint64 limiteMs = qint64(EsperaBancoSegundos()) * 1000;
+    Conn c;
+    for (int tentativa = 0;; ++tentativa) {
+        c = tentarConexao(chaves.data(), valores.data());
+        if (c && PQstatus(c.get()) == CONNECTION_OK)
+            break;
+        const bool cheio = c && estadoDaFalha(c.get()) == QStringLiteral("53300");
+        if (!cheio || espera.elapsed() >= limiteMs) {
+            FalhaConexao falha = FalhaConexao::NaoAlcancado;
+            if (c) {
+                // libpq's text names host and user, never the password.
+                qWarning("norvelta: servidor: %s", PQerrorMessage(c.get()));
+                if (PQconnectionNeedsPassword(c.get()))
+                    falha = FalhaConexao::SemSenha;
+                else if (PQconnectionUsedPassword(c.get()))
+                    falha = FalhaConexao::Recusado;
+            }
+            if (cheio)
+                throw ErroBanco(TipoErroBanco::Ocupado,
+                                QStringLiteral("O servidor de banco de dados ") +
+                                    DescricaoServidor(s.conexao) +
+                                    QStringLiteral(" atingiu o limite de conexões.\r\nAguarde "
+                                                   "alguns instantes e tente novamente; se "
+                                                   "persistir, peça ao administrador do servidor "
+                                                   "que aumente max_connections."));
+            throw erroSemConexao(s.conexao, falha);
         }
-        throw erroSemConexao(s.conexao, falha);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(
+            {20 + 20 * qint64(std::min(tentativa, 12)) + QRandomGenerator::global()->bounded(20),
+             limiteMs - espera.elapsed() + 1})));
     }
     if (!esquema.isEmpty()) {
         // A database without the schema is a missing database, as a missing file is.
@@ -523,9 +593,9 @@ pg_conn* NovaConexao(const ServidorBanco& servidor)
     return conectar(servidor, QString()).release();
 }
 
-QString MensagemSemConexao(const QString& conexao)
+ErroBanco ErroSemConexao(const QString& conexao)
 {
-    return mensagemSemConexao(conexao);
+    return erroSemConexao(conexao);
 }
 
 void FecharConexoes()

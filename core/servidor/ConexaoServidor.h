@@ -45,7 +45,8 @@ void ExecutarScript(const ServidorBanco& servidor, const QString& script);
 // across calls (moving data between engines). The caller closes it with PQfinish.
 // Throws ErroBanco with the message of an unreachable server.
 pg_conn* NovaConexao(const ServidorBanco& servidor);
-QString MensagemSemConexao(const QString& conexao);
+// The error of a connection lost or never made, naming the server and what to check.
+ErroBanco ErroSemConexao(const QString& conexao);
 
 // Closes the cached connections (tests that stop a server, tools that switch servers).
 void FecharConexoes();

@@ -99,6 +99,10 @@ CREATE INDEX idxClientesConsulta ON clientes.Clientes (strNomeOrdem, strNome);
 -- "Contains" on the name reads the folded name through this index.
 CREATE INDEX idxClientesNomeTrgm ON clientes.Clientes
   USING gin (strNomeOrdem public.gin_trgm_ops);
+-- "Contains" on the city folds every row it reads: without this index a search that
+-- finds few rows folds the whole table.
+CREATE INDEX idxClientesCidadeTrgm ON clientes.Clientes
+  USING gin (public.dobrar(strCidade) public.gin_trgm_ops);
 
 -- A writer that leaves the folded name out (or changes only the name) still gets it, so
 -- that the name search never misses a row.

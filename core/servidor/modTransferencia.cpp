@@ -388,7 +388,7 @@ public:
     [[noreturn]] void falhar(const PGresult* r, const QString& contexto) const
     {
         if (PQstatus(m_c) != CONNECTION_OK)
-            throw ErroBanco(TipoErroBanco::SemAcesso, Servidor::MensagemSemConexao(m_conexao));
+            throw Servidor::ErroSemConexao(m_conexao);
         const char* estado = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
         const char* primaria = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
         const QString detalhe =

@@ -17,7 +17,10 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <chrono>
 #include <libpq-fe.h>
+#include <thread>
+
 #include <sqlite3.h>
 
 Q_DECLARE_METATYPE(TipoErroBanco)
@@ -56,6 +59,7 @@ private slots:
     void comandosQueEncerramATransacao();
     void recusasDoServidorEmPortugues_data();
     void recusasDoServidorEmPortugues();
+    void servidorNoLimiteDeConexoesEspera();
     void dobrarDoServidorIgualAoDoPrograma();
     void linhasEntreguesIguaisNosDoisMotores();
 };
@@ -594,6 +598,59 @@ void TesteDados::recusasDoServidorEmPortugues()
         QVERIFY2(!e.detalhe().isEmpty(), qPrintable(e.mensagem()));
     }
     QCOMPARE(ContarLinhas("Acessos", BancoSistema), acessos);
+}
+
+void TesteDados::servidorNoLimiteDeConexoesEspera()
+{
+    SO_SERVIDOR();
+    InstalacaoTeste inst;
+    ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
+    auto espera = [&](int segundos) {
+        QSettings ini(inst.programa() + "/norvelta.ini", QSettings::IniFormat);
+        ini.setValue("Instalacao/EsperaBancoSegundos", segundos);
+    };
+    const QString contar = QStringLiteral("Select count(*) as n from Clientes");
+    Servidor::FecharConexoes();
+    // The role may open no connection: the server is full for this installation.
+    pg.executarAdmin("ALTER ROLE norvelta CONNECTION LIMIT 0");
+    const auto restaurar =
+        qScopeGuard([&] { pg.executarAdmin("ALTER ROLE norvelta CONNECTION LIMIT -1"); });
+
+    // Full for longer than the wait: the user is told why, not to check the address.
+    espera(1);
+    QElapsedTimer t;
+    t.start();
+    try {
+        AbrirRegistros(contar, BancoClientes);
+        QFAIL("conectou a um servidor sem vagas");
+    } catch (const ErroBanco& e) {
+        QCOMPARE(e.tipo(), TipoErroBanco::Ocupado);
+        QVERIFY2(e.mensagem().startsWith("O servidor de banco de dados ") &&
+                     e.mensagem().contains("atingiu o limite de conexões.\r\nAguarde"),
+                 qPrintable(e.mensagem()));
+        QVERIFY(!e.mensagem().contains(pg.senha()));
+    }
+    QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
+
+    // A connection that frees up within the wait lets the call through.
+    espera(20);
+    std::thread liberar([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        try {
+            pg.executarAdmin("ALTER ROLE norvelta CONNECTION LIMIT -1");
+        } catch (...) {
+        }
+    });
+    t.start();
+    int n = -1;
+    try {
+        n = AbrirRegistros(contar, BancoClientes).Campo("n").toInt();
+    } catch (const ErroBanco& e) {
+        qWarning("%s", qPrintable(e.mensagem()));
+    }
+    liberar.join();
+    QCOMPARE(n, 0);
+    QVERIFY(t.elapsed() >= 300);
 }
 
 void TesteDados::dobrarDoServidorIgualAoDoPrograma()

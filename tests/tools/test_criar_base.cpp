@@ -493,7 +493,8 @@ void TesteCriarBase::criarBaseNoServidor()
     QCOMPARE(AbrirRegistros("Select count(*) as n from Clientes", BancoClientes).Campo("n").toInt(),
              300);
     QCOMPARE(AbrirRegistros("Select * from Modulos", BancoSistema).RecordCount(), 3);
-    // Every sample row has its folded name, and the "contains" search has its index.
+    // Every sample row has its folded name, and the "contains" searches on the name and
+    // the city have their indexes.
     QCOMPARE(AbrirRegistros("Select count(*) as n from Clientes where strNomeOrdem is null or "
                             "strNomeOrdem <> dobrar(strNome)",
                             BancoClientes)
@@ -504,7 +505,7 @@ void TesteCriarBase::criarBaseNoServidor()
                             "and indexdef like '%gin_trgm_ops%'",
                             BancoClientes)
                  .RecordCount(),
-             1);
+             2);
 
     // A second creation refuses and leaves the rows as they were.
     r = ExecutarAdmin({"criar-base", "--servidor", conexao, "--exemplo", "5"}, env);
