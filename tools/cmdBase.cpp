@@ -4,6 +4,7 @@
 #include "ComandosAdmin.h"
 #include "ExemploClientes.h"
 #include "SenhaBancoAdmin.h"
+#include "ServidorAdmin.h"
 
 #include "modConfig.h"
 #include "modDados.h"
@@ -21,11 +22,9 @@ namespace
 // libpq's own PGPASSWORD or PGPASSFILE: never from the command line, where others see it.
 int criarBaseServidor(const QString& conexao, int exemplos)
 {
-    ServidorBanco servidor{conexao, QString()};
-    try {
-        servidor.senha = ConfigInstalacao(QStringLiteral("SenhaServidor"));
-    } catch (const ErroConfiguracao&) {
-    }
+    ServidorBanco servidor;
+    if (!ServidorDaLinha(conexao, servidor))
+        return 2;
     DefinirServidor(servidor);
     try {
         CriarBaseServidor(servidor);

@@ -2,6 +2,7 @@
 // nightly backup from cron. Same code and format as the windows; nothing is asked.
 
 #include "ComandosAdmin.h"
+#include "ServidorAdmin.h"
 
 #include "copia/modCopiaSeguranca.h"
 #include "modDados.h"
@@ -112,6 +113,25 @@ bool diretorioExiste(const QString& diretorio)
     return false;
 }
 
+// The databases the command works on are the ones named, whatever norvelta.ini says: a
+// directory, or a server's connection string.
+bool escolherOrigem(const QString& argumento)
+{
+    if (PareceConexao(argumento)) {
+        ServidorBanco servidor;
+        if (!ServidorDaLinha(argumento, servidor))
+            return false;
+        DefinirServidor(servidor);
+        return true;
+    }
+    const QString diretorio = absoluto(argumento);
+    if (!diretorioExiste(diretorio))
+        return false;
+    DefinirServidor(ServidorBanco{});
+    DiretorioBanco = diretorio;
+    return true;
+}
+
 int codigoSaida(ResultadoCopia r, const InterfaceComando& ui)
 {
     if (r == ResultadoCopia::Concluida && !ui.falhou)
@@ -123,13 +143,11 @@ int copia(const QStringList& lista)
 {
     Argumentos a;
     if (!lerArgumentos(lista, a)) {
-        Erro() << "Uso: norvelta-admin copia DIR ARQUIVO.bck [--sim]\n";
+        Erro() << "Uso: norvelta-admin copia DIR|CONEXAO ARQUIVO.bck [--sim]\n";
         return 2;
     }
-    const QString diretorio = absoluto(a.primeiro);
-    if (!diretorioExiste(diretorio))
-        return 1;
-    DiretorioBanco = diretorio;
+    if (!escolherOrigem(a.primeiro))
+        return PareceConexao(a.primeiro) ? 2 : 1;
     InterfaceComando ui(absoluto(a.segundo), a.sim);
     const ResultadoCopia r = FazerCopiaSegurancaEm(
         DialogoSalvar(TituloSalvarCopia, DiretorioBanco, NomePropostoCopia, FiltroCopia));
@@ -140,13 +158,11 @@ int restaurar(const QStringList& lista)
 {
     Argumentos a;
     if (!lerArgumentos(lista, a)) {
-        Erro() << "Uso: norvelta-admin restaurar ARQUIVO.bck DIR [--sim]\n";
+        Erro() << "Uso: norvelta-admin restaurar ARQUIVO.bck DIR|CONEXAO [--sim]\n";
         return 2;
     }
-    const QString diretorio = absoluto(a.segundo);
-    if (!diretorioExiste(diretorio))
-        return 1;
-    DiretorioBanco = diretorio;
+    if (!escolherOrigem(a.segundo))
+        return PareceConexao(a.segundo) ? 2 : 1;
     InterfaceComando ui(absoluto(a.primeiro), a.sim);
     const ResultadoCopia r =
         RestaurarCopiaSegurancaDe(DialogoAbrir(TituloAbrirCopia, DiretorioBanco, FiltroCopia));
@@ -155,13 +171,13 @@ int restaurar(const QStringList& lista)
 
 const RegistroComando registroCopia(
     QStringLiteral("copia"),
-    QStringLiteral("copia DIR ARQUIVO.bck [--sim]     cópia de segurança dos bancos .mdb de DIR"
-                   " (--sim: sobrepõe um arquivo existente)"),
+    QStringLiteral("copia DIR|CONEXAO ARQUIVO.bck [--sim] cópia de segurança dos bancos .mdb de DIR"
+                   " ou do servidor (--sim: sobrepõe um arquivo existente)"),
     copia);
-const RegistroComando
-    registroRestaurar(QStringLiteral("restaurar"),
-                      QStringLiteral("restaurar ARQUIVO.bck DIR [--sim] restaura a cópia em DIR"
-                                     " (--sim: confirma a restauração)"),
-                      restaurar);
+const RegistroComando registroRestaurar(
+    QStringLiteral("restaurar"),
+    QStringLiteral("restaurar ARQUIVO.bck DIR|CONEXAO [--sim] restaura a cópia em DIR"
+                   " ou no servidor (--sim: confirma a restauração)"),
+    restaurar);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "modConfig.h"
 #include "modDados.h"
 #include "modErros.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -54,6 +55,9 @@ int main(int argc, char** argv)
         return 2; // wrong usage, as for the commands themselves
     }
     const QString nome = args.takeFirst();
+    // A command works on the directory or server it is given, not on the one norvelta.ini
+    // names for the windows: "criar-base DIR --exemplo N" must not fill the server.
+    DefinirServidor(ServidorBanco{});
     try {
         return comandos().value(nome).funcao(args);
     } catch (...) {

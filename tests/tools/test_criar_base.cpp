@@ -101,6 +101,7 @@ private slots:
     void trocaInterrompida();
     void trocaInterrompidaAntesDaTroca();
     void criarBaseNoServidor();
+    void comandosNoQueLhesFoiDado();
 };
 
 void TesteCriarBase::diretorioVazio()
@@ -513,6 +514,51 @@ void TesteCriarBase::criarBaseNoServidor()
     QVERIFY2(r.erro.contains("já contém as tabelas do Norvelta"), qPrintable(r.erro));
     QCOMPARE(AbrirRegistros("Select count(*) as n from Clientes", BancoClientes).Campo("n").toInt(),
              300);
+}
+
+void TesteCriarBase::comandosNoQueLhesFoiDado()
+{
+    // norvelta.ini sends the windows to a server; a command given a directory works on
+    // that directory, and one given the server on the server.
+    InstalacaoTeste inst(false);
+    ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
+    const QString conexao = pg.conexao(pg.novaBase());
+    QProcessEnvironment env = inst.ambiente();
+    env.insert("PGPASSWORD", pg.senha());
+    ExecucaoAdmin r = ExecutarAdmin({"criar-base", "--servidor", conexao}, env);
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    {
+        QSettings config(ini(inst), QSettings::IniFormat);
+        config.setValue("Instalacao/Servidor", conexao);
+        config.setValue("Instalacao/SenhaServidor", pg.senha());
+    }
+    DefinirServidor(ServidorBanco{conexao, pg.senha()});
+    const auto restaurar = qScopeGuard([] {
+        Servidor::FecharConexoes();
+        DefinirServidor(std::nullopt);
+    });
+    auto noServidor = [] { return ContarLinhas("Clientes", BancoClientes); };
+
+    const QString dir = inst.raiz() + "/local";
+    r = admin(inst, {"criar-base", dir, "--exemplo", "20"});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    QCOMPARE(noServidor(), 0);
+    DefinirServidor(ServidorBanco{});
+    DiretorioBanco = dir;
+    QCOMPARE(ContarLinhas("Clientes", BancoClientes), 20);
+    DefinirServidor(ServidorBanco{conexao, pg.senha()});
+
+    const QString copia = inst.raiz() + "/local.bck";
+    r = ExecutarAdmin({"copia", dir, copia, "--sim"}, env);
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    r = ExecutarAdmin({"restaurar", copia, conexao + " password=" + pg.senha(), "--sim"}, env);
+    QCOMPARE(r.codigo, 2);
+    QVERIFY(!r.tudo().contains(pg.senha()));
+    QCOMPARE(noServidor(), 0);
+    r = ExecutarAdmin({"restaurar", copia, conexao, "--sim"}, env);
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    Servidor::FecharConexoes();
+    QCOMPARE(noServidor(), 20);
 }
 
 QTEST_MAIN(TesteCriarBase)
