@@ -2,9 +2,11 @@
 // "Norvelta" to the panel's window on a fresh mono-user database (the login logs in at
 // once and starts the panel: two processes), "Clientes" to its main window (with the key
 // of config.nv handed over as the panel does, and without), and the bare window started
-// once and twice in a row. A window counts as there when it answers in the window
-// registry. Medians of several runs; peak memory of each process from getrusage (the
-// bench is the subreaper of everything it starts, so it collects the panel too).
+// once and twice in a row. The bare window links what the suite's windows link; the
+// same window linked with Qt alone shows what those libraries add to every start. A
+// window counts as there when it answers in the window registry. Medians of several runs; peak
+// memory of each process from getrusage (the bench is the subreaper of everything it starts, so it
+// collects the panel too).
 
 #include "RegistroJanelas.h"
 #include "SuporteTestes.h"
@@ -138,6 +140,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString bin = DiretorioProgramasCompilados();
     const QString nua = QCoreApplication::applicationDirPath() + QStringLiteral("/janela_nua");
+    const QString nuaQt = nua + QStringLiteral("_qt");
     DefinirDiretorioPrograma(bin);
     if (SenhaBancoDeFabrica()) {
         std::fprintf(stderr,
@@ -171,13 +174,15 @@ int main(int argc, char** argv)
     const QString tituloPainel = TituloModulo(QStringLiteral("Painel"));
     const QString tituloClientes = TituloModulo(QStringLiteral("Clientes"));
     const QString tituloNua = QStringLiteral("Janela nua");
-    Medida norvelta, clientesComChave, clientesSemChave, nuaUma, nuaDuas;
+    Medida norvelta, clientesComChave, clientesSemChave, nuaUma, nuaDuas, nuaSoQt;
     bool ok = true;
     for (int i = 0; i <= execucoes && ok; ++i) {
         // The first round warms the caches and is not counted.
         Medida descartada;
         auto alvo = [&](Medida& m) -> Medida& { return i == 0 ? descartada : m; };
         ok = medir(alvo(nuaUma), tituloNua, 1, [&] { return iniciar(nua, {tituloNua}, {}) > 0; }) &&
+             medir(alvo(nuaSoQt), tituloNua, 1,
+                   [&] { return iniciar(nuaQt, {tituloNua}, {}) > 0; }) &&
              medir(alvo(nuaDuas), tituloNua, 2,
                    [&] {
                        return iniciar(nua, {QStringLiteral("--iniciar-outra"), tituloNua}, {}) > 0;
@@ -210,6 +215,7 @@ int main(int argc, char** argv)
                 nucleos);
     imprimir("janela Qt nua, uma vez", nuaUma);
     imprimir("janela Qt nua, duas em seguida", nuaDuas);
+    imprimir("janela Qt nua, uma vez, só com o Qt", nuaSoQt);
     imprimir("Norvelta até o Painel (base nova, mono-usuário)", norvelta);
     imprimir("Clientes, chave de config.nv entregue", clientesComChave);
     imprimir("Clientes, chave derivada no programa", clientesSemChave);

@@ -20,3 +20,10 @@ QString VersaoCifra();
 // Keys a fresh connection to a protected file (a passphrase or a raw key "x'...'")
 // and applies the settings above, before the first read. Returns an SQLite code.
 int ChavearConexao(sqlite3* db, const QByteArray& chave);
+
+// PBKDF2-HMAC-SHA1 of `senha` over `sal` with `rodadas` rounds, `tamanho` bytes: what
+// SQLCipher 3 derives from a passphrase. The 20-byte blocks of the result are worked
+// out side by side, each on a thread of its own. Empty when `tamanho` or `rodadas` is
+// not positive or a thread cannot be started.
+QByteArray DerivarChaveCifra(const QByteArray& senha, const QByteArray& sal, int rodadas,
+                             int tamanho);

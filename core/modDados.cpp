@@ -25,7 +25,6 @@
 #include <random>
 #include <thread>
 
-#include <openssl/evp.h>
 #include <sodium.h>
 #include <sqlite3.h>
 
@@ -268,8 +267,9 @@ bool chaveAbreArquivo(const QString& caminho, const QByteArray& bruta)
 {
     sqlite3* db = nullptr;
     const QByteArray nome = QFile::encodeName(caminho);
+    // With the settings of the 3.x format, or a library of 4.x would refuse a right key.
     bool ok = sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-              sqlite3_key(db, bruta.constData(), int(bruta.size())) == SQLITE_OK;
+              ChavearConexao(db, bruta) == SQLITE_OK;
     if (ok) {
         sqlite3_busy_timeout(db, 2000);
         ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
@@ -309,13 +309,11 @@ QByteArray chaveBrutaDoArquivo(const QString& caminho, const QByteArray& senha,
             bruta = tentativa;
     }
     if (bruta.isEmpty()) {
-        unsigned char chave[TamanhoChave];
-        if (PKCS5_PBKDF2_HMAC_SHA1(senha.constData(), int(senha.size()),
-                                   reinterpret_cast<const unsigned char*>(sal.constData()),
-                                   TamanhoSal, RodadasKdf, TamanhoChave, chave) != 1)
+        QByteArray chave = DerivarChaveCifra(senha, sal, RodadasKdf, TamanhoChave);
+        if (chave.size() != TamanhoChave)
             return {};
-        bruta = "x'" + QByteArray(reinterpret_cast<char*>(chave), TamanhoChave).toHex() + "'";
-        sodium_memzero(chave, sizeof chave);
+        bruta = "x'" + chave.toHex() + "'";
+        sodium_memzero(chave.data(), std::size_t(chave.size()));
     }
     cache.insert(chaveCache, bruta);
     return bruta;

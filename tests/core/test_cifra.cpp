@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 class TesteCifra : public QObject
@@ -19,6 +21,9 @@ private slots:
     void ajustesPorVersao_data();
     void ajustesPorVersao();
     void bibliotecaDestaMaquina();
+    void derivacao_data();
+    void derivacao();
+    void derivacaoInvalida();
 };
 
 void TesteCifra::ajustesPorVersao_data()
@@ -66,6 +71,61 @@ void TesteCifra::bibliotecaDestaMaquina()
     QCOMPARE(sqlite3_column_int(st, 0), 1024);
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+void TesteCifra::derivacao_data()
+{
+    QTest::addColumn<QByteArray>("senha");
+    QTest::addColumn<QByteArray>("sal");
+    QTest::addColumn<int>("rodadas");
+    QTest::addColumn<int>("tamanho");
+    QTest::addColumn<QByteArray>("esperada"); // hex; empty: OpenSSL's one-shot as reference
+    // RFC 6070
+    QTest::newRow("rfc 1 rodada") << QByteArray("password") << QByteArray("salt") << 1 << 20
+                                  << QByteArray("0c60c80f961f0e71f3a9b524af6012062fe037a6");
+    QTest::newRow("rfc 4096 rodadas") << QByteArray("password") << QByteArray("salt") << 4096 << 20
+                                      << QByteArray("4b007901b765489abead49d926f721d065a429c1");
+    QTest::newRow("rfc dois blocos")
+        << QByteArray("passwordPASSWORDpassword")
+        << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096 << 25
+        << QByteArray("3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038");
+    QTest::newRow("rfc nulo no meio")
+        << QByteArray("pass\0word", 9) << QByteArray("sa\0lt", 5) << 4096 << 16
+        << QByteArray("56fa6aa75548099dcc37d7f03425e0c3");
+    // The form of config.nv: 16-byte salt, 32 bytes, SQLCipher 3's rounds.
+    const QByteArray sal = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    QTest::newRow("config.nv") << QByteArray("qorbit7731vemplaxtun") << sal << 64000 << 32
+                               << QByteArray();
+    QTest::newRow("senha vazia") << QByteArray() << sal << 1000 << 32 << QByteArray();
+    QTest::newRow("senha maior que o bloco")
+        << QByteArray(100, 'k') << sal << 1000 << 32 << QByteArray();
+    QTest::newRow("acentos") << QString::fromUtf8("senhaçãoé").toUtf8() << sal << 1000 << 32
+                             << QByteArray();
+    QTest::newRow("três blocos") << QByteArray("x") << sal << 10 << 41 << QByteArray();
+}
+
+void TesteCifra::derivacao()
+{
+    QFETCH(QByteArray, senha);
+    QFETCH(QByteArray, sal);
+    QFETCH(int, rodadas);
+    QFETCH(int, tamanho);
+    QFETCH(QByteArray, esperada);
+    if (esperada.isEmpty()) {
+        QByteArray ref(tamanho, Qt::Uninitialized);
+        QVERIFY(PKCS5_PBKDF2_HMAC_SHA1(senha.constData(), int(senha.size()),
+                                       reinterpret_cast<const unsigned char*>(sal.constData()),
+                                       int(sal.size()), rodadas, tamanho,
+                                       reinterpret_cast<unsigned char*>(ref.data())) == 1);
+        esperada = ref.toHex();
+    }
+    QCOMPARE(DerivarChaveCifra(senha, sal, rodadas, tamanho).toHex(), esperada);
+}
+
+void TesteCifra::derivacaoInvalida()
+{
+    QVERIFY(DerivarChaveCifra("a", "b", 0, 32).isEmpty());
+    QVERIFY(DerivarChaveCifra("a", "b", 10, 0).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TesteCifra)
