@@ -174,21 +174,26 @@ int main(int argc, char** argv)
     const QString tituloPainel = TituloModulo(QStringLiteral("Painel"));
     const QString tituloClientes = TituloModulo(QStringLiteral("Clientes"));
     const QString tituloNua = QStringLiteral("Janela nua");
-    Medida norvelta, clientesComChave, clientesSemChave, nuaUma, nuaDuas, nuaSoQt;
+    Medida norvelta, clientesComChave, clientesSemChave, nuaUma, nuaDuas, nuaSoQt, nuaSoQtDuas;
     bool ok = true;
     for (int i = 0; i <= execucoes && ok; ++i) {
         // The first round warms the caches and is not counted.
         Medida descartada;
         auto alvo = [&](Medida& m) -> Medida& { return i == 0 ? descartada : m; };
-        ok = medir(alvo(nuaUma), tituloNua, 1, [&] { return iniciar(nua, {tituloNua}, {}) > 0; }) &&
-             medir(alvo(nuaSoQt), tituloNua, 1,
-                   [&] { return iniciar(nuaQt, {tituloNua}, {}) > 0; }) &&
-             medir(alvo(nuaDuas), tituloNua, 2,
-                   [&] {
-                       return iniciar(nua, {QStringLiteral("--iniciar-outra"), tituloNua}, {}) > 0;
-                   }) &&
-             medir(alvo(norvelta), tituloPainel, 2,
-                   [&] { return iniciar(bin + QStringLiteral("/Norvelta"), {}, {}) > 0; });
+        ok =
+            medir(alvo(nuaUma), tituloNua, 1, [&] { return iniciar(nua, {tituloNua}, {}) > 0; }) &&
+            medir(alvo(nuaSoQt), tituloNua, 1,
+                  [&] { return iniciar(nuaQt, {tituloNua}, {}) > 0; }) &&
+            medir(alvo(nuaDuas), tituloNua, 2,
+                  [&] {
+                      return iniciar(nua, {QStringLiteral("--iniciar-outra"), tituloNua}, {}) > 0;
+                  }) &&
+            medir(alvo(nuaSoQtDuas), tituloNua, 2,
+                  [&] {
+                      return iniciar(nuaQt, {QStringLiteral("--iniciar-outra"), tituloNua}, {}) > 0;
+                  }) &&
+            medir(alvo(norvelta), tituloPainel, 2,
+                  [&] { return iniciar(bin + QStringLiteral("/Norvelta"), {}, {}) > 0; });
         for (bool comChave : {true, false}) {
             if (!ok)
                 break;
@@ -216,12 +221,17 @@ int main(int argc, char** argv)
     imprimir("janela Qt nua, uma vez", nuaUma);
     imprimir("janela Qt nua, duas em seguida", nuaDuas);
     imprimir("janela Qt nua, uma vez, só com o Qt", nuaSoQt);
+    imprimir("janela Qt nua, duas em seguida, só com o Qt", nuaSoQtDuas);
     imprimir("Norvelta até o Painel (base nova, mono-usuário)", norvelta);
     imprimir("Clientes, chave de config.nv entregue", clientesComChave);
     imprimir("Clientes, chave derivada no programa", clientesSemChave);
-    const double rPainel = mediana(norvelta.ms) / mediana(nuaDuas.ms);
-    const double rClientes = mediana(clientesComChave.ms) / mediana(nuaUma.ms);
-    std::printf("  Norvelta→Painel / nua duas vezes: %.2f x (meta 2.2 x)\n", rPainel);
-    std::printf("  Clientes / nua uma vez:           %.2f x (meta 1.3 x)\n", rClientes);
+    // Against the bare window linked as the suite's windows are, and against the same
+    // window linked with Qt alone (what the suite's own libraries cost is then counted).
+    std::printf("  Norvelta→Painel / nua duas vezes: %.2f x, só com o Qt %.2f x (meta 2.2 x)\n",
+                mediana(norvelta.ms) / mediana(nuaDuas.ms),
+                mediana(norvelta.ms) / mediana(nuaSoQtDuas.ms));
+    std::printf("  Clientes / nua uma vez:           %.2f x, só com o Qt %.2f x (meta 1.3 x)\n",
+                mediana(clientesComChave.ms) / mediana(nuaUma.ms),
+                mediana(clientesComChave.ms) / mediana(nuaSoQt.ms));
     return 0;
 }

@@ -7,7 +7,7 @@
 
 #include <QFileInfo>
 
-#include <libpq-fe.h>
+#include "servidor/Libpq.h"
 
 bool PareceConexao(const QString& a)
 {

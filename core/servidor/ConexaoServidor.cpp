@@ -12,10 +12,10 @@
 #include <QRegularExpression>
 #include <QVector>
 
+#include "servidor/Libpq.h"
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <libpq-fe.h>
 #include <memory>
 #include <optional>
 #include <poll.h>

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "servidor/Libpq.h"
 #include <fcntl.h>
-#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdio.h>
 #include <sys/stat.h>

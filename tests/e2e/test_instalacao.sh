@@ -120,6 +120,8 @@ for d in fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n libqt6widget
          libqt6printsupport6 libsqlcipher0 libsodium23; do
   grep -q "$d" <<<"$DEPENDE" || falha "o pacote não depende de $d: $DEPENDE"
 done
+grep -q libpq5 <<<"$(dpkg-deb -f "$DEB" Recommends)" ||
+  falha "o pacote não recomenda libpq5, que o modo servidor carrega"
 CONTEUDO=$(dpkg-deb -c "$DEB")
 grep -Eq '^-rw-r----- root/root .* \./etc/norvelta/norvelta.ini$' <<<"$CONTEUDO" ||
   falha "norvelta.ini do pacote"
