@@ -3,6 +3,8 @@
 // the selection read a page at a time, PDF export and the preview's first page. Each
 // case runs in a process of its own, so its peak memory (getrusage) is its own. The
 // reference is a bare QPdfWriter drawing the same pages, read back from a file.
+// Usage: bench_rel_relatorios [N] [report:mode ...], e.g. "etiquetas:pdf
+// listagem:visualizacao"; without cases every report runs in every mode.
 
 #include "SuporteTestes.h"
 
@@ -164,13 +166,21 @@ int main(int argc, char** argv)
     }
     std::printf("%d clientes (norvelta-admin criar-base --exemplo, %lld ms), %d núcleos\n", n,
                 (long long)t.elapsed(), QThread::idealThreadCount());
-    for (const char* qual : {"etiquetas", "listagem"})
-        for (const char* modo : {"referencia", "pdf", "visualizacao"}) {
-            QProcess p;
-            p.setProcessChannelMode(QProcess::ForwardedChannels);
-            p.start(app.applicationFilePath(), {QStringLiteral("--caso"), QLatin1String(qual),
-                                                QLatin1String(modo), inst.banco()});
-            p.waitForFinished(-1);
-        }
+    std::fflush(stdout);
+    QStringList casos = args.mid(2);
+    if (casos.isEmpty())
+        for (const char* qual : {"etiquetas", "listagem"})
+            for (const char* modo : {"referencia", "pdf", "visualizacao"})
+                casos << QLatin1String(qual) + QLatin1Char(':') + QLatin1String(modo);
+    for (const QString& c : casos) {
+        const QStringList partes = c.split(QLatin1Char(':'));
+        if (partes.size() != 2)
+            continue;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(app.applicationFilePath(),
+                {QStringLiteral("--caso"), partes[0], partes[1], inst.banco()});
+        p.waitForFinished(-1);
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <array>
 
 void EscalaTwips(QPainter& pintor, double dpi)
 {
@@ -19,14 +20,68 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const Paginaca
     DesenharPagina(pintor, relatorio, paginacao.paginas[pagina]);
 }
 
+namespace
+{
+
+// The font of the last item drawn, with what the drawing asks of it, kept across pages:
+// building and resolving a font for every label costs more than drawing it.
+struct FonteDesenho {
+    QFont fonte;
+    QFontMetricsF metricas{QFont()};
+    std::array<qreal, 256> avancos{};
+    bool valida = false;
+
+    void usar(const QFont& f)
+    {
+        if (valida && f == fonte)
+            return;
+        fonte = f;
+        metricas = QFontMetricsF(f);
+        for (int c = 0; c < 256; ++c)
+            avancos[c] = metricas.horizontalAdvance(QChar(c));
+        valida = true;
+    }
+
+    // Every line is plain Latin-1 narrower than the box (kerning is off, so advances add
+    // up) and the lines are no taller than it: nothing would reach a clip at its edges.
+    bool cabe(const QString& texto, const QRectF& caixa) const
+    {
+        int linhas = 1;
+        qreal x = 0;
+        const qreal limite = caixa.width() * 0.98;
+        for (const QChar c : texto) {
+            if (c == u'\n') {
+                ++linhas;
+                x = 0;
+                continue;
+            }
+            if (c.unicode() > 255)
+                return false;
+            x += avancos[c.unicode()];
+            if (x > limite)
+                return false;
+        }
+        return linhas * metricas.lineSpacing() <= caixa.height();
+    }
+};
+
+FonteDesenho& fonteDesenho()
+{
+    thread_local FonteDesenho f;
+    return f;
+}
+
+} // namespace
+
 void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRelatorio& pagina)
 {
     pintor.save();
     pintor.setRenderHint(QPainter::Antialiasing, true);
     pintor.setRenderHint(QPainter::TextAntialiasing, true);
     pintor.setPen(Qt::black);
+    FonteDesenho& fd = fonteDesenho();
     const ItemRelatorio* ultimo = nullptr;
-    QFontMetricsF metricas{QFont()};
+    bool fontePosta = false;
     for (const ItemColocado& c : pagina.itens) {
         const ItemRelatorio& i = *c.item;
         if (i.tipo == ItemRelatorio::Tipo::Linha) {
@@ -37,15 +92,22 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRe
             continue;
         if (&i != ultimo) {
             const QFont f = FonteItem(i, relatorio.fonteSubstituta);
-            pintor.setFont(f);
-            metricas = QFontMetricsF(f);
+            if (!fontePosta || !(f == fd.fonte)) {
+                fd.usar(f);
+                pintor.setFont(fd.fonte);
+                fontePosta = true;
+            }
             ultimo = &i;
         }
-        const QString texto = QuebrarPalavrasLongas(TextoDesenho(c.texto), metricas,
+        const QString texto = QuebrarPalavrasLongas(TextoDesenho(c.texto), fd.metricas,
                                                     qMax(1, i.largura - 2 * i.recuo));
         if (i.recuo > 0) {
             // Text past its rectangle would reach the edge it must keep off: cut it.
             const QRect dentro = c.retangulo.adjusted(i.recuo, i.recuo, -i.recuo, -i.recuo);
+            if (fd.cabe(texto, dentro)) {
+                pintor.drawText(dentro, OpcoesTexto(i), texto);
+                continue;
+            }
             pintor.save();
             pintor.setClipRect(dentro, Qt::IntersectClip);
             pintor.drawText(dentro, OpcoesTexto(i), texto);
