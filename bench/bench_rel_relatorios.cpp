@@ -128,14 +128,18 @@ int caso(const QString& qual, const QString& modo, const QString& dir)
         while (v->Vista()->PaginasDesenhadas() == 0 && t.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const qint64 primeira = t.elapsed();
+        // The total comes from the count, which may go on after the first page shows.
+        while (v->Contando() && t.elapsed() < 3600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 contadas = t.elapsed();
         v->Vista()->IrPara(v->Paginas() - 1);
         const int antes = v->Vista()->PaginasDesenhadas();
-        while (v->Vista()->PaginasDesenhadas() == antes && t.elapsed() < 120000)
+        while (v->Vista()->PaginasDesenhadas() == antes && t.elapsed() < 3600000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::printf("%-9s visualização 1ª página %8lld ms  última %6lld ms  %6d páginas  pico "
-                    "%7ld KB\n",
-                    qPrintable(qual), (long long)primeira, (long long)(t.elapsed() - primeira),
-                    v->Paginas(), picoKb());
+        std::printf("%-9s visualização 1ª página %8lld ms  total %6lld ms  última %6lld ms  %6d "
+                    "páginas  pico %7ld KB\n",
+                    qPrintable(qual), (long long)primeira, (long long)contadas,
+                    (long long)(t.elapsed() - contadas), v->Paginas(), picoKb());
         delete v;
     }
     return 0;

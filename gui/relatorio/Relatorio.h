@@ -20,6 +20,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 // One item of a section.
 struct ItemRelatorio {
@@ -157,7 +158,8 @@ private:
 
 // Lays a report out one page at a time. The number of pages ("%P") is counted first
 // by a pass that keeps no page; restart points noted on the way let any page be laid
-// out again without starting over. The report must outlive the paginator.
+// out again without starting over. The report must outlive the paginator. One
+// paginator is used by one thread at a time; several may lay out one report at once.
 class PaginadorRelatorio
 {
 public:
@@ -169,6 +171,17 @@ public:
 
     // The number of pages; counted once.
     int Contar();
+    // The same, given up (returning -1, nothing counted) once `parar` asks for it.
+    int Contar(std::stop_token parar);
+    // The number of pages, -1 while not counted.
+    int Total() const;
+    // True when Contar needs no layout pass (fixed-height records, or counted already).
+    bool ContagemImediata() const;
+    // Until AdotarContagem, pages are laid out in order without the count, "%P" shown as
+    // "…": the count runs elsewhere meanwhile.
+    void AdiarContagem();
+    // The count and restart points of another paginator of the same report that counted.
+    void AdotarContagem(const PaginadorRelatorio& contado);
     // The next page in order, from the first; false after the last.
     bool Proxima(PaginaRelatorio& pagina);
     // Page n (0-based); false when there is no such page.
