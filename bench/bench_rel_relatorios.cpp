@@ -8,6 +8,8 @@
 
 #include "SuporteTestes.h"
 
+#include "modIdioma.h"
+
 #include "modDados.h"
 #include "relatorio/DesenhoRelatorio.h"
 #include "relatorio/VisualizacaoRelatorio.h"
@@ -152,6 +154,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InstalarTraducaoQt(app);
     const QStringList args = app.arguments();
     if (args.size() == 5 && args[1] == QStringLiteral("--caso"))
         return caso(args[2], args[3], args[4]);
