@@ -789,13 +789,28 @@ void PaginadorRelatorio::AdiarContagem()
         d->m_adiado = true;
 }
 
-void PaginadorRelatorio::AdotarContagem(const PaginadorRelatorio& contado)
+struct PaginadorRelatorio::Contagem {
+    const Relatorio* relatorio;
+    int total;
+    int porPagina;
+    QVector<Estado::Marco> marcos;
+};
+
+std::shared_ptr<const PaginadorRelatorio::Contagem> PaginadorRelatorio::ResultadoContagem() const
 {
-    if (contado.d->m_total < 0 || &contado.d->m_r != &d->m_r)
+    if (d->m_total < 0)
+        return nullptr;
+    return std::make_shared<const Contagem>(
+        Contagem{&d->m_r, d->m_total, d->m_porPagina, d->m_marcos});
+}
+
+void PaginadorRelatorio::AdotarContagem(const std::shared_ptr<const Contagem>& contagem)
+{
+    if (!contagem || contagem->relatorio != &d->m_r)
         return;
-    d->m_total = contado.d->m_total;
-    d->m_marcos = contado.d->m_marcos;
-    d->m_porPagina = contado.d->m_porPagina;
+    d->m_total = contagem->total;
+    d->m_marcos = contagem->marcos;
+    d->m_porPagina = contagem->porPagina;
     d->m_adiado = false;
 }
 

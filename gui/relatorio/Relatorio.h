@@ -180,8 +180,11 @@ public:
     // Until AdotarContagem, pages are laid out in order without the count, "%P" shown as
     // "…": the count runs elsewhere meanwhile.
     void AdiarContagem();
-    // The count and restart points of another paginator of the same report that counted.
-    void AdotarContagem(const PaginadorRelatorio& contado);
+    // What the count found (the total and the restart points), for another paginator of
+    // the same report, in any thread; null before the count.
+    struct Contagem;
+    std::shared_ptr<const Contagem> ResultadoContagem() const;
+    void AdotarContagem(const std::shared_ptr<const Contagem>& contagem);
     // The next page in order, from the first; false after the last.
     bool Proxima(PaginaRelatorio& pagina);
     // Page n (0-based); false when there is no such page.

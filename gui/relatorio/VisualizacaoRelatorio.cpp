@@ -50,6 +50,8 @@ constexpr double ZoomMaximo = 8.0;
 constexpr int CacheKb = 48 * 1024;
 // A count this quick is waited for: the total shows at once instead of "…".
 constexpr auto EsperaContagem = std::chrono::milliseconds(200);
+const QString TextoContagemFalhou =
+    QStringLiteral("Não foi possível contar as páginas do relatório.");
 
 } // namespace
 
@@ -223,7 +225,7 @@ struct VisualizacaoRelatorio::Contagem {
     std::mutex trava;
     std::condition_variable pronta;
     bool terminou = false;
-    std::unique_ptr<PaginadorRelatorio> paginador; // counted, with its restart points
+    std::shared_ptr<const PaginadorRelatorio::Contagem> resultado; // null: given up
     std::exception_ptr falha;
 };
 
@@ -238,17 +240,19 @@ VisualizacaoRelatorio::VisualizacaoRelatorio(std::shared_ptr<const Relatorio> re
         // A paginator of its own, so its reader opens its own connections.
         m_contagem = std::make_shared<Contagem>();
         m_contador = std::jthread([this, r = m_relatorio, c = m_contagem](std::stop_token parar) {
-            std::unique_ptr<PaginadorRelatorio> p;
+            std::shared_ptr<const PaginadorRelatorio::Contagem> resultado;
             std::exception_ptr falha;
             try {
-                p = std::make_unique<PaginadorRelatorio>(*r);
-                p->Contar(parar);
+                // Made and dropped here: its fonts belong to this thread.
+                PaginadorRelatorio p(*r);
+                p.Contar(parar);
+                resultado = p.ResultadoContagem();
             } catch (...) {
                 falha = std::current_exception();
             }
             {
                 std::lock_guard<std::mutex> l(c->trava);
-                c->paginador = std::move(p);
+                c->resultado = std::move(resultado);
                 c->falha = falha;
                 c->terminou = true;
             }
@@ -268,7 +272,9 @@ VisualizacaoRelatorio::VisualizacaoRelatorio(std::shared_ptr<const Relatorio> re
             const std::shared_ptr<Contagem> c = std::move(m_contagem);
             if (c->falha)
                 std::rethrow_exception(c->falha);
-            m_paginador->AdotarContagem(*c->paginador);
+            if (!c->resultado)
+                throw ErroRelatorio(TextoContagemFalhou);
+            m_paginador->AdotarContagem(c->resultado);
             m_paginas = m_paginador->Total();
         } else {
             m_paginas = -1;
@@ -310,18 +316,18 @@ void VisualizacaoRelatorio::contagemTerminou()
         m_contador.join();
     const std::shared_ptr<Contagem> c = std::move(m_contagem);
     unsetCursor();
-    if (c->falha || !c->paginador || c->paginador->Total() < 0) {
+    if (c->falha || !c->resultado) {
         try {
             if (c->falha)
                 std::rethrow_exception(c->falha);
-            throw ErroRelatorio(QStringLiteral("Não foi possível contar as páginas do relatório."));
+            throw ErroRelatorio(TextoContagemFalhou);
         } catch (...) {
             Mensagem(TextoErroAtual(), Icone::Erro);
         }
         close();
         return;
     }
-    m_paginador->AdotarContagem(*c->paginador);
+    m_paginador->AdotarContagem(c->resultado);
     m_paginas = m_paginador->Total();
     m_vista->DefinirPaginas(m_paginas);
     mostrarTotal();

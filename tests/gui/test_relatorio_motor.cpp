@@ -349,9 +349,19 @@ private slots:
         QVERIFY(p.Pagina(0, pg));
         QCOMPARE(rodape(pg), QStringLiteral("1 / …"));
 
-        std::thread t([&] { contado.Contar(); });
+        std::shared_ptr<const PaginadorRelatorio::Contagem> resultado;
+        std::thread t([&] {
+            contado.Contar();
+            resultado = contado.ResultadoContagem();
+        });
         t.join();
-        p.AdotarContagem(contado);
+        // A count of another report is not taken.
+        Relatorio outro = relatorioBase(40, QStringLiteral("uma nota"));
+        PaginadorRelatorio p2(outro);
+        p2.AdiarContagem();
+        p2.AdotarContagem(resultado);
+        QCOMPARE(p2.Total(), -1);
+        p.AdotarContagem(resultado);
         QCOMPARE(p.Total(), todas.Paginas());
         // Every page, in any order, as the whole layout gives it.
         for (int n : {todas.Paginas() - 1, 0, 1, todas.Paginas() - 1}) {
