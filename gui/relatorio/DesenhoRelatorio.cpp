@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <array>
+#include <deque>
 
 void EscalaTwips(QPainter& pintor, double dpi)
 {
@@ -23,29 +24,39 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const Paginaca
 namespace
 {
 
-// The font of the last item drawn, with what the drawing asks of it, kept across pages:
-// building and resolving a font for every label costs more than drawing it.
+// A font the drawing uses, with its metrics, kept across pages: building and resolving
+// a font for every label costs more than drawing it.
 struct FonteDesenho {
+    // What FonteItem makes the font from.
+    QString familia;
+    double tamanho;
+    bool negrito;
+    bool italico;
     QFont fonte;
     QFontMetricsF metricas{QFont()};
     std::array<qreal, 256> avancos{};
-    bool valida = false;
+    bool medida = false; // avancos filled
 
-    void usar(const QFont& f)
+    FonteDesenho(const ItemRelatorio& i, const QString& substituta)
+        : familia(substituta.isEmpty() ? i.fonte : substituta), tamanho(i.tamanho),
+          negrito(i.negrito), italico(i.italico), fonte(FonteItem(i, substituta)), metricas(fonte)
     {
-        if (valida && f == fonte)
-            return;
-        fonte = f;
-        metricas = QFontMetricsF(f);
-        for (int c = 0; c < 256; ++c)
-            avancos[c] = metricas.horizontalAdvance(QChar(c));
-        valida = true;
+    }
+    bool serve(const ItemRelatorio& i, const QString& substituta) const
+    {
+        return tamanho == i.tamanho && negrito == i.negrito && italico == i.italico &&
+               familia == (substituta.isEmpty() ? i.fonte : substituta);
     }
 
     // Every line is plain Latin-1 narrower than the box (kerning is off, so advances add
     // up) and the lines are no taller than it: nothing would reach a clip at its edges.
-    bool cabe(const QString& texto, const QRectF& caixa) const
+    bool cabe(const QString& texto, const QRectF& caixa)
     {
+        if (!medida) {
+            for (int c = 0; c < 256; ++c)
+                avancos[c] = metricas.horizontalAdvance(QChar(c));
+            medida = true;
+        }
         int linhas = 1;
         qreal x = 0;
         const qreal limite = caixa.width() * 0.98;
@@ -65,10 +76,16 @@ struct FonteDesenho {
     }
 };
 
-FonteDesenho& fonteDesenho()
+// The few fonts of a report (captions, values, titles), per thread.
+FonteDesenho& fonteDesenho(const ItemRelatorio& i, const QString& substituta)
 {
-    thread_local FonteDesenho f;
-    return f;
+    thread_local std::deque<FonteDesenho> fontes;
+    for (FonteDesenho& d : fontes)
+        if (d.serve(i, substituta))
+            return d;
+    if (fontes.size() >= 16)
+        fontes.pop_front();
+    return fontes.emplace_back(i, substituta);
 }
 
 } // namespace
@@ -79,9 +96,8 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRe
     pintor.setRenderHint(QPainter::Antialiasing, true);
     pintor.setRenderHint(QPainter::TextAntialiasing, true);
     pintor.setPen(Qt::black);
-    FonteDesenho& fd = fonteDesenho();
+    FonteDesenho* fd = nullptr;
     const ItemRelatorio* ultimo = nullptr;
-    bool fontePosta = false;
     for (const ItemColocado& c : pagina.itens) {
         const ItemRelatorio& i = *c.item;
         if (i.tipo == ItemRelatorio::Tipo::Linha) {
@@ -91,20 +107,19 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRe
         if (c.texto.isEmpty())
             continue;
         if (&i != ultimo) {
-            const QFont f = FonteItem(i, relatorio.fonteSubstituta);
-            if (!fontePosta || !(f == fd.fonte)) {
-                fd.usar(f);
-                pintor.setFont(fd.fonte);
-                fontePosta = true;
+            FonteDesenho& nova = fonteDesenho(i, relatorio.fonteSubstituta);
+            if (&nova != fd) {
+                fd = &nova;
+                pintor.setFont(fd->fonte);
             }
             ultimo = &i;
         }
-        const QString texto = QuebrarPalavrasLongas(TextoDesenho(c.texto), fd.metricas,
+        const QString texto = QuebrarPalavrasLongas(TextoDesenho(c.texto), fd->metricas,
                                                     qMax(1, i.largura - 2 * i.recuo));
         if (i.recuo > 0) {
             // Text past its rectangle would reach the edge it must keep off: cut it.
             const QRect dentro = c.retangulo.adjusted(i.recuo, i.recuo, -i.recuo, -i.recuo);
-            if (fd.cabe(texto, dentro)) {
+            if (fd->cabe(texto, dentro)) {
                 pintor.drawText(dentro, OpcoesTexto(i), texto);
                 continue;
             }
