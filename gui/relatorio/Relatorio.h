@@ -107,7 +107,8 @@ public:
     virtual bool Proximo(QVector<QVariant>& campos) = 0;
 };
 
-// Where a report's records come from: each layout opens its own reader.
+// Where a report's records come from: each layout opens its own reader, the preview's
+// count in a worker thread, so `abrir` and its readers must not share unguarded state.
 struct FonteRelatorio {
     QStringList colunas;
     std::function<std::unique_ptr<LeitorRelatorio>()> abrir;
