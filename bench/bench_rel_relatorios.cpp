@@ -2,7 +2,7 @@
 // the sample base of the admin tool (folded names filled as the registry fills them),
 // the selection read a page at a time, PDF export and the preview's first page. Each
 // case runs in a process of its own, so its peak memory (getrusage) is its own. The
-// reference is a bare QPdfWriter drawing the same pages, read back from a file.
+// reference is a bare QPdfWriter drawing the same pages, timed while it draws.
 // Usage: bench_rel_relatorios [N] [report:mode ...], e.g. "etiquetas:pdf
 // listagem:visualizacao"; without cases every report runs in every mode.
 
@@ -17,7 +17,6 @@
 #include "relatorios/modListagem.h"
 
 #include <QApplication>
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -48,56 +47,48 @@ std::shared_ptr<Relatorio> montar(const QString& qual)
     return MontarRelatorioListagem(FonteListagem(todos), QStringLiteral("Nome da Sua Empresa"));
 }
 
-// The pages laid out once, written item by item for the reference to draw.
-int gravarPaginas(const Relatorio& r, const QString& arquivo)
+// The reference: every page laid out by the engine, then drawn item by item by a bare
+// QPdfWriter; only the drawing is timed (the fonts made beforehand), so neither the
+// reading nor the layout counts, and no page is kept.
+int referencia(const Relatorio& r, const QString& pdf, qint64* ms)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly))
-        return 0;
-    QDataStream s(&f);
-    PaginadorRelatorio p(r);
-    PaginaRelatorio pg;
-    int n = 0;
-    while (p.Proxima(pg)) {
-        s << qint32(pg.itens.size());
-        for (const ItemColocado& c : pg.itens)
-            s << bool(c.item->tipo == ItemRelatorio::Tipo::Linha) << c.retangulo
-              << FonteItem(*c.item, r.fonteSubstituta) << qint32(OpcoesTexto(*c.item)) << c.texto;
-        ++n;
-    }
-    return n;
-}
-
-void referencia(const Relatorio& r, const QString& paginas, const QString& pdf)
-{
-    QFile f(paginas);
-    f.open(QIODevice::ReadOnly);
-    QDataStream s(&f);
+    PaginadorRelatorio paginador(r);
+    paginador.Contar();
+    QElapsedTimer t;
+    qint64 ns = 0;
+    t.start();
     QPdfWriter w(pdf);
     w.setResolution(1200);
     w.setPageLayout(QPageLayout(r.papel, QPageLayout::Portrait, QMarginsF()));
     QPainter p(&w);
     EscalaTwips(p, 1200);
-    for (bool primeira = true; !s.atEnd(); primeira = false) {
-        if (!primeira)
+    ns += t.nsecsElapsed();
+    PaginaRelatorio pg;
+    QVector<QFont> fontes;
+    int n = 0;
+    for (; paginador.Proxima(pg); ++n) {
+        fontes.resize(pg.itens.size());
+        for (int k = 0; k < pg.itens.size(); ++k)
+            fontes[k] = FonteItem(*pg.itens[k].item, r.fonteSubstituta);
+        t.restart();
+        if (n > 0)
             w.newPage();
-        qint32 itens = 0;
-        s >> itens;
-        for (int k = 0; k < itens; ++k) {
-            bool linha;
-            QRect ret;
-            QFont fonte;
-            qint32 opcoes;
-            QString texto;
-            s >> linha >> ret >> fonte >> opcoes >> texto;
-            if (linha) {
-                p.fillRect(ret, Qt::black);
-            } else if (!texto.isEmpty()) {
-                p.setFont(fonte);
-                p.drawText(ret, opcoes, TextoDesenho(texto));
+        for (int k = 0; k < pg.itens.size(); ++k) {
+            const ItemColocado& c = pg.itens[k];
+            if (c.item->tipo == ItemRelatorio::Tipo::Linha) {
+                p.fillRect(c.retangulo, Qt::black);
+            } else if (!c.texto.isEmpty()) {
+                p.setFont(fontes[k]);
+                p.drawText(c.retangulo, OpcoesTexto(*c.item), TextoDesenho(c.texto));
             }
         }
+        ns += t.nsecsElapsed();
     }
+    t.restart();
+    p.end();
+    ns += t.nsecsElapsed();
+    *ms = ns / 1000000;
+    return n;
 }
 
 // One case in this process; prints one line.
@@ -115,15 +106,15 @@ int caso(const QString& qual, const QString& modo, const QString& dir)
         std::printf("%-9s pdf                    %8lld ms  %6d páginas  pico %7ld KB  (%lld KB)\n",
                     qPrintable(qual), (long long)t.elapsed(), paginas, picoKb(),
                     (long long)(QFileInfo(arq).size() / 1024));
+        QFile::remove(arq); // a long run's PDFs add up on the disk
     } else if (modo == QStringLiteral("referencia")) {
         auto r = montar(qual);
-        const QString paginas = dir + QStringLiteral("/") + qual + QStringLiteral(".paginas");
-        const int n = gravarPaginas(*r, paginas);
-        t.restart();
-        referencia(*r, paginas, dir + QStringLiteral("/") + qual + QStringLiteral("-ref.pdf"));
+        qint64 ms = 0;
+        const QString arq = dir + QStringLiteral("/") + qual + QStringLiteral("-ref.pdf");
+        const int n = referencia(*r, arq, &ms);
         std::printf("%-9s QPdfWriter puro        %8lld ms  %6d páginas  pico %7ld KB\n",
-                    qPrintable(qual), (long long)t.elapsed(), n, picoKb());
-        QFile::remove(paginas);
+                    qPrintable(qual), (long long)ms, n, picoKb());
+        QFile::remove(arq);
     } else {
         auto* v = new VisualizacaoRelatorio(montar(qual));
         v->Mostrar();
