@@ -48,9 +48,9 @@ struct FonteDesenho {
                familia == (substituta.isEmpty() ? i.fonte : substituta);
     }
 
-    // Every line is plain Latin-1 narrower than the box (kerning is off, so advances add
-    // up) and the lines are no taller than it: nothing would reach a clip at its edges.
-    bool cabe(const QString& texto, const QRectF& caixa)
+    // The number of lines when every line is plain Latin-1 narrower than `largura`
+    // (kerning is off, so advances add up); -1 otherwise.
+    int linhasQueCabem(const QString& texto, qreal largura)
     {
         if (!medida) {
             for (int c = 0; c < 256; ++c)
@@ -59,7 +59,7 @@ struct FonteDesenho {
         }
         int linhas = 1;
         qreal x = 0;
-        const qreal limite = caixa.width() * 0.98;
+        const qreal limite = largura * 0.98;
         for (const QChar c : texto) {
             if (c == u'\n') {
                 ++linhas;
@@ -67,12 +67,12 @@ struct FonteDesenho {
                 continue;
             }
             if (c.unicode() > 255)
-                return false;
+                return -1;
             x += avancos[c.unicode()];
             if (x > limite)
-                return false;
+                return -1;
         }
-        return linhas * metricas.lineSpacing() <= caixa.height();
+        return linhas;
     }
 };
 
@@ -114,12 +114,18 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRe
             }
             ultimo = &i;
         }
-        const QString texto = QuebrarPalavrasLongas(TextoDesenho(c.texto), fd->metricas,
-                                                    qMax(1, i.largura - 2 * i.recuo));
+        // Lines that fit have no word to break: measuring each word costs as much as
+        // drawing it.
+        const int largura = qMax(1, i.largura - 2 * i.recuo);
+        QString texto = TextoDesenho(c.texto);
+        const int linhas = fd->linhasQueCabem(texto, largura);
+        if (linhas < 0)
+            texto = QuebrarPalavrasLongas(texto, fd->metricas, largura);
         if (i.recuo > 0) {
-            // Text past its rectangle would reach the edge it must keep off: cut it.
+            // Text past its rectangle would reach the edge it must keep off: cut it,
+            // unless every line lies inside.
             const QRect dentro = c.retangulo.adjusted(i.recuo, i.recuo, -i.recuo, -i.recuo);
-            if (fd->cabe(texto, dentro)) {
+            if (linhas > 0 && linhas * fd->metricas.lineSpacing() <= dentro.height()) {
                 pintor.drawText(dentro, OpcoesTexto(i), texto);
                 continue;
             }
