@@ -2,9 +2,13 @@
 // the sample base of the admin tool (folded names filled as the registry fills them),
 // the selection read a page at a time, PDF export and the preview's first page. Each
 // case runs in a process of its own, so its peak memory (getrusage) is its own. The
-// reference is a bare QPdfWriter drawing the same pages, read back from a file.
+// reference is a bare QPdfWriter drawing the same pages, timed while it draws.
+// Usage: bench_rel_relatorios [N] [report:mode ...], e.g. "etiquetas:pdf
+// listagem:visualizacao"; without cases every report runs in every mode.
 
 #include "SuporteTestes.h"
+
+#include "modIdioma.h"
 
 #include "modDados.h"
 #include "relatorio/DesenhoRelatorio.h"
@@ -13,7 +17,6 @@
 #include "relatorios/modListagem.h"
 
 #include <QApplication>
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -44,56 +47,48 @@ std::shared_ptr<Relatorio> montar(const QString& qual)
     return MontarRelatorioListagem(FonteListagem(todos), QStringLiteral("Nome da Sua Empresa"));
 }
 
-// The pages laid out once, written item by item for the reference to draw.
-int gravarPaginas(const Relatorio& r, const QString& arquivo)
+// The reference: every page laid out by the engine, then drawn item by item by a bare
+// QPdfWriter; only the drawing is timed (the fonts made beforehand), so neither the
+// reading nor the layout counts, and no page is kept.
+int referencia(const Relatorio& r, const QString& pdf, qint64* ms)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly))
-        return 0;
-    QDataStream s(&f);
-    PaginadorRelatorio p(r);
-    PaginaRelatorio pg;
-    int n = 0;
-    while (p.Proxima(pg)) {
-        s << qint32(pg.itens.size());
-        for (const ItemColocado& c : pg.itens)
-            s << bool(c.item->tipo == ItemRelatorio::Tipo::Linha) << c.retangulo
-              << FonteItem(*c.item, r.fonteSubstituta) << qint32(OpcoesTexto(*c.item)) << c.texto;
-        ++n;
-    }
-    return n;
-}
-
-void referencia(const Relatorio& r, const QString& paginas, const QString& pdf)
-{
-    QFile f(paginas);
-    f.open(QIODevice::ReadOnly);
-    QDataStream s(&f);
+    PaginadorRelatorio paginador(r);
+    paginador.Contar();
+    QElapsedTimer t;
+    qint64 ns = 0;
+    t.start();
     QPdfWriter w(pdf);
     w.setResolution(1200);
     w.setPageLayout(QPageLayout(r.papel, QPageLayout::Portrait, QMarginsF()));
     QPainter p(&w);
     EscalaTwips(p, 1200);
-    for (bool primeira = true; !s.atEnd(); primeira = false) {
-        if (!primeira)
+    ns += t.nsecsElapsed();
+    PaginaRelatorio pg;
+    QVector<QFont> fontes;
+    int n = 0;
+    for (; paginador.Proxima(pg); ++n) {
+        fontes.resize(pg.itens.size());
+        for (int k = 0; k < pg.itens.size(); ++k)
+            fontes[k] = FonteItem(*pg.itens[k].item, r.fonteSubstituta);
+        t.restart();
+        if (n > 0)
             w.newPage();
-        qint32 itens = 0;
-        s >> itens;
-        for (int k = 0; k < itens; ++k) {
-            bool linha;
-            QRect ret;
-            QFont fonte;
-            qint32 opcoes;
-            QString texto;
-            s >> linha >> ret >> fonte >> opcoes >> texto;
-            if (linha) {
-                p.fillRect(ret, Qt::black);
-            } else if (!texto.isEmpty()) {
-                p.setFont(fonte);
-                p.drawText(ret, opcoes, TextoDesenho(texto));
+        for (int k = 0; k < pg.itens.size(); ++k) {
+            const ItemColocado& c = pg.itens[k];
+            if (c.item->tipo == ItemRelatorio::Tipo::Linha) {
+                p.fillRect(c.retangulo, Qt::black);
+            } else if (!c.texto.isEmpty()) {
+                p.setFont(fontes[k]);
+                p.drawText(c.retangulo, OpcoesTexto(*c.item), TextoDesenho(c.texto));
             }
         }
+        ns += t.nsecsElapsed();
     }
+    t.restart();
+    p.end();
+    ns += t.nsecsElapsed();
+    *ms = ns / 1000000;
+    return n;
 }
 
 // One case in this process; prints one line.
@@ -111,29 +106,33 @@ int caso(const QString& qual, const QString& modo, const QString& dir)
         std::printf("%-9s pdf                    %8lld ms  %6d páginas  pico %7ld KB  (%lld KB)\n",
                     qPrintable(qual), (long long)t.elapsed(), paginas, picoKb(),
                     (long long)(QFileInfo(arq).size() / 1024));
+        QFile::remove(arq); // a long run's PDFs add up on the disk
     } else if (modo == QStringLiteral("referencia")) {
         auto r = montar(qual);
-        const QString paginas = dir + QStringLiteral("/") + qual + QStringLiteral(".paginas");
-        const int n = gravarPaginas(*r, paginas);
-        t.restart();
-        referencia(*r, paginas, dir + QStringLiteral("/") + qual + QStringLiteral("-ref.pdf"));
+        qint64 ms = 0;
+        const QString arq = dir + QStringLiteral("/") + qual + QStringLiteral("-ref.pdf");
+        const int n = referencia(*r, arq, &ms);
         std::printf("%-9s QPdfWriter puro        %8lld ms  %6d páginas  pico %7ld KB\n",
-                    qPrintable(qual), (long long)t.elapsed(), n, picoKb());
-        QFile::remove(paginas);
+                    qPrintable(qual), (long long)ms, n, picoKb());
+        QFile::remove(arq);
     } else {
         auto* v = new VisualizacaoRelatorio(montar(qual));
         v->Mostrar();
         while (v->Vista()->PaginasDesenhadas() == 0 && t.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const qint64 primeira = t.elapsed();
+        // The total comes from the count, which may go on after the first page shows.
+        while (v->Contando() && t.elapsed() < 3600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 contadas = t.elapsed();
         v->Vista()->IrPara(v->Paginas() - 1);
         const int antes = v->Vista()->PaginasDesenhadas();
-        while (v->Vista()->PaginasDesenhadas() == antes && t.elapsed() < 120000)
+        while (v->Vista()->PaginasDesenhadas() == antes && t.elapsed() < 3600000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::printf("%-9s visualização 1ª página %8lld ms  última %6lld ms  %6d páginas  pico "
-                    "%7ld KB\n",
-                    qPrintable(qual), (long long)primeira, (long long)(t.elapsed() - primeira),
-                    v->Paginas(), picoKb());
+        std::printf("%-9s visualização 1ª página %8lld ms  total %6lld ms  última %6lld ms  %6d "
+                    "páginas  pico %7ld KB\n",
+                    qPrintable(qual), (long long)primeira, (long long)contadas,
+                    (long long)(t.elapsed() - contadas), v->Paginas(), picoKb());
         delete v;
     }
     return 0;
@@ -146,6 +145,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InstalarTraducaoQt(app);
     const QStringList args = app.arguments();
     if (args.size() == 5 && args[1] == QStringLiteral("--caso"))
         return caso(args[2], args[3], args[4]);
@@ -164,13 +164,21 @@ int main(int argc, char** argv)
     }
     std::printf("%d clientes (norvelta-admin criar-base --exemplo, %lld ms), %d núcleos\n", n,
                 (long long)t.elapsed(), QThread::idealThreadCount());
-    for (const char* qual : {"etiquetas", "listagem"})
-        for (const char* modo : {"referencia", "pdf", "visualizacao"}) {
-            QProcess p;
-            p.setProcessChannelMode(QProcess::ForwardedChannels);
-            p.start(app.applicationFilePath(), {QStringLiteral("--caso"), QLatin1String(qual),
-                                                QLatin1String(modo), inst.banco()});
-            p.waitForFinished(-1);
-        }
+    std::fflush(stdout);
+    QStringList casos = args.mid(2);
+    if (casos.isEmpty())
+        for (const char* qual : {"etiquetas", "listagem"})
+            for (const char* modo : {"referencia", "pdf", "visualizacao"})
+                casos << QLatin1String(qual) + QLatin1Char(':') + QLatin1String(modo);
+    for (const QString& c : casos) {
+        const QStringList partes = c.split(QLatin1Char(':'));
+        if (partes.size() != 2)
+            continue;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(app.applicationFilePath(),
+                {QStringLiteral("--caso"), partes[0], partes[1], inst.banco()});
+        p.waitForFinished(-1);
+    }
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -537,24 +538,31 @@ private:
 };
 
 // Hourglass while the call runs; pending window messages processed once before and
-// once after. The pointer comes back even when the call fails.
+// once after. The pointer comes back even when the call fails. A call from a worker
+// thread (a report counting its pages while its preview is used) leaves both alone.
 class Ampulheta
 {
 public:
     Ampulheta()
     {
-        if (QCoreApplication::instance() && !SemMensagensPendentes::Ativo())
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread())
+            return;
+        m_ocupado.emplace();
+        if (app && !SemMensagensPendentes::Ativo())
             QCoreApplication::processEvents();
     }
     ~Ampulheta()
     {
-        m_ocupado.Desligar();
+        if (!m_ocupado)
+            return;
+        m_ocupado->Desligar();
         if (QCoreApplication::instance() && !SemMensagensPendentes::Ativo())
             QCoreApplication::processEvents();
     }
 
 private:
-    Ocupado m_ocupado;
+    std::optional<Ocupado> m_ocupado;
 };
 
 QVariant valorColuna(sqlite3_stmt* st, int i)

@@ -5,6 +5,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <array>
+#include <deque>
 
 void EscalaTwips(QPainter& pintor, double dpi)
 {
@@ -19,14 +21,83 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const Paginaca
     DesenharPagina(pintor, relatorio, paginacao.paginas[pagina]);
 }
 
+namespace
+{
+
+// A font the drawing uses, with its metrics, kept across pages: building and resolving
+// a font for every label costs more than drawing it.
+struct FonteDesenho {
+    // What FonteItem makes the font from.
+    QString familia;
+    double tamanho;
+    bool negrito;
+    bool italico;
+    QFont fonte;
+    QFontMetricsF metricas{QFont()};
+    std::array<qreal, 256> avancos{};
+    bool medida = false; // avancos filled
+
+    FonteDesenho(const ItemRelatorio& i, const QString& substituta)
+        : familia(substituta.isEmpty() ? i.fonte : substituta), tamanho(i.tamanho),
+          negrito(i.negrito), italico(i.italico), fonte(FonteItem(i, substituta)), metricas(fonte)
+    {
+    }
+    bool serve(const ItemRelatorio& i, const QString& substituta) const
+    {
+        return tamanho == i.tamanho && negrito == i.negrito && italico == i.italico &&
+               familia == (substituta.isEmpty() ? i.fonte : substituta);
+    }
+
+    // The number of lines when every line is plain Latin-1 narrower than `largura`
+    // (kerning is off, so advances add up); -1 otherwise.
+    int linhasQueCabem(const QString& texto, qreal largura)
+    {
+        if (!medida) {
+            for (int c = 0; c < 256; ++c)
+                avancos[c] = metricas.horizontalAdvance(QChar(c));
+            medida = true;
+        }
+        int linhas = 1;
+        qreal x = 0;
+        const qreal limite = largura * 0.98;
+        for (const QChar c : texto) {
+            if (c == u'\n') {
+                ++linhas;
+                x = 0;
+                continue;
+            }
+            if (c.unicode() > 255)
+                return -1;
+            x += avancos[c.unicode()];
+            if (x > limite)
+                return -1;
+        }
+        return linhas;
+    }
+};
+
+// The few fonts of a report (captions, values, titles), per thread.
+FonteDesenho& fonteDesenho(const ItemRelatorio& i, const QString& substituta)
+{
+    thread_local std::deque<FonteDesenho> fontes;
+    for (FonteDesenho& d : fontes)
+        if (d.serve(i, substituta))
+            return d;
+    if (fontes.size() >= 16)
+        fontes.pop_front();
+    return fontes.emplace_back(i, substituta);
+}
+
+} // namespace
+
 void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRelatorio& pagina)
 {
     pintor.save();
     pintor.setRenderHint(QPainter::Antialiasing, true);
     pintor.setRenderHint(QPainter::TextAntialiasing, true);
     pintor.setPen(Qt::black);
+    FonteDesenho* fd = nullptr;
     const ItemRelatorio* ultimo = nullptr;
-    QFontMetricsF metricas{QFont()};
     for (const ItemColocado& c : pagina.itens) {
         const ItemRelatorio& i = *c.item;
         if (i.tipo == ItemRelatorio::Tipo::Linha) {
@@ -36,16 +107,28 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRe
         if (c.texto.isEmpty())
             continue;
         if (&i != ultimo) {
-            const QFont f = FonteItem(i, relatorio.fonteSubstituta);
-            pintor.setFont(f);
-            metricas = QFontMetricsF(f);
+            FonteDesenho& nova = fonteDesenho(i, relatorio.fonteSubstituta);
+            if (&nova != fd) {
+                fd = &nova;
+                pintor.setFont(fd->fonte);
+            }
             ultimo = &i;
         }
-        const QString texto = QuebrarPalavrasLongas(TextoDesenho(c.texto), metricas,
-                                                    qMax(1, i.largura - 2 * i.recuo));
+        // Lines that fit have no word to break: measuring each word costs as much as
+        // drawing it.
+        const int largura = qMax(1, i.largura - 2 * i.recuo);
+        QString texto = TextoDesenho(c.texto);
+        const int linhas = fd->linhasQueCabem(texto, largura);
+        if (linhas < 0)
+            texto = QuebrarPalavrasLongas(texto, fd->metricas, largura);
         if (i.recuo > 0) {
-            // Text past its rectangle would reach the edge it must keep off: cut it.
+            // Text past its rectangle would reach the edge it must keep off: cut it,
+            // unless every line lies inside.
             const QRect dentro = c.retangulo.adjusted(i.recuo, i.recuo, -i.recuo, -i.recuo);
+            if (linhas > 0 && linhas * fd->metricas.lineSpacing() <= dentro.height()) {
+                pintor.drawText(dentro, OpcoesTexto(i), texto);
+                continue;
+            }
             pintor.save();
             pintor.setClipRect(dentro, Qt::IntersectClip);
             pintor.drawText(dentro, OpcoesTexto(i), texto);

@@ -255,7 +255,8 @@ struct PaginadorRelatorio::Estado {
     QVariant m_posAntes;     // reader position before the record being placed
     int m_proxima = 0;       // page Proxima gives next
     int m_total = -1;
-    int m_porPagina = 0; // records per page when every page holds the same count
+    int m_porPagina = 0;   // records per page when every page holds the same count
+    bool m_adiado = false; // pages before the count, which comes from elsewhere
     QVector<Marco> m_marcos;
 
     explicit Estado(const Relatorio& r) : m_r(r), m_papel(r.TamanhoPapel())
@@ -359,7 +360,7 @@ struct PaginadorRelatorio::Estado {
         return true;
     }
 
-    int contar()
+    int contar(std::stop_token parar = {})
     {
         if (m_total >= 0)
             return m_total;
@@ -373,17 +374,21 @@ struct PaginadorRelatorio::Estado {
         m_contando = true;
         int paginas = 0;
         PaginaRelatorio descarte;
-        while (proxima(descarte))
+        while (!parar.stop_requested() && proxima(descarte))
             ++paginas;
         m_contando = false;
+        if (parar.stop_requested()) {
+            m_marcos.clear();
+            reiniciar();
+            return -1;
+        }
         m_total = qMax(1, paginas);
+        m_adiado = false;
         reiniciar();
         return m_total;
     }
 
-    // Fixed-height records without report header or footer: the count of records
-    // gives the pages, and page n starts with record n times the records per page.
-    bool contagemDireta()
+    bool direta() const
     {
         const Relatorio& r = m_r;
         if (!r.Fonte().contar || !r.cabecalhoRelatorio.Vazia() || !r.rodapeRelatorio.Vazia() ||
@@ -392,6 +397,16 @@ struct PaginadorRelatorio::Estado {
         for (const ItemRelatorio& i : r.detalhe.itens)
             if (i.cresce)
                 return false;
+        return true;
+    }
+
+    // Fixed-height records without report header or footer: the count of records
+    // gives the pages, and page n starts with record n times the records per page.
+    bool contagemDireta()
+    {
+        const Relatorio& r = m_r;
+        if (!direta())
+            return false;
         const int livre = m_limite - m_topo - r.cabecalhoPagina.altura;
         m_porPagina = qMax(1, livre / r.detalhe.altura);
         const int n = r.Fonte().contar();
@@ -401,6 +416,15 @@ struct PaginadorRelatorio::Estado {
 
     bool pagina(int n, PaginaRelatorio& pagina)
     {
+        if (m_total < 0 && m_adiado) {
+            // No restart points yet: in order from the first page.
+            if (n < m_proxima)
+                reiniciar();
+            while (proxima(pagina))
+                if (m_proxima - 1 == n)
+                    return true;
+            return false;
+        }
         contar();
         if (n < 0 || n >= m_total)
             return false;
@@ -424,7 +448,7 @@ struct PaginadorRelatorio::Estado {
     QString codigos(QString t, int pagina, int total) const
     {
         t.replace(QStringLiteral("%p"), QString::number(pagina));
-        t.replace(QStringLiteral("%P"), QString::number(total));
+        t.replace(QStringLiteral("%P"), total < 0 ? QStringLiteral("…") : QString::number(total));
         t.replace(QStringLiteral("%d"), m_textoData);
         return t;
     }
@@ -744,9 +768,55 @@ int PaginadorRelatorio::Contar()
     return d->contar();
 }
 
+int PaginadorRelatorio::Contar(std::stop_token parar)
+{
+    return d->contar(std::move(parar));
+}
+
+int PaginadorRelatorio::Total() const
+{
+    return d->m_total;
+}
+
+bool PaginadorRelatorio::ContagemImediata() const
+{
+    return d->m_total >= 0 || d->direta();
+}
+
+void PaginadorRelatorio::AdiarContagem()
+{
+    if (d->m_total < 0)
+        d->m_adiado = true;
+}
+
+struct PaginadorRelatorio::Contagem {
+    const Relatorio* relatorio;
+    int total;
+    int porPagina;
+    QVector<Estado::Marco> marcos;
+};
+
+std::shared_ptr<const PaginadorRelatorio::Contagem> PaginadorRelatorio::ResultadoContagem() const
+{
+    if (d->m_total < 0)
+        return nullptr;
+    return std::make_shared<const Contagem>(
+        Contagem{&d->m_r, d->m_total, d->m_porPagina, d->m_marcos});
+}
+
+void PaginadorRelatorio::AdotarContagem(const std::shared_ptr<const Contagem>& contagem)
+{
+    if (!contagem || contagem->relatorio != &d->m_r)
+        return;
+    d->m_total = contagem->total;
+    d->m_marcos = contagem->marcos;
+    d->m_porPagina = contagem->porPagina;
+    d->m_adiado = false;
+}
+
 bool PaginadorRelatorio::Proxima(PaginaRelatorio& pagina)
 {
-    if (d->m_total < 0) {
+    if (d->m_total < 0 && !d->m_adiado) {
         const int seguinte = d->m_proxima;
         d->contar();
         if (seguinte > 0)

@@ -20,6 +20,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 // One item of a section.
 struct ItemRelatorio {
@@ -106,7 +107,8 @@ public:
     virtual bool Proximo(QVector<QVariant>& campos) = 0;
 };
 
-// Where a report's records come from: each layout opens its own reader.
+// Where a report's records come from: each layout opens its own reader, the preview's
+// count in a worker thread, so `abrir` and its readers must not share unguarded state.
 struct FonteRelatorio {
     QStringList colunas;
     std::function<std::unique_ptr<LeitorRelatorio>()> abrir;
@@ -157,7 +159,8 @@ private:
 
 // Lays a report out one page at a time. The number of pages ("%P") is counted first
 // by a pass that keeps no page; restart points noted on the way let any page be laid
-// out again without starting over. The report must outlive the paginator.
+// out again without starting over. The report must outlive the paginator. One
+// paginator is used by one thread at a time; several may lay out one report at once.
 class PaginadorRelatorio
 {
 public:
@@ -169,6 +172,20 @@ public:
 
     // The number of pages; counted once.
     int Contar();
+    // The same, given up (returning -1, nothing counted) once `parar` asks for it.
+    int Contar(std::stop_token parar);
+    // The number of pages, -1 while not counted.
+    int Total() const;
+    // True when Contar needs no layout pass (fixed-height records, or counted already).
+    bool ContagemImediata() const;
+    // Until AdotarContagem, pages are laid out in order without the count, "%P" shown as
+    // "…": the count runs elsewhere meanwhile.
+    void AdiarContagem();
+    // What the count found (the total and the restart points), for another paginator of
+    // the same report, in any thread; null before the count.
+    struct Contagem;
+    std::shared_ptr<const Contagem> ResultadoContagem() const;
+    void AdotarContagem(const std::shared_ptr<const Contagem>& contagem);
     // The next page in order, from the first; false after the last.
     bool Proxima(PaginaRelatorio& pagina);
     // Page n (0-based); false when there is no such page.

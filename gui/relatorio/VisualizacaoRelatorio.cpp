@@ -23,6 +23,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 
 namespace
 {
@@ -44,6 +48,10 @@ QIcon icone(const char* nome)
 constexpr double ZoomMinimo = 0.1;
 constexpr double ZoomMaximo = 8.0;
 constexpr int CacheKb = 48 * 1024;
+// A count this quick is waited for: the total shows at once instead of "…".
+constexpr auto EsperaContagem = std::chrono::milliseconds(200);
+const QString TextoContagemFalhou =
+    QStringLiteral("Não foi possível contar as páginas do relatório.");
 
 } // namespace
 
@@ -72,6 +80,14 @@ int VistaPaginas::PaginaAtual() const
 {
     const int y = verticalScrollBar()->value() + viewport()->height() / 3;
     return qBound(0, y / passo(), m_paginas - 1);
+}
+
+void VistaPaginas::DefinirPaginas(int paginas)
+{
+    m_paginas = qMax(1, paginas);
+    m_imagens.clear();
+    atualizarBarras();
+    viewport()->update();
 }
 
 void VistaPaginas::DefinirZoom(double zoom)
@@ -204,12 +220,68 @@ void VistaPaginas::paintEvent(QPaintEvent*)
 
 // --- VisualizacaoRelatorio -----------------------------------------------------------
 
+// What the counting thread hands back.
+struct VisualizacaoRelatorio::Contagem {
+    std::mutex trava;
+    std::condition_variable pronta;
+    bool terminou = false;
+    std::shared_ptr<const PaginadorRelatorio::Contagem> resultado; // null: given up
+    std::exception_ptr falha;
+};
+
 VisualizacaoRelatorio::VisualizacaoRelatorio(std::shared_ptr<const Relatorio> relatorio,
                                              QWidget* parent)
     : QDialog(parent), m_relatorio(std::move(relatorio)), m_impressora(QPrinter::HighResolution)
 {
     m_paginador = std::make_unique<PaginadorRelatorio>(*m_relatorio);
-    m_paginas = m_paginador->Contar();
+    if (m_paginador->ContagemImediata()) {
+        m_paginas = m_paginador->Contar();
+    } else {
+        // A paginator of its own, so its reader opens its own connections.
+        m_contagem = std::make_shared<Contagem>();
+        m_contador = std::jthread([this, r = m_relatorio, c = m_contagem](std::stop_token parar) {
+            std::shared_ptr<const PaginadorRelatorio::Contagem> resultado;
+            std::exception_ptr falha;
+            try {
+                // Made and dropped here: its fonts belong to this thread.
+                PaginadorRelatorio p(*r);
+                p.Contar(parar);
+                resultado = p.ResultadoContagem();
+            } catch (...) {
+                falha = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> l(c->trava);
+                c->resultado = std::move(resultado);
+                c->falha = falha;
+                c->terminou = true;
+            }
+            c->pronta.notify_all();
+            if (!parar.stop_requested())
+                QMetaObject::invokeMethod(
+                    this, [this] { contagemTerminou(); }, Qt::QueuedConnection);
+        });
+        bool terminou = false;
+        {
+            std::unique_lock<std::mutex> l(m_contagem->trava);
+            terminou = m_contagem->pronta.wait_for(l, EsperaContagem,
+                                                   [this] { return m_contagem->terminou; });
+        }
+        if (terminou) {
+            m_contador.join();
+            const std::shared_ptr<Contagem> c = std::move(m_contagem);
+            if (c->falha)
+                std::rethrow_exception(c->falha);
+            if (!c->resultado)
+                throw ErroRelatorio(TextoContagemFalhou);
+            m_paginador->AdotarContagem(c->resultado);
+            m_paginas = m_paginador->Total();
+        } else {
+            m_paginas = -1;
+            m_paginador->AdiarContagem();
+            setCursor(Qt::BusyCursor);
+        }
+    }
     setObjectName(QStringLiteral("VisualizacaoRelatorio"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_relatorio->titulo);
@@ -223,10 +295,75 @@ VisualizacaoRelatorio::VisualizacaoRelatorio(std::shared_ptr<const Relatorio> re
     connect(m_vista, &VistaPaginas::ZoomMudou, this, &VisualizacaoRelatorio::mostrarZoom);
     mostrarPagina(0);
     mostrarZoom(m_vista->Zoom());
+    mostrarTotal();
     resize(800, 600);
 }
 
-VisualizacaoRelatorio::~VisualizacaoRelatorio() = default;
+VisualizacaoRelatorio::~VisualizacaoRelatorio()
+{
+    // The count reads the report and the paginator's layout: it ends before they go.
+    if (m_contador.joinable()) {
+        m_contador.request_stop();
+        m_contador.join();
+    }
+}
+
+void VisualizacaoRelatorio::contagemTerminou()
+{
+    if (!m_contagem)
+        return; // taken already by AguardarContagem
+    if (m_contador.joinable())
+        m_contador.join();
+    const std::shared_ptr<Contagem> c = std::move(m_contagem);
+    unsetCursor();
+    if (c->falha || !c->resultado) {
+        try {
+            if (c->falha)
+                std::rethrow_exception(c->falha);
+            throw ErroRelatorio(TextoContagemFalhou);
+        } catch (...) {
+            Mensagem(TextoErroAtual(), Icone::Erro);
+        }
+        close();
+        return;
+    }
+    m_paginador->AdotarContagem(c->resultado);
+    m_paginas = m_paginador->Total();
+    m_vista->DefinirPaginas(m_paginas);
+    mostrarTotal();
+    emit PaginasContadas(m_paginas);
+}
+
+bool VisualizacaoRelatorio::AguardarContagem()
+{
+    if (m_contagem) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_contador.joinable())
+            m_contador.join();
+        QGuiApplication::restoreOverrideCursor();
+        contagemTerminou();
+    }
+    return m_paginas >= 0;
+}
+
+void VisualizacaoRelatorio::mostrarTotal()
+{
+    const bool contado = m_paginas >= 0;
+    if (contado) {
+        m_total->setText(QStringLiteral(" / %1 ").arg(m_paginas));
+        m_total->setToolTip(QString());
+        if (auto* v = m_numero->findChild<QIntValidator*>())
+            v->setRange(1, m_paginas);
+        m_numero->setMaximumWidth(
+            m_numero->fontMetrics().horizontalAdvance(QString::number(m_paginas)) + 24);
+    } else {
+        m_total->setText(QStringLiteral(" / contando… "));
+        m_total->setToolTip(QStringLiteral(" Contando as páginas do relatório "));
+    }
+    m_numero->setEnabled(contado);
+    for (QAction* a : std::as_const(m_precisamTotal))
+        a->setEnabled(contado);
+}
 
 void VisualizacaoRelatorio::montarBarra()
 {
@@ -265,17 +402,18 @@ void VisualizacaoRelatorio::montarBarra()
     m_numero = new QLineEdit(barra);
     m_numero->setObjectName(QStringLiteral("numeroPagina"));
     m_numero->setAlignment(Qt::AlignRight);
-    m_numero->setValidator(new QIntValidator(1, m_paginas, m_numero));
+    m_numero->setValidator(new QIntValidator(1, qMax(1, m_paginas), m_numero));
     m_numero->setMaximumWidth(
-        m_numero->fontMetrics().horizontalAdvance(QString::number(m_paginas)) + 24);
+        m_numero->fontMetrics().horizontalAdvance(QString::number(qMax(1, m_paginas))) + 24);
     connect(m_numero, &QLineEdit::editingFinished, this,
             [this] { m_vista->IrPara(m_numero->text().toInt() - 1); });
     barra->addWidget(m_numero);
-    m_total = new QLabel(QStringLiteral(" / %1 ").arg(m_paginas), barra);
+    m_total = new QLabel(barra);
     m_total->setObjectName(QStringLiteral("totalPaginas"));
     barra->addWidget(m_total);
-    acao("go-next", "Next page", [this] { m_vista->IrPara(m_vista->PaginaAtual() + 1); });
-    acao("go-last", "Last page", [this] { m_vista->IrPara(m_paginas - 1); });
+    m_precisamTotal << acao("go-next", "Next page", [this] {
+        m_vista->IrPara(m_vista->PaginaAtual() + 1);
+    }) << acao("go-last", "Last page", [this] { m_vista->IrPara(m_paginas - 1); });
     barra->addSeparator();
     m_imprimir = acao("print", "Print", &VisualizacaoRelatorio::Imprimir);
     // Not every icon set has a printer: the button says what it does as well.
@@ -288,6 +426,7 @@ void VisualizacaoRelatorio::montarBarra()
     connect(m_salvarPdf, &QAction::triggered, this, &VisualizacaoRelatorio::SalvarPdf);
     barra->addSeparator();
     barra->addAction(m_salvarPdf);
+    m_precisamTotal << m_imprimir << m_salvarPdf;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -315,6 +454,8 @@ void VisualizacaoRelatorio::Mostrar()
 
 void VisualizacaoRelatorio::Imprimir()
 {
+    if (!AguardarContagem())
+        return;
     QPrintDialog dialogo(&m_impressora, this);
     dialogo.setMinMax(1, m_paginas);
     if (dialogo.exec() != QDialog::Accepted)
@@ -328,6 +469,8 @@ void VisualizacaoRelatorio::Imprimir()
 
 void VisualizacaoRelatorio::SalvarPdf()
 {
+    if (!AguardarContagem())
+        return;
     QString nome = m_relatorio->titulo;
     nome.replace(QLatin1Char('/'), QLatin1Char('-'));
     const QString arquivo = DialogoSalvar(

@@ -1,8 +1,10 @@
 #pragma once
-// The preview of a report: page turning, zoom, printing and "Salvar PDF". The pages are
-// counted first; a page is laid out and drawn only when it comes into view, and the
-// last few drawn are kept, so a report of any length opens at once in little memory.
-// It owns its report, so it outlives the window that opened it.
+// The preview of a report: page turning, zoom, printing and "Salvar PDF". A page is
+// laid out and drawn only when it comes into view, and the last few drawn are kept, so
+// a report of any length opens at once in little memory. A report whose pages take a
+// while to count (growing fields) is counted in a worker thread on its own reader:
+// meanwhile the first page shows with its total as "…", and printing waits for the
+// count. It owns its report, so it outlives the window that opened it.
 
 #include "Relatorio.h"
 
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QPrinter>
 #include <memory>
+#include <thread>
 
 class QAction;
 class QComboBox;
@@ -29,6 +32,8 @@ public:
                  QWidget* parent = nullptr);
 
     int Paginas() const { return m_paginas; }
+    // A new number of pages (the count came): the pages drawn go, their totals changed.
+    void DefinirPaginas(int paginas);
     int PaginaAtual() const; // 0-based: the page at the top of the view
     double Zoom() const { return m_zoom; }
     void DefinirZoom(double zoom); // 1.0: the paper's size at 96 dpi
@@ -78,14 +83,18 @@ class VisualizacaoRelatorio : public QDialog
 {
     Q_OBJECT
 public:
-    // Validates the report and counts its pages (throws ErroRelatorio, before anything
-    // is shown).
+    // Validates the report and starts counting its pages (throws ErroRelatorio, or the
+    // error of a count that fails at once, before anything is shown).
     explicit VisualizacaoRelatorio(std::shared_ptr<const Relatorio> relatorio,
                                    QWidget* parent = nullptr);
     ~VisualizacaoRelatorio() override;
 
     const Relatorio& relatorio() const { return *m_relatorio; }
+    // The number of pages; -1 while they are being counted.
     int Paginas() const { return m_paginas; }
+    bool Contando() const { return m_paginas < 0; }
+    // Waits for the count; false when it failed (the preview is closing then).
+    bool AguardarContagem();
     // Every page laid out at once: meant for checks on small reports.
     Paginacao paginacao() const { return m_relatorio->Paginar(); }
     VistaPaginas* Vista() const { return m_vista; }
@@ -101,7 +110,14 @@ public slots:
     void SalvarPdf();
     void Imprimir();
 
+signals:
+    // The count ended: the exact number of pages.
+    void PaginasContadas(int paginas);
+
 private:
+    struct Contagem;
+    void contagemTerminou();
+    void mostrarTotal();
     void montarBarra();
     void mostrarPagina(int pagina);
     void mostrarZoom(double zoom);
@@ -116,4 +132,7 @@ private:
     QLineEdit* m_numero = nullptr;
     QLabel* m_total = nullptr;
     QComboBox* m_zoom = nullptr;
+    QList<QAction*> m_precisamTotal; // off while counting
+    std::shared_ptr<Contagem> m_contagem;
+    std::jthread m_contador;
 };

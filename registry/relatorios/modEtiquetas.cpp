@@ -7,6 +7,8 @@
 
 #include <QLocale>
 #include <QtMath>
+#include <array>
+#include <cstring>
 
 namespace
 {
@@ -34,9 +36,8 @@ template <class F> QString textoEtiqueta(F campo)
     return texto;
 }
 
-const QStringList ColunasTexto{QStringLiteral("strNome"),   QStringLiteral("strEndereco"),
-                               QStringLiteral("strBairro"), QStringLiteral("strCep"),
-                               QStringLiteral("strCidade"), QStringLiteral("strEstado")};
+constexpr std::array<const char*, 6> ColunasTexto{"strNome", "strEndereco", "strBairro",
+                                                  "strCep",  "strCidade",   "strEstado"};
 
 // Label rows from a customer reader: the first `vazias` positions empty, then the
 // customers two by two, left and right.
@@ -47,8 +48,8 @@ public:
                     int vazias)
         : m_clientes(std::move(clientes)), m_vazias(qMax(0, vazias))
     {
-        for (const QString& c : ColunasTexto)
-            m_indices.insert(c, int(colunas.indexOf(c)));
+        for (std::size_t k = 0; k < ColunasTexto.size(); ++k)
+            m_indices[k] = int(colunas.indexOf(QLatin1String(ColunasTexto[k])));
     }
 
     QVariant Posicao() const override
@@ -86,9 +87,14 @@ public:
                 return lado == 1;
             }
             ++m_posicao;
+            // By position: hashing a column name per field of every label shows in long runs.
             campos[lado] = textoEtiqueta([&](const char* c) {
-                const int i = m_indices.value(QLatin1String(c), -1);
-                return i >= 0 && i < m_campos.size() ? m_campos[i] : QVariant();
+                for (std::size_t k = 0; k < ColunasTexto.size(); ++k)
+                    if (std::strcmp(c, ColunasTexto[k]) == 0) {
+                        const int i = m_indices[k];
+                        return i >= 0 && i < m_campos.size() ? m_campos[i] : QVariant();
+                    }
+                return QVariant();
             });
         }
         return true;
@@ -99,7 +105,7 @@ private:
     int m_vazias;
     int m_posicao = 0; // label positions taken so far
     bool m_fim = false;
-    QHash<QString, int> m_indices;
+    std::array<int, ColunasTexto.size()> m_indices{};
     QVector<QVariant> m_campos;
 };
 

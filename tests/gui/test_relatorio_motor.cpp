@@ -1,14 +1,23 @@
 // The banded report engine: placement, page codes, growing fields, keeping blocks
-// together, rejection of impossible designs, PDF output.
+// together, rejection of impossible designs, PDF output, and the preview that counts
+// the pages of a long report while its first page shows.
 
 #include "SuporteJanelas.h"
 #include "relatorio/DesenhoRelatorio.h"
 #include "relatorio/Relatorio.h"
+#include "relatorio/VisualizacaoRelatorio.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -52,6 +61,82 @@ Relatorio relatorioBase(int registros, const QString& nota = QString())
             {QStringLiteral("Nome %1").arg(i), nota.isEmpty() ? QVariant() : QVariant(nota)});
     r.DefinirDados(dados({QStringLiteral("strNome"), QStringLiteral("strNota")}, linhas));
     return r;
+}
+
+// Holds back the readers of worker threads (the preview's count) until opened; the
+// GUI thread reads at once. Opened with `falhar`, the held readers fail instead; with
+// `semFim`, they never run out of records.
+struct Portao {
+    std::mutex trava;
+    std::condition_variable aberto;
+    bool abertoJa = false;
+    bool falhar = false;
+    bool semFim = false;
+
+    void abrir(bool falha = false)
+    {
+        {
+            std::lock_guard<std::mutex> l(trava);
+            abertoJa = true;
+            falhar = falha;
+        }
+        aberto.notify_all();
+    }
+    void esperar()
+    {
+        std::unique_lock<std::mutex> l(trava);
+        aberto.wait(l, [this] { return abertoJa; });
+        if (falhar)
+            throw ErroBanco(QStringLiteral("Falha simulada na leitura."));
+    }
+};
+
+class LeitorComPortao : public LeitorRelatorio
+{
+public:
+    LeitorComPortao(std::unique_ptr<LeitorRelatorio> leitor, std::shared_ptr<Portao> portao)
+        : m_leitor(std::move(leitor)), m_portao(std::move(portao)),
+          m_fundo(QThread::currentThread() != qApp->thread())
+    {
+    }
+    QVariant Posicao() const override { return m_leitor->Posicao(); }
+    void Retomar(const QVariant& posicao) override { m_leitor->Retomar(posicao); }
+    bool Proximo(QVector<QVariant>& campos) override
+    {
+        if (!m_fundo)
+            return m_leitor->Proximo(campos);
+        m_portao->esperar();
+        if (m_portao->semFim) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            campos = {QStringLiteral("Sem fim"), QVariant()};
+            return true;
+        }
+        return m_leitor->Proximo(campos);
+    }
+
+private:
+    std::unique_ptr<LeitorRelatorio> m_leitor;
+    std::shared_ptr<Portao> m_portao;
+    bool m_fundo;
+};
+
+std::shared_ptr<Relatorio> relatorioComPortao(int registros, std::shared_ptr<Portao> portao)
+{
+    auto r = std::make_shared<Relatorio>(relatorioBase(registros));
+    FonteRelatorio f = r->Fonte();
+    const auto abrir = f.abrir;
+    f.abrir = [abrir, portao] { return std::make_unique<LeitorComPortao>(abrir(), portao); };
+    r->DefinirFonte(f);
+    return r;
+}
+
+int paginasDoPdf(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray c = f.readAll();
+    return int(c.count("/Type /Page\n") + c.count("/Type /Page\r") + c.count("/Type /Page "));
 }
 
 } // namespace
@@ -238,6 +323,156 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             ErroRelatorio,
             EscreverPdf(relatorioBase(1), dir.filePath(QStringLiteral("nao/existe.pdf"))));
+    }
+
+    void paginasAntesDaContagemIguaisAsDeDepois()
+    {
+        // Growing notes: the count needs a layout pass.
+        Relatorio r = relatorioBase(40, QStringLiteral("uma nota"));
+        const Paginacao todas = r.Paginar();
+        QVERIFY(todas.Paginas() >= 3);
+        PaginadorRelatorio contado(r);
+        QVERIFY(!contado.ContagemImediata());
+        PaginadorRelatorio p(r);
+        p.AdiarContagem();
+        PaginaRelatorio pg;
+        QVERIFY(p.Pagina(1, pg));
+        QCOMPARE(p.Total(), -1);
+        auto rodape = [](const PaginaRelatorio& pagina) {
+            for (const ItemColocado& c : pagina.itens)
+                if (c.item->nome == QStringLiteral("paginas"))
+                    return c.texto;
+            return QString();
+        };
+        // The total is not guessed while unknown.
+        QCOMPARE(rodape(pg), QStringLiteral("2 / …"));
+        QVERIFY(p.Pagina(0, pg));
+        QCOMPARE(rodape(pg), QStringLiteral("1 / …"));
+
+        std::shared_ptr<const PaginadorRelatorio::Contagem> resultado;
+        std::thread t([&] {
+            contado.Contar();
+            resultado = contado.ResultadoContagem();
+        });
+        t.join();
+        // A count of another report is not taken.
+        Relatorio outro = relatorioBase(40, QStringLiteral("uma nota"));
+        PaginadorRelatorio p2(outro);
+        p2.AdiarContagem();
+        p2.AdotarContagem(resultado);
+        QCOMPARE(p2.Total(), -1);
+        p.AdotarContagem(resultado);
+        QCOMPARE(p.Total(), todas.Paginas());
+        // Every page, in any order, as the whole layout gives it.
+        for (int n : {todas.Paginas() - 1, 0, 1, todas.Paginas() - 1}) {
+            QVERIFY(p.Pagina(n, pg));
+            const PaginaRelatorio& esperada = todas.paginas[n];
+            QCOMPARE(pg.itens.size(), esperada.itens.size());
+            for (int k = 0; k < pg.itens.size(); ++k) {
+                QCOMPARE(pg.itens[k].item, esperada.itens[k].item);
+                QCOMPARE(pg.itens[k].retangulo, esperada.itens[k].retangulo);
+                QCOMPARE(pg.itens[k].texto, esperada.itens[k].texto);
+            }
+        }
+        QVERIFY(!p.Pagina(todas.Paginas(), pg));
+    }
+
+    void contagemDesistida()
+    {
+        Relatorio r = relatorioBase(40, QStringLiteral("uma nota"));
+        PaginadorRelatorio p(r);
+        std::stop_source parar;
+        parar.request_stop();
+        QCOMPARE(p.Contar(parar.get_token()), -1);
+        QCOMPARE(p.Total(), -1);
+        // Given up, not broken: a later count is whole.
+        QCOMPARE(p.Contar(), r.Paginar().Paginas());
+    }
+
+    void visualizacaoContaNoFundo()
+    {
+        InterfaceRoteirizada ui;
+        auto portao = std::make_shared<Portao>();
+        auto r = relatorioComPortao(40, portao);
+        const int esperado = r->Paginar().Paginas();
+        auto* v = new VisualizacaoRelatorio(r);
+        // The first page shows before the count, its total honestly unknown.
+        QVERIFY(v->Contando());
+        QCOMPARE(v->Paginas(), -1);
+        auto* total = v->findChild<QLabel*>(QStringLiteral("totalPaginas"));
+        QVERIFY(total);
+        QCOMPARE(total->text(), QStringLiteral(" / contando… "));
+        QVERIFY(!v->acaoImprimir()->isEnabled());
+        QVERIFY(!v->acaoSalvarPdf()->isEnabled());
+        v->show();
+        QTRY_VERIFY(v->Vista()->PaginasDesenhadas() > 0);
+        QCOMPARE(v->Vista()->Paginas(), 1);
+
+        const int desenhadas = v->Vista()->PaginasDesenhadas();
+        QSignalSpy contadas(v, &VisualizacaoRelatorio::PaginasContadas);
+        portao->abrir();
+        QTRY_COMPARE(contadas.count(), 1);
+        QCOMPARE(contadas[0][0].toInt(), esperado);
+        QCOMPARE(v->Paginas(), esperado);
+        QCOMPARE(v->Vista()->Paginas(), esperado);
+        QCOMPARE(total->text(), QStringLiteral(" / %1 ").arg(esperado));
+        QVERIFY(v->acaoImprimir()->isEnabled());
+        QVERIFY(v->acaoSalvarPdf()->isEnabled());
+        // The page shown before the count is drawn again with its total.
+        QTRY_VERIFY(v->Vista()->PaginasDesenhadas() > desenhadas);
+        delete v;
+    }
+
+    void pdfDaVisualizacaoEsperaAContagem()
+    {
+        InterfaceRoteirizada ui;
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("listagem.pdf"));
+        auto portao = std::make_shared<Portao>();
+        auto r = relatorioComPortao(40, portao);
+        const int esperado = r->Paginar().Paginas();
+        auto* v = new VisualizacaoRelatorio(r);
+        QVERIFY(v->Contando());
+        ui.arquivos.enqueue(arq);
+        // The count ends while the save waits for it.
+        std::thread abre([portao] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            portao->abrir();
+        });
+        v->SalvarPdf();
+        abre.join();
+        QCOMPARE(v->Paginas(), esperado);
+        QCOMPARE(paginasDoPdf(arq), esperado);
+        delete v;
+    }
+
+    void contagemQueFalhaAvisaEFecha()
+    {
+        InterfaceRoteirizada ui;
+        auto portao = std::make_shared<Portao>();
+        QPointer<VisualizacaoRelatorio> v =
+            new VisualizacaoRelatorio(relatorioComPortao(40, portao));
+        v->show();
+        QVERIFY(v->Contando());
+        portao->abrir(true);
+        QTRY_COMPARE(ui.mensagens().size(), 1);
+        QVERIFY(ui.mensagens()[0].contains(QStringLiteral("Falha simulada na leitura.")));
+        QCOMPARE(ui.eventos[0].icone, Icone::Erro);
+        QTRY_VERIFY(!v || !v->isVisible());
+        delete v.data();
+    }
+
+    void fecharDuranteAContagem()
+    {
+        InterfaceRoteirizada ui;
+        auto portao = std::make_shared<Portao>();
+        portao->semFim = true; // only a stop ends this count
+        auto* v = new VisualizacaoRelatorio(relatorioComPortao(40, portao));
+        portao->abrir();
+        v->show();
+        QTRY_VERIFY(v->Vista()->PaginasDesenhadas() > 0);
+        delete v; // returns: the count gives up
+        QVERIFY(ui.mensagens().isEmpty());
     }
 
     void imagemDaPagina()

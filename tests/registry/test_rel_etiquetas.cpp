@@ -355,13 +355,26 @@ private slots:
         QCOMPARE(TextoEtiqueta(rs), esperado);
     }
 
-    void textoLongeDaBordaDaEtiqueta()
+    void textoLongeDaBordaDaEtiqueta_data()
     {
-        // Text wider and taller than the label still keeps off its edges when drawn.
+        QTest::addColumn<QString>("texto");
         QString cheio;
         for (int i = 0; i < 8; ++i)
             cheio += QStringLiteral("WWWWWW WWWWWWW WWWWWW WWWWWWW WWWWWW\r\n");
-        QVector<QVector<QVariant>> linhas{{cheio, cheio}};
+        // Wider and taller than the label: cut at its inner margin.
+        QTest::newRow("maior que a etiqueta") << cheio;
+        // Fits: drawn without a cut, accents and descenders still inside the margin.
+        QTest::newRow("cabe, com acentos") << QStringLiteral(
+            "ÁGATA ÇÉLIA ÊNIO ÍGOR ÓSCAR ÚRSULA\r\nRua Jequitibá, 1.234 - Jardim Ypê\r\n"
+            "13000-000 / Águas de São Pedro-SP");
+        // One line of a width near the label's own.
+        QTest::newRow("linha justa") << QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    }
+
+    void textoLongeDaBordaDaEtiqueta()
+    {
+        QFETCH(QString, texto);
+        QVector<QVector<QVariant>> linhas{{texto, texto}};
         const auto r = MontarRelatorioEtiquetas(
             RecordSet({QStringLiteral("strDados001"), QStringLiteral("strDados002")}, linhas),
             ModelosFolha()[0].medidas);
