@@ -645,10 +645,8 @@ template <typename Trabalho> auto comEspera(Trabalho&& trabalho)
 
 RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
-    if (ModoServidor()) {
-        Ampulheta a;
-        return Servidor::AbrirRegistros(sql, banco, parametros);
-    }
+    if (ModoServidor())
+        return comEspera([&](Espera&) { return Servidor::AbrirRegistros(sql, banco, parametros); });
     return comEspera([&](Espera& espera) {
         Conexao c(banco, espera);
         Instrucao ins(c, sql, parametros);
@@ -669,10 +667,9 @@ RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVarian
 
 int ExecutarComando(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
-    if (ModoServidor()) {
-        Ampulheta a;
-        return Servidor::ExecutarComando(sql, banco, parametros);
-    }
+    if (ModoServidor())
+        return comEspera(
+            [&](Espera&) { return Servidor::ExecutarComando(sql, banco, parametros); });
     return comEspera([&](Espera& espera) {
         Conexao c(banco, espera);
         // Taking the write lock first lets the busy wait work instead of a deadlock
@@ -691,10 +688,8 @@ int ExecutarComando(const QString& sql, const QString& banco, const QVariantList
 
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
 {
-    if (ModoServidor()) {
-        Ampulheta a;
-        return Servidor::ExecutarTransacao(comandos, banco);
-    }
+    if (ModoServidor())
+        return comEspera([&](Espera&) { return Servidor::ExecutarTransacao(comandos, banco); });
     comEspera([&](Espera& espera) {
         Conexao c(banco, espera);
         c.executar("BEGIN IMMEDIATE");

@@ -51,6 +51,9 @@ struct ApagarResultado {
 using Conn = std::unique_ptr<PGconn, ApagarConexao>;
 using Resultado = std::unique_ptr<PGresult, ApagarResultado>;
 
+// The longest a statement waits for a lock before the data layer's busy wait takes over.
+constexpr int PassoEsperaMs = 250;
+
 // Why a connection was not made, as far as the user can act on it.
 enum class FalhaConexao {
     NaoAlcancado, // nobody answered: stopped server, wrong host or port, or lost on the way
@@ -276,11 +279,12 @@ Conn conectar(const ServidorBanco& s, const QString& esquema)
                                 QStringLiteral(").\r\nCrie-as com \"norvelta-admin criar-base "
                                                "--servidor\"."));
         // Names outside the schema (the folding function, citext) live in public.
-        // A row another workstation holds is waited for as long as a busy file is, then
-        // told as one (0 would mean forever to the server).
-        const QByteArray sql = "SET search_path = " + esquema.toLatin1() +
-                               ", public; SET lock_timeout = " +
-                               QByteArray::number(std::max(1, EsperaBancoSegundos() * 1000));
+        // A row another workstation holds is given up in short steps (0 would mean
+        // forever to the server): the data layer retries them, keeping the windows
+        // painted, for as long as it waits for a busy file, then tells it as one.
+        const QByteArray sql =
+            "SET search_path = " + esquema.toLatin1() + ", public; SET lock_timeout = " +
+            QByteArray::number(std::clamp(EsperaBancoSegundos() * 1000, 1, PassoEsperaMs));
         Resultado r(PQexec(c.get(), sql.constData()));
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             throw erroDoServidor(c.get(), r.get(), s.conexao);

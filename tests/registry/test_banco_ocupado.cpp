@@ -4,6 +4,7 @@
 
 #include "GradeNorvelta.h"
 #include "RegistrosTeste.h"
+#include "ServidorPostgresTeste.h"
 #include "SuporteJanelas.h"
 #include "TravaTeste.h"
 
@@ -13,6 +14,7 @@
 #include "mfrmCliPrincipal.h"
 #include "modDados.h"
 #include "modSistema.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -23,6 +25,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <libpq-fe.h>
+#include <optional>
 #include <thread>
 
 namespace
@@ -50,6 +54,43 @@ protected:
 
 private:
     const InterfaceRoteirizada& m_ui;
+};
+// Another workstation holding the customers: the file's lock in directory mode, a table
+// lock of another session on the server.
+class OutraEstacao
+{
+public:
+    explicit OutraEstacao(TravaExterna::Modo modo)
+    {
+        if (!MotorServidor()) {
+            m_arquivo.emplace(CaminhoBanco(BancoClientes), modo);
+            return;
+        }
+        const ServidorBanco s = ServidorEmUso();
+        m_sessao = PQconnectdb((s.conexao + " password=" + s.senha).toUtf8().constData());
+        PGresult* r =
+            PQexec(m_sessao, modo == TravaExterna::Exclusiva
+                                 ? "BEGIN; LOCK TABLE clientes.Clientes IN ACCESS "
+                                   "EXCLUSIVE MODE"
+                                 : "BEGIN; LOCK TABLE clientes.Clientes IN EXCLUSIVE MODE");
+        m_ativa = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    ~OutraEstacao() { Soltar(); }
+    bool Ativa() const { return m_arquivo ? m_arquivo->Ativa() : m_ativa; }
+    void Soltar()
+    {
+        if (m_arquivo)
+            m_arquivo->Soltar();
+        if (m_sessao)
+            PQfinish(m_sessao);
+        m_sessao = nullptr;
+    }
+
+private:
+    std::optional<TravaExterna> m_arquivo;
+    PGconn* m_sessao = nullptr;
+    bool m_ativa = false;
 };
 } // namespace
 
@@ -114,7 +155,7 @@ void TesteBancoOcupado::gravarComBancoOcupado()
     auto* estado = Controle<QComboBox>(w, "cmbEstado");
     estado->setCurrentIndex(estado->findText("SP"));
 
-    TravaExterna trava(CaminhoBanco(BancoClientes), TravaExterna::Escrita);
+    OutraEstacao trava(TravaExterna::Escrita);
     QVERIFY(trava.Ativa());
     Controle<QPushButton>(w, "cmdSalvar")->click();
     QCOMPARE(m_iu->mensagens(),
@@ -138,7 +179,7 @@ void TesteBancoOcupado::pesquisarComBancoOcupado()
 {
     frmCliConsultas* w = abrirConsulta();
     Controle<QLineEdit>(w, "txtNome")->setText("Pada");
-    TravaExterna trava(CaminhoBanco(BancoClientes), TravaExterna::Exclusiva);
+    OutraEstacao trava(TravaExterna::Exclusiva);
     QVERIFY(trava.Ativa());
     Controle<QPushButton>(w, "cmdPesquisar")->click();
     QCOMPARE(m_iu->mensagens(),
@@ -162,7 +203,7 @@ void TesteBancoOcupado::janelaPintadaDuranteEspera()
     frmCliConsultas* w = abrirConsulta();
     QVERIFY(QTest::qWaitForWindowExposed(m_principal.get()));
     VigiaPintura vigia(w, *m_iu);
-    TravaExterna trava(CaminhoBanco(BancoClientes), TravaExterna::Exclusiva);
+    OutraEstacao trava(TravaExterna::Exclusiva);
     QVERIFY(trava.Ativa());
     std::thread outro([w] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
