@@ -348,6 +348,23 @@ ResultadoCopia falhar(Ocupado& ampulheta, const QString& mensagem)
     return ResultadoCopia::Falha;
 }
 
+// The records expanded into `destino`, then the question. Empty, with `fim` set, when
+// the restore ends there (a bad file, or No).
+std::optional<Expansao> expandirEConfirmar(QFile& copia, const QString& destino, Ocupado& ampulheta,
+                                           ResultadoCopia& fim)
+{
+    Expansao e = expandir(copia, destino);
+    if (!e.falhaEscrita.isEmpty())
+        fim = falhar(ampulheta, MsgArquivoNaoRestaurado(exibivel(e.falhaEscrita)));
+    else if (!e.valida)
+        fim = falhar(ampulheta, MsgCopiaInvalida);
+    else if (!PerguntarNaoPadrao(MsgConfirmaRestauracao))
+        fim = ResultadoCopia::Desistencia;
+    else
+        return e;
+    return std::nullopt;
+}
+
 // The backup's body, written as it is compressed. `deixados` and `grandes` receive
 // the files left out; false when a file cannot be read consistently.
 struct Montagem {
@@ -443,13 +460,12 @@ ResultadoCopia restaurarNoServidor(QFile& copia, const AreaTrabalho& area, Ocupa
     PastaPrivada privada(area.pasta);
     if (!privada.valida())
         return falhar(ampulheta, MsgUnidadeIndisponivel);
-    Expansao e = expandir(copia, privada.caminho());
-    if (!e.falhaEscrita.isEmpty())
-        return falhar(ampulheta, MsgArquivoNaoRestaurado(exibivel(e.falhaEscrita)));
-    if (!e.valida)
-        return falhar(ampulheta, MsgCopiaInvalida);
-    if (!PerguntarNaoPadrao(MsgConfirmaRestauracao))
-        return ResultadoCopia::Desistencia;
+    ResultadoCopia fim{};
+    std::optional<Expansao> expandida =
+        expandirEConfirmar(copia, privada.caminho(), ampulheta, fim);
+    if (!expandida)
+        return fim;
+    Expansao& e = *expandida;
 
     const QString nomeClientes = QStringLiteral("dbClientes.mdb");
     std::optional<QString> falhou;
@@ -656,13 +672,11 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
     // Expanded whole before the question: the database directory then holds only
     // temporary files, which go away on every path below.
     const QString diretorio = DiretorioBanco;
-    Expansao e = expandir(copia, diretorio);
-    if (!e.falhaEscrita.isEmpty())
-        return falhar(ampulheta, MsgArquivoNaoRestaurado(exibivel(e.falhaEscrita)));
-    if (!e.valida)
-        return falhar(ampulheta, MsgCopiaInvalida);
-    if (!PerguntarNaoPadrao(MsgConfirmaRestauracao))
-        return ResultadoCopia::Desistencia;
+    ResultadoCopia fim{};
+    std::optional<Expansao> expandida = expandirEConfirmar(copia, diretorio, ampulheta, fim);
+    if (!expandida)
+        return fim;
+    Expansao& e = *expandida;
 
     // In the order of the backup; the files before a failing one stay replaced.
     const QStringList existentes = arquivosDoDiretorio(diretorio);
