@@ -1,5 +1,7 @@
 #include "modCifra.h"
 
+#include "motor/ConexaoSqlite.h"
+
 #include <QRegularExpression>
 
 #include <cstring>
@@ -27,17 +29,8 @@ QStringList AjustesCompatibilidadeCifra(const QString& versao)
 QString VersaoCifra()
 {
     static const QString versao = [] {
-        QString v;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW)
-                v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return v;
+        ConexaoSqlite db;
+        return db.AbrirMemoria() ? db.Valor("PRAGMA cipher_version") : QString();
     }();
     return versao;
 }

@@ -5,6 +5,7 @@
 #include "modMensagens.h"
 
 #include "modTexto.h"
+#include "motor/ConexaoSqlite.h"
 #include "servidor/ConexaoServidor.h"
 #include <QCoreApplication>
 
@@ -266,18 +267,12 @@ QByteArray& chaveOferecida()
 // A key that came from another process is used only once it has opened the file.
 bool chaveAbreArquivo(const QString& caminho, const QByteArray& bruta)
 {
-    sqlite3* db = nullptr;
-    const QByteArray nome = QFile::encodeName(caminho);
+    ConexaoSqlite db;
     // With the settings of the 3.x format, or a library of 4.x would refuse a right key.
-    bool ok = sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-              ChavearConexao(db, bruta) == SQLITE_OK;
-    if (ok) {
-        sqlite3_busy_timeout(db, 2000);
-        ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
-             SQLITE_OK;
-    }
-    sqlite3_close(db);
-    return ok;
+    if (!db.Abrir(caminho, SQLITE_OPEN_READONLY) || ChavearConexao(db.db(), bruta) != SQLITE_OK)
+        return false;
+    db.EsperaOcupado(2000);
+    return db.Executar("SELECT count(*) FROM sqlite_master") == SQLITE_OK;
 }
 
 QByteArray chaveBrutaDoArquivo(const QString& caminho, const QByteArray& senha,
@@ -381,52 +376,39 @@ public:
         : m_espera(espera), m_caminho(CaminhoBanco(banco)), m_protegido(BancoProtegido(banco))
     {
         const QString& caminho = m_caminho;
-        const QByteArray arquivo = QFile::encodeName(caminho);
         // An unreadable norvelta.ini is the cause to tell, even where no file is found.
-        const QByteArray senha = BancoProtegido(banco) ? SenhaBanco().toUtf8() : QByteArray();
-        if (sqlite3_open_v2(arquivo.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK) {
-            const int codigo = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_NOMEM;
-            const QString msg =
-                m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-            sqlite3_close(m_db);
-            m_db = nullptr;
-            throw ErroDoMotor(codigo, msg, caminho, m_protegido);
-        }
-        if (BancoProtegido(banco)) {
+        const QByteArray senha = m_protegido ? SenhaBanco().toUtf8() : QByteArray();
+        if (!m_db.Abrir(caminho, SQLITE_OPEN_READWRITE))
+            falhar();
+        if (m_protegido) {
             QByteArray chave = chaveBrutaDoArquivo(caminho, senha);
             if (chave.isEmpty())
                 chave = senha;
-            if (ChavearConexao(m_db, chave) != SQLITE_OK) {
-                const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-                sqlite3_close(m_db);
-                m_db = nullptr;
-                throw ErroBanco(msg + QStringLiteral(": ") + caminho);
-            }
+            if (ChavearConexao(m_db.db(), chave) != SQLITE_OK)
+                throw ErroBanco(m_db.TextoErro() + QStringLiteral(": ") + caminho);
         }
-        sqlite3_busy_handler(m_db, &Conexao::ocupado, this);
-        sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        sqlite3* db = m_db.db();
+        sqlite3_busy_handler(db, &Conexao::ocupado, this);
+        sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 funcaoLike, nullptr, nullptr);
-        sqlite3_create_function(m_db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 funcaoLike, nullptr, nullptr);
-        sqlite3_create_collation(m_db, ColacaoPtBr, SQLITE_UTF8, nullptr, colacaoPtBr);
-        sqlite3_create_function(m_db, "dobrar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        sqlite3_create_collation(db, ColacaoPtBr, SQLITE_UTF8, nullptr, colacaoPtBr);
+        sqlite3_create_function(db, "dobrar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 funcaoDobrar, nullptr, nullptr);
     }
-    ~Conexao() { sqlite3_close_v2(m_db); }
+    // The busy handler points at this object.
     Conexao(const Conexao&) = delete;
     Conexao& operator=(const Conexao&) = delete;
 
-    sqlite3* db() const { return m_db; }
+    ConexaoSqlite& motor() { return m_db; }
     [[noreturn]] void falhar() const
     {
-        throw ErroDoMotor(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)),
-                          m_caminho, m_protegido);
+        throw ErroDoMotor(m_db.CodigoErro(), m_db.TextoErro(), m_caminho, m_protegido);
     }
-
-    void executar(const char* sql)
+    void verificar(int rc) const
     {
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (rc != SQLITE_OK)
             falhar();
     }
 
@@ -443,9 +425,11 @@ private:
     Espera& m_espera;
     QString m_caminho;
     bool m_protegido;
-    sqlite3* m_db = nullptr;
+    ConexaoSqlite m_db;
 };
 
+// A refused statement throws from the constructor: the engine's statement is a member,
+// so it is finalized on that path too.
 class Instrucao
 {
 public:
@@ -453,10 +437,8 @@ public:
     {
         const QByteArray texto = sql.toUtf8();
         const char* resto = nullptr;
-        if (sqlite3_prepare_v2(c.db(), texto.constData(), int(texto.size()), &m_st, &resto) !=
-            SQLITE_OK)
-            c.falhar();
-        if (!m_st)
+        c.verificar(m_ins.Preparar(c.motor(), texto, &resto));
+        if (m_ins.Vazia())
             throw ErroBanco(QStringLiteral("Comando vazio."));
         while (
             resto && *resto &&
@@ -464,37 +446,34 @@ public:
             ++resto;
         if (resto && *resto)
             throw ErroBanco(QStringLiteral("Apenas um comando por chamada."));
-        if (sqlite3_bind_parameter_count(m_st) != parametros.size())
+        if (m_ins.Parametros() != parametros.size())
             throw ErroBanco(QStringLiteral("Número de parâmetros diferente do comando."));
         for (int i = 0; i < parametros.size(); ++i)
             ligar(i + 1, parametros[i]);
     }
-    ~Instrucao() { sqlite3_finalize(m_st); }
-    Instrucao(const Instrucao&) = delete;
-    Instrucao& operator=(const Instrucao&) = delete;
 
     // True while rows come.
     bool passo()
     {
-        const int rc = sqlite3_step(m_st);
+        const int rc = m_ins.Passo();
         if (rc == SQLITE_ROW)
             return true;
         if (rc == SQLITE_DONE)
             return false;
         m_c.falhar();
     }
-    sqlite3_stmt* st() const { return m_st; }
+    const InstrucaoSqlite& ins() const { return m_ins; }
 
 private:
     void ligar(int i, const QVariant& v)
     {
         int rc = SQLITE_OK;
         if (!v.isValid() || v.isNull()) {
-            rc = sqlite3_bind_null(m_st, i);
+            rc = m_ins.LigarNulo(i);
         } else {
             switch (v.typeId()) {
             case QMetaType::Bool:
-                rc = sqlite3_bind_int(m_st, i, v.toBool() ? 1 : 0);
+                rc = m_ins.LigarInteiro(i, v.toBool() ? 1 : 0);
                 break;
             case QMetaType::Int:
             case QMetaType::UInt:
@@ -502,15 +481,15 @@ private:
             case QMetaType::ULongLong:
             case QMetaType::Short:
             case QMetaType::UShort:
-                rc = sqlite3_bind_int64(m_st, i, v.toLongLong());
+                rc = m_ins.LigarInteiro(i, v.toLongLong());
                 break;
             case QMetaType::Double:
             case QMetaType::Float:
-                rc = sqlite3_bind_double(m_st, i, v.toDouble());
+                rc = m_ins.LigarReal(i, v.toDouble());
                 break;
             case QMetaType::QByteArray: {
                 const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(m_st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                rc = m_ins.LigarBytes(i, b.constData(), b.size());
                 break;
             }
             case QMetaType::QDate:
@@ -524,17 +503,16 @@ private:
                 break;
             }
         }
-        if (rc != SQLITE_OK)
-            m_c.falhar();
+        m_c.verificar(rc);
     }
     int ligarTexto(int i, const QString& s)
     {
         const QByteArray b = s.toUtf8();
-        return sqlite3_bind_text(m_st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return m_ins.LigarTexto(i, b.constData(), b.size());
     }
 
     Conexao& m_c;
-    sqlite3_stmt* m_st = nullptr;
+    InstrucaoSqlite m_ins;
 };
 
 // Hourglass while the call runs; pending window messages processed once before and
@@ -565,19 +543,19 @@ private:
     std::optional<Ocupado> m_ocupado;
 };
 
-QVariant valorColuna(sqlite3_stmt* st, int i)
+QVariant valorColuna(const InstrucaoSqlite& st, int i)
 {
-    switch (sqlite3_column_type(st, i)) {
+    switch (st.TipoColuna(i)) {
     case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+        return QVariant(qlonglong(st.Inteiro(i)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
+        return QVariant(st.Real(i));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                                   sqlite3_column_bytes(st, i)));
+        return QVariant(st.TextoQt(i));
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(st.Bytes(i));
+        return QVariant(QByteArray(p, st.Tamanho(i)));
+    }
     default:
         return QVariant();
     }
@@ -588,7 +566,7 @@ int executarEscrita(Conexao& c, const QString& sql, const QVariantList& parametr
     Instrucao ins(c, sql, parametros);
     while (ins.passo()) {
     }
-    return sqlite3_changes(c.db());
+    return c.motor().Alteradas();
 }
 
 } // namespace
@@ -650,15 +628,15 @@ RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVarian
     return comEspera([&](Espera& espera) {
         Conexao c(banco, espera);
         Instrucao ins(c, sql, parametros);
-        const int n = sqlite3_column_count(ins.st());
+        const int n = ins.ins().Colunas();
         QStringList colunas;
         for (int i = 0; i < n; ++i)
-            colunas << QString::fromUtf8(sqlite3_column_name(ins.st(), i));
+            colunas << ins.ins().NomeColuna(i);
         QVector<QVector<QVariant>> linhas;
         while (ins.passo()) {
             QVector<QVariant> linha(n);
             for (int i = 0; i < n; ++i)
-                linha[i] = valorColuna(ins.st(), i);
+                linha[i] = valorColuna(ins.ins(), i);
             linhas.append(std::move(linha));
         }
         return RecordSet(std::move(colunas), std::move(linhas));
@@ -674,15 +652,11 @@ int ExecutarComando(const QString& sql, const QString& banco, const QVariantList
         Conexao c(banco, espera);
         // Taking the write lock first lets the busy wait work instead of a deadlock
         // between two writers that both started as readers.
-        c.executar("BEGIN IMMEDIATE");
-        try {
-            const int n = executarEscrita(c, sql, parametros);
-            c.executar("COMMIT");
-            return n;
-        } catch (...) {
-            sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        TransacaoSqlite t(c.motor());
+        c.verificar(t.Iniciar("BEGIN IMMEDIATE"));
+        const int n = executarEscrita(c, sql, parametros);
+        c.verificar(t.Confirmar());
+        return n;
     });
 }
 
@@ -692,15 +666,11 @@ void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
         return comEspera([&](Espera&) { return Servidor::ExecutarTransacao(comandos, banco); });
     comEspera([&](Espera& espera) {
         Conexao c(banco, espera);
-        c.executar("BEGIN IMMEDIATE");
-        try {
-            for (const Comando& cmd : comandos)
-                executarEscrita(c, cmd.sql, cmd.parametros);
-            c.executar("COMMIT");
-        } catch (...) {
-            sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        TransacaoSqlite t(c.motor());
+        c.verificar(t.Iniciar("BEGIN IMMEDIATE"));
+        for (const Comando& cmd : comandos)
+            executarEscrita(c, cmd.sql, cmd.parametros);
+        c.verificar(t.Confirmar());
     });
 }
 

@@ -4,6 +4,7 @@
 #include "modConfig.h"
 #include "modCripto.h"
 #include "modDados.h"
+#include "motor/ConexaoSqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,25 +174,22 @@ void criarArquivo(const QString& caminho, const char* esquema, const QByteArray&
         QFile::remove(caminho);
         throw ErroBanco(QStringLiteral("Não foi possível criar o arquivo: ") + caminho);
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
+    ConexaoSqlite db;
+    const auto falhar = [&](const QString& msg) {
+        db.Fechar();
         QFile::remove(caminho);
         throw ErroBanco(msg + QStringLiteral(": ") + caminho);
-    }
+    };
+    if (!db.Abrir(caminho, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+        falhar(db.TextoErro());
     if (!senha.isEmpty())
-        ChavearConexao(db, senha);
+        ChavearConexao(db.db(), senha);
     char* erro = nullptr;
-    if (sqlite3_exec(db, esquema, nullptr, nullptr, &erro) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(erro ? erro : sqlite3_errmsg(db));
+    if (sqlite3_exec(db.db(), esquema, nullptr, nullptr, &erro) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(erro ? erro : sqlite3_errmsg(db.db()));
         sqlite3_free(erro);
-        sqlite3_close(db);
-        QFile::remove(caminho);
-        throw ErroBanco(msg + QStringLiteral(": ") + caminho);
+        falhar(msg);
     }
-    sqlite3_close(db);
 }
 
 } // namespace

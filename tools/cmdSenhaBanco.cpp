@@ -6,7 +6,9 @@
 
 #include "modConfig.h"
 #include "modDados.h"
+#include "modDisco.h"
 #include "modSistema.h"
+#include "motor/ConexaoSqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,54 +39,28 @@ QString arquivoAnterior(const QString& config)
     return config + QStringLiteral(".anterior");
 }
 
-// A connection that closes itself.
-struct Banco {
-    sqlite3* db = nullptr;
-    Banco() = default;
-    Banco(const Banco&) = delete;
-    Banco& operator=(const Banco&) = delete;
-    ~Banco() { sqlite3_close(db); }
-};
-
 // Opens a protected file with a passphrase; true when the key reads it.
-bool abrirCom(Banco& b, const QString& caminho, const QString& senha, int flags)
+bool abrirCom(ConexaoSqlite& b, const QString& caminho, const QString& senha, int flags)
 {
-    const QByteArray nome = QFile::encodeName(caminho);
     const QByteArray s = senha.toUtf8();
-    if (sqlite3_open_v2(nome.constData(), &b.db, flags, nullptr) != SQLITE_OK)
+    if (!b.Abrir(caminho, flags))
         return false;
-    sqlite3_busy_timeout(b.db, 60000);
-    return sqlite3_key(b.db, s.constData(), int(s.size())) == SQLITE_OK &&
-           sqlite3_exec(b.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
-               SQLITE_OK;
+    b.EsperaOcupado(60000);
+    return sqlite3_key(b.db(), s.constData(), int(s.size())) == SQLITE_OK &&
+           b.Executar("SELECT count(*) FROM sqlite_master") == SQLITE_OK;
 }
 
 bool abreCom(const QString& caminho, const QString& senha)
 {
     if (senha.isEmpty() || !QFileInfo(caminho).isFile())
         return false;
-    Banco b;
+    ConexaoSqlite b;
     return abrirCom(b, caminho, senha, SQLITE_OPEN_READONLY);
 }
 
-bool integro(sqlite3* db)
+bool integro(ConexaoSqlite& db)
 {
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-              sqlite3_step(st) == SQLITE_ROW &&
-              qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
-    sqlite3_finalize(st);
-    return ok;
-}
-
-bool sincronizarDiretorio(const QString& diretorio)
-{
-    const int fd = ::open(QFile::encodeName(diretorio).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return db.Valor("PRAGMA integrity_check") == QLatin1String("ok");
 }
 
 // A byte copy of `origem` with its mode, on disk before it returns.
@@ -188,9 +164,9 @@ int trocarSenha(const QString& diretorio)
         return 1;
     const QString atual = SenhaBanco();
 
-    Banco trava;
+    ConexaoSqlite trava;
     if (!abrirCom(trava, config, atual, SQLITE_OPEN_READWRITE) ||
-        sqlite3_exec(trava.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        trava.Executar("BEGIN EXCLUSIVE") != SQLITE_OK) {
         Erro() << "O banco do sistema não abre com a senha atual ou está em uso: " << config
                << "\n";
         return 1;
@@ -203,17 +179,17 @@ int trocarSenha(const QString& diretorio)
         return 1;
     }
     {
-        Banco b;
+        ConexaoSqlite b;
         const QByteArray n = nova.toUtf8();
         if (!abrirCom(b, copia, atual, SQLITE_OPEN_READWRITE) ||
-            sqlite3_rekey(b.db, n.constData(), int(n.size())) != SQLITE_OK) {
+            sqlite3_rekey(b.db(), n.constData(), int(n.size())) != SQLITE_OK) {
             Erro() << "Não foi possível trocar a chave da cópia do banco do sistema.\n";
             return 1;
         }
     }
     {
-        Banco b;
-        if (!abrirCom(b, copia, nova, SQLITE_OPEN_READONLY) || !integro(b.db)) {
+        ConexaoSqlite b;
+        if (!abrirCom(b, copia, nova, SQLITE_OPEN_READONLY) || !integro(b)) {
             Erro() << "A cópia com a nova chave não passou na verificação.\n";
             return 1;
         }
@@ -228,7 +204,7 @@ int trocarSenha(const QString& diretorio)
         Erro() << "Não foi possível guardar o banco do sistema anterior: " << anterior << "\n";
         return 1;
     }
-    if (!renomear(copia, config) || !sincronizarDiretorio(diretorio)) {
+    if (!renomear(copia, config) || !SincronizarDiretorio(diretorio)) {
         remover(anterior);
         GravarConfigInstalacao({{ChavePendente, QString()}});
         Erro() << "Não foi possível substituir o banco do sistema: " << config << "\n";
@@ -244,7 +220,7 @@ int trocarSenha(const QString& diretorio)
         GravarConfigInstalacao({{ChaveSenha, nova}, {ChavePendente, QString()}});
     } catch (const ErroConfiguracao&) {
         renomear(anterior, config);
-        sincronizarDiretorio(diretorio);
+        SincronizarDiretorio(diretorio);
         GravarConfigInstalacao({{ChavePendente, QString()}});
         throw;
     }

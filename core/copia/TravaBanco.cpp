@@ -49,24 +49,21 @@ TipoArquivo tipoArquivo(const QString& caminho)
     return tipoCabecalho(QByteArray(cabecalho, int(std::max<ssize_t>(n, 0))), caminho);
 }
 
-sqlite3* abrir(const QString& caminho, TipoArquivo tipo, int esperaMs, int modo)
+ConexaoSqlite abrir(const QString& caminho, TipoArquivo tipo, int esperaMs, int modo)
 {
-    sqlite3* db = nullptr;
-    const QByteArray nome = QFile::encodeName(caminho);
-    if (sqlite3_open_v2(nome.constData(), &db, modo, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, esperaMs);
+    ConexaoSqlite db;
+    if (!db.Abrir(caminho, modo))
+        return db;
+    db.EsperaOcupado(esperaMs);
     if (tipo == TipoArquivo::Protegido) {
         QByteArray senha;
         try {
             senha = SenhaBanco().toUtf8();
         } catch (const ErroConfiguracao&) {
-            sqlite3_close(db);
-            return nullptr;
+            db.Fechar();
+            return db;
         }
-        ChavearConexao(db, senha);
+        ChavearConexao(db.db(), senha);
     }
     return db;
 }
@@ -87,15 +84,9 @@ bool outroFormato(int rc)
            primario != SQLITE_INTERRUPT && !ocupado(primario);
 }
 
-QString valorTexto(sqlite3* db, const char* sql)
+QString valorTexto(ConexaoSqlite& db, const char* sql)
 {
-    sqlite3_stmt* st = nullptr;
-    QString r;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return r.toLower();
+    return db.Valor(sql).toLower();
 }
 
 // The file as it stands, from the caller's descriptor.
@@ -129,18 +120,19 @@ ResultadoLeitura copiarPeloMotor(const QString& caminho, int fd, const QString& 
 {
     for (const char* resto : {"", "-journal", "-wal", "-shm"})
         QFile::remove(temporario + QLatin1String(resto));
-    sqlite3* origem = abrir(caminho, TipoArquivo::Banco, esperaMs, SQLITE_OPEN_READONLY);
-    if (!origem) {
+    ConexaoSqlite origem = abrir(caminho, TipoArquivo::Banco, esperaMs, SQLITE_OPEN_READONLY);
+    if (!origem.Aberta()) {
         rc = SQLITE_CANTOPEN;
         return ResultadoLeitura::Falhou;
     }
     // The read transaction checks the header and holds the source's read lock from the
     // first page to the last.
-    rc = sqlite3_exec(origem, "BEGIN", nullptr, nullptr, nullptr);
+    TransacaoSqlite leitura(origem);
+    rc = leitura.Iniciar();
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(origem, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        rc = origem.Executar("SELECT count(*) FROM sqlite_master");
     if (rc != SQLITE_OK)
-        rc = sqlite3_extended_errcode(origem);
+        rc = origem.CodigoErro();
     // A damaged header can claim billions of pages, which the copy would write out. A
     // sound database holds no more than its file and its log, measured under the lock.
     struct stat arquivo {
@@ -154,40 +146,34 @@ ResultadoLeitura copiarPeloMotor(const QString& caminho, int fd, const QString& 
     const qint64 pagina = valorTexto(origem, "PRAGMA page_size").toLongLong();
     if (rc == SQLITE_OK && (paginas < 0 || pagina <= 0 || paginas * pagina > limite))
         rc = SQLITE_CORRUPT;
-    sqlite3* copia = nullptr;
-    const QByteArray nomeCopia = QFile::encodeName(temporario);
     if (rc == SQLITE_OK) {
         rc = SQLITE_CANTOPEN;
-        if (sqlite3_open_v2(nomeCopia.constData(), &copia,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+        ConexaoSqlite copia;
+        if (copia.Abrir(temporario, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
             // A working file: no journal and no sync needed while it is filled.
-            sqlite3_exec(copia, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr,
-                         nullptr, nullptr);
-            if (sqlite3_backup* b = sqlite3_backup_init(copia, "main", origem, "main")) {
+            copia.Executar("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+            if (sqlite3_backup* b = sqlite3_backup_init(copia.db(), "main", origem.db(), "main")) {
                 rc = sqlite3_backup_step(b, -1);
                 sqlite3_backup_finish(b);
                 if (rc == SQLITE_DONE)
-                    rc = sqlite3_errcode(copia);
+                    rc = sqlite3_errcode(copia.db());
             } else {
-                rc = sqlite3_extended_errcode(copia);
+                rc = copia.CodigoErro();
             }
         }
-        sqlite3_close(copia);
-        copia = nullptr;
     }
-    sqlite3_exec(origem, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(origem);
+    // The end of the read: COMMIT, as before, rather than a rollback.
+    leitura.Confirmar();
+    origem.Fechar();
     // The pages keep the source's log-mode mark; a restored file must never be in log
     // mode. Opened afresh, the engine sees the mark and can take the copy out of it.
     if (rc == SQLITE_OK) {
         rc = SQLITE_IOERR;
-        if (sqlite3_open_v2(nomeCopia.constData(), &copia, SQLITE_OPEN_READWRITE, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_exec(copia, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
-                SQLITE_OK &&
+        ConexaoSqlite copia;
+        if (copia.Abrir(temporario, SQLITE_OPEN_READWRITE) &&
+            copia.Executar("SELECT count(*) FROM sqlite_master") == SQLITE_OK &&
             valorTexto(copia, "PRAGMA journal_mode = DELETE") == QLatin1String("delete"))
             rc = SQLITE_OK;
-        sqlite3_close(copia);
     }
     if (rc == SQLITE_OK)
         return ResultadoLeitura::Lido;
@@ -198,18 +184,17 @@ ResultadoLeitura copiarPeloMotor(const QString& caminho, int fd, const QString& 
 // back: any reader with write access rolls it back first.
 void desfazerDiarioQuente(const QString& caminho, int esperaMs)
 {
-    if (sqlite3* db = abrir(caminho, TipoArquivo::Banco, esperaMs, SQLITE_OPEN_READWRITE)) {
-        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    ConexaoSqlite db = abrir(caminho, TipoArquivo::Banco, esperaMs, SQLITE_OPEN_READWRITE);
+    if (db.Aberta())
+        db.Executar("SELECT count(*) FROM sqlite_master");
 }
 
 // The whole file through the engine's own descriptor, which holds the lock.
-bool lerPeloMotor(sqlite3* db, const std::function<bool(qint64)>& tamanho, const SaidaBytes& saida,
-                  bool& recusado)
+bool lerPeloMotor(const ConexaoSqlite& db, const std::function<bool(qint64)>& tamanho,
+                  const SaidaBytes& saida, bool& recusado)
 {
     sqlite3_file* arquivo = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &arquivo) != SQLITE_OK ||
+    if (sqlite3_file_control(db.db(), "main", SQLITE_FCNTL_FILE_POINTER, &arquivo) != SQLITE_OK ||
         !arquivo || !arquivo->pMethods)
         return false;
     sqlite3_int64 total = 0;
@@ -234,43 +219,37 @@ ResultadoLeitura lerProtegido(const QString& caminho, int esperaMs,
                               const std::function<bool(qint64)>& tamanho, const SaidaBytes& saida,
                               bool& formatoOutro)
 {
-    sqlite3* db = abrir(caminho, TipoArquivo::Protegido, esperaMs, SQLITE_OPEN_READWRITE);
-    if (!db)
+    ConexaoSqlite db = abrir(caminho, TipoArquivo::Protegido, esperaMs, SQLITE_OPEN_READWRITE);
+    if (!db.Aberta())
         return ResultadoLeitura::Falhou;
     // Rows still in the log would be missing from the file's own bytes. The mode is
     // known once the file has been read.
-    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    db.Executar("SELECT count(*) FROM sqlite_master");
     if (valorTexto(db, "PRAGMA journal_mode") == QLatin1String("wal")) {
-        sqlite3_stmt* st = nullptr;
-        bool pronto = false;
-        if (sqlite3_prepare_v2(db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &st, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            pronto = sqlite3_column_int(st, 0) == 0;
-        sqlite3_finalize(st);
-        if (!pronto) {
-            sqlite3_close(db);
+        InstrucaoSqlite ins;
+        const bool pronto = ins.Preparar(db, "PRAGMA wal_checkpoint(TRUNCATE)") == SQLITE_OK &&
+                            ins.Passo() == SQLITE_ROW && ins.Inteiro(0) == 0;
+        if (!pronto)
             return ResultadoLeitura::Travado;
-        }
     }
     // A read inside an open transaction keeps the shared lock until the end.
     ResultadoLeitura resultado = ResultadoLeitura::Falhou;
-    int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    TransacaoSqlite leitura(db);
+    int rc = leitura.Iniciar();
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        rc = db.Executar("SELECT count(*) FROM sqlite_master");
     if (rc == SQLITE_OK) {
         bool recusado = false;
         if (lerPeloMotor(db, tamanho, saida, recusado))
             resultado = ResultadoLeitura::Lido;
         else if (recusado)
             resultado = ResultadoLeitura::Recusado;
-    } else if (ocupado(rc) || ocupado(sqlite3_extended_errcode(db))) {
+    } else if (ocupado(rc) || ocupado(db.CodigoErro())) {
         resultado = ResultadoLeitura::Travado;
     } else {
-        formatoOutro = outroFormato(sqlite3_extended_errcode(db));
+        formatoOutro = outroFormato(db.CodigoErro());
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    leitura.Confirmar();
     return resultado;
 }
 
@@ -353,31 +332,29 @@ bool TravaExclusiva::Travar(const QString& caminho, int esperaMs)
     const TipoArquivo tipo = tipoArquivo(caminho);
     if (tipo == TipoArquivo::Outro)
         return true;
-    sqlite3* db = abrir(caminho, tipo, esperaMs, SQLITE_OPEN_READWRITE);
-    if (!db)
+    m_db = abrir(caminho, tipo, esperaMs, SQLITE_OPEN_READWRITE);
+    if (!m_db.Aberta())
         return true;
     // Leaving log mode needs every other connection gone; it is not covered by the
     // busy wait, so it is retried here.
     QElapsedTimer espera;
     espera.start();
-    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    while (valorTexto(db, "PRAGMA journal_mode") == QLatin1String("wal")) {
-        if (valorTexto(db, "PRAGMA journal_mode = DELETE") == QLatin1String("delete"))
+    m_db.Executar("SELECT count(*) FROM sqlite_master");
+    while (valorTexto(m_db, "PRAGMA journal_mode") == QLatin1String("wal")) {
+        if (valorTexto(m_db, "PRAGMA journal_mode = DELETE") == QLatin1String("delete"))
             break;
         if (espera.elapsed() > esperaMs) {
-            sqlite3_close(db);
+            m_db.Fechar();
             return false;
         }
         QThread::msleep(20);
     }
     // Taking the lock also rolls back a hot journal of a crashed writer.
-    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
-        m_db = db;
+    const int rc = m_transacao.Iniciar("BEGIN EXCLUSIVE");
+    if (rc == SQLITE_OK)
         return true;
-    }
-    const bool travado = ocupado(rc) || ocupado(sqlite3_extended_errcode(db));
-    sqlite3_close(db);
+    const bool travado = ocupado(rc) || ocupado(m_db.CodigoErro());
+    m_db.Fechar();
     // A file the engine cannot lock for another reason (read-only, not a database
     // of ours) has no transaction of another program to protect.
     return !travado;
@@ -385,9 +362,6 @@ bool TravaExclusiva::Travar(const QString& caminho, int esperaMs)
 
 void TravaExclusiva::Liberar()
 {
-    if (!m_db)
-        return;
-    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(m_db);
-    m_db = nullptr;
+    m_transacao.Desfazer();
+    m_db.Fechar();
 }

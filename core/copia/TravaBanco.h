@@ -4,10 +4,9 @@
 // the middle of someone else's transaction.
 
 #include "FormatoCopia.h"
+#include "motor/ConexaoSqlite.h"
 
 #include <QString>
-
-struct sqlite3;
 
 // Time to wait for another program's lock before giving up.
 inline constexpr int EsperaTravaPadraoMs = 15000;
@@ -46,5 +45,6 @@ public:
     void Liberar();
 
 private:
-    sqlite3* m_db = nullptr;
+    ConexaoSqlite m_db;
+    TransacaoSqlite m_transacao{m_db};
 };

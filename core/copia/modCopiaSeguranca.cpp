@@ -3,6 +3,7 @@
 #include "FormatoCopia.h"
 #include "modConfig.h"
 #include "modDados.h"
+#include "modDisco.h"
 #include "modMensagens.h"
 #include "modUltimaPasta.h"
 #include "servidor/ConexaoServidor.h"
@@ -114,15 +115,6 @@ std::optional<QString> mensagemServidor(const ErroBanco& e)
     if (e.tipo() == TipoErroBanco::Ocupado)
         return TextoBancoOcupado;
     return std::nullopt;
-}
-
-void sincronizarDiretorio(const QString& diretorio)
-{
-    const int fd = ::open(nativo(diretorio).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 mode_t modoPadrao()
@@ -562,7 +554,7 @@ bool CompactarArquivo(const QString& origem, const QString& destino, int nivel)
     }
     if (!compactador.Concluir() || !saida.Substituir(destino))
         return false;
-    sincronizarDiretorio(QFileInfo(destino).absolutePath());
+    SincronizarDiretorio(QFileInfo(destino).absolutePath());
     return true;
 }
 
@@ -627,7 +619,7 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& escolhido, const OpcoesCopia
         ok = montarCorpo(origem, area.arquivo, opcoes.esperaTravaMs, compactador, m) &&
              compactador.Concluir() && saida.Substituir(caminho);
         if (ok)
-            sincronizarDiretorio(pastaDestino);
+            SincronizarDiretorio(pastaDestino);
         else
             saida.Descartar();
     }
@@ -693,7 +685,7 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
     e.prontos.clear();
     // The renames reach the disk, those before a failing record too.
     if (escreveu)
-        sincronizarDiretorio(diretorio);
+        SincronizarDiretorio(diretorio);
     if (!falhou && e.defeito)
         falhou = e.defeituoso;
     ampulheta.Desligar();

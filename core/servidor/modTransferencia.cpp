@@ -3,7 +3,9 @@
 #include "modCifra.h"
 #include "modConfig.h"
 #include "modDados.h"
+#include "modDisco.h"
 #include "modSistema.h"
+#include "motor/ConexaoSqlite.h"
 #include "servidor/modBaseServidor.h"
 #include "servidor/modDialeto.h"
 
@@ -200,42 +202,31 @@ public:
             throw ErroDoMotor(SQLITE_PERM, QStringLiteral("not a regular file"), caminho,
                               protegido);
         const int modo = gravar ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-        try {
-            if (sqlite3_open_v2(nome.constData(), &m_db, modo, nullptr) != SQLITE_OK)
-                falhar();
-            if (protegido && ChavearConexao(m_db, senha) != SQLITE_OK)
-                falhar();
-            sqlite3_busy_timeout(m_db, EsperaBancoSegundos() * 1000);
-            // A wrong key shows on the first read.
-            executar("SELECT count(*) FROM sqlite_master");
-        } catch (...) {
-            sqlite3_close_v2(m_db);
-            throw;
-        }
+        if (!m_db.Abrir(caminho, modo))
+            falhar();
+        if (protegido && ChavearConexao(m_db.db(), senha) != SQLITE_OK)
+            falhar();
+        m_db.EsperaOcupado(EsperaBancoSegundos() * 1000);
+        // A wrong key shows on the first read.
+        executar("SELECT count(*) FROM sqlite_master");
     }
-    ~BancoLocal() { sqlite3_close_v2(m_db); }
-    BancoLocal(const BancoLocal&) = delete;
-    BancoLocal& operator=(const BancoLocal&) = delete;
 
-    sqlite3* db() const { return m_db; }
+    const ConexaoSqlite& motor() const { return m_db; }
     const QString& caminho() const { return m_caminho; }
     [[noreturn]] void falhar() const
     {
-        const int codigo = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_NOMEM;
-        throw ErroDoMotor(codigo,
-                          m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("nomem"),
-                          m_caminho, m_protegido);
+        throw ErroDoMotor(m_db.CodigoErro(), m_db.TextoErro(), m_caminho, m_protegido);
     }
     void executar(const char* sql)
     {
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (m_db.Executar(sql) != SQLITE_OK)
             falhar();
     }
 
 private:
     QString m_caminho;
     bool m_protegido;
-    sqlite3* m_db = nullptr;
+    ConexaoSqlite m_db;
 };
 
 class Instrucao
@@ -244,47 +235,39 @@ public:
     Instrucao(BancoLocal& b, const QString& sql) : m_b(b)
     {
         const QByteArray texto = sql.toUtf8();
-        if (sqlite3_prepare_v2(b.db(), texto.constData(), int(texto.size()), &m_st, nullptr) !=
-            SQLITE_OK)
+        if (m_ins.Preparar(b.motor(), texto) != SQLITE_OK)
             b.falhar();
     }
-    ~Instrucao() { sqlite3_finalize(m_st); }
-    Instrucao(const Instrucao&) = delete;
-    Instrucao& operator=(const Instrucao&) = delete;
 
-    sqlite3_stmt* st() const { return m_st; }
+    sqlite3_stmt* st() const { return m_ins.st(); }
     bool passo()
     {
-        const int rc = sqlite3_step(m_st);
+        const int rc = m_ins.Passo();
         if (rc == SQLITE_ROW)
             return true;
         if (rc == SQLITE_DONE)
             return false;
         m_b.falhar();
     }
-    void reiniciar()
-    {
-        sqlite3_reset(m_st);
-        sqlite3_clear_bindings(m_st);
-    }
+    void reiniciar() { m_ins.Reiniciar(); }
     void ligar(int i, const Valor& v)
     {
         int rc = SQLITE_OK;
         switch (v.tipo) {
         case 'I':
-            rc = sqlite3_bind_int64(m_st, i, v.i);
+            rc = m_ins.LigarInteiro(i, v.i);
             break;
         case 'R':
-            rc = sqlite3_bind_double(m_st, i, v.r);
+            rc = m_ins.LigarReal(i, v.r);
             break;
         case 'T':
-            rc = sqlite3_bind_text64(m_st, i, v.p, sqlite3_uint64(v.n), SQLITE_STATIC, SQLITE_UTF8);
+            rc = m_ins.LigarTexto(i, v.p, v.n, true);
             break;
         case 'B':
-            rc = sqlite3_bind_blob64(m_st, i, v.p, sqlite3_uint64(v.n), SQLITE_STATIC);
+            rc = m_ins.LigarBytes(i, v.p, v.n, true);
             break;
         default:
-            rc = sqlite3_bind_null(m_st, i);
+            rc = m_ins.LigarNulo(i);
             break;
         }
         if (rc != SQLITE_OK)
@@ -293,7 +276,7 @@ public:
 
 private:
     BancoLocal& m_b;
-    sqlite3_stmt* m_st = nullptr;
+    InstrucaoSqlite m_ins;
 };
 
 QString aspas(const QString& nome)
@@ -899,16 +882,6 @@ bool renomearSemSubstituir(const QString& de, const QString& para)
                        QFile::encodeName(para).constData(), RENAME_NOREPLACE) == 0;
 }
 
-void sincronizarDiretorio(const QString& diretorio)
-{
-    const int fd =
-        ::open(QFile::encodeName(diretorio).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 bool existeNome(const QString& caminho)
 {
     struct stat st {
@@ -1008,7 +981,7 @@ QList<TabelaTransferida> MigrarServidorParaDiretorio(const ServidorBanco& servid
         temporarios.removeOne(de);
         renomeados << para;
     }
-    sincronizarDiretorio(diretorio);
+    SincronizarDiretorio(diretorio);
     concluido = true;
     return r;
 }

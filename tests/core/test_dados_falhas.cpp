@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QtTest>
 
@@ -42,6 +43,18 @@ const QString InsercaoCliente =
                    "values (?, '1', 'Rua', 'Lins', 'SP')");
 
 using Chamada = std::function<void()>;
+
+// Descriptors of this process open on `arquivo` (a leaked connection keeps its own).
+int descritoresAbertos(const QString& arquivo)
+{
+    const QString alvo = QFileInfo(arquivo).canonicalFilePath();
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& f : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (f.symLinkTarget() == alvo)
+            ++n;
+    return n;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Chamada)
@@ -63,6 +76,8 @@ private slots:
     void falhasEmPortugues();
     void textosDoMotor_data();
     void textosDoMotor();
+    void recusaNaoDeixaDescritor_data();
+    void recusaNaoDeixaDescritor();
 };
 
 void TesteDadosFalhas::esperaConfiguravel_data()
@@ -308,6 +323,53 @@ void TesteDadosFalhas::textosDoMotor()
     QCOMPARE(e.tipo(), tipo);
     QVERIFY2(e.texto().contains(trecho), qPrintable(e.texto()));
     QVERIFY2(!e.texto().contains(QString::fromUtf8(sqlite3_errstr(codigo))), qPrintable(e.texto()));
+}
+
+void TesteDadosFalhas::recusaNaoDeixaDescritor_data()
+{
+    QTest::addColumn<Chamada>("chamada");
+    QTest::addColumn<QString>("texto");
+    const QString dois = QStringLiteral("select 1; select 2");
+    const QString faltaParametro = QStringLiteral("select * from Clientes where intID = ?");
+    const QString vazio = QStringLiteral(" -- nada ");
+    QTest::newRow("leitura, dois comandos")
+        << Chamada([=] { AbrirRegistros(dois, "dbClientes"); }) << "Apenas um comando por chamada.";
+    QTest::newRow("leitura, parâmetros")
+        << Chamada([=] { AbrirRegistros(faltaParametro, "dbClientes"); })
+        << "Número de parâmetros diferente do comando.";
+    QTest::newRow("leitura, vazio")
+        << Chamada([=] { AbrirRegistros(vazio, "dbClientes"); }) << "Comando vazio.";
+    QTest::newRow("comando, dois comandos") << Chamada([=] {
+        ExecutarComando("delete from Clientes; delete from Clientes", "dbClientes");
+    }) << "Apenas um comando por chamada.";
+    QTest::newRow("comando, parâmetros") << Chamada([=] {
+        ExecutarComando(InsercaoCliente, "dbClientes", {"a", "b"});
+    }) << "Número de parâmetros diferente do comando.";
+    QTest::newRow("transação, vazio") << Chamada([=] {
+        ExecutarTransacao({{InsercaoCliente, {"Ana"}}, {vazio, {}}}, "dbClientes");
+    }) << "Comando vazio.";
+}
+
+void TesteDadosFalhas::recusaNaoDeixaDescritor()
+{
+    QFETCH(Chamada, chamada);
+    QFETCH(QString, texto);
+    InstalacaoTeste inst;
+    QVERIFY(inst.valida());
+    InterfaceRoteirizada ui;
+    const QString arquivo = CaminhoBanco("dbClientes");
+    QCOMPARE(descritoresAbertos(arquivo), 0);
+    for (int i = 0; i < 20; ++i) {
+        try {
+            chamada();
+            QFAIL("a chamada não foi recusada");
+        } catch (const ErroBanco& e) {
+            QCOMPARE(e.texto(), texto);
+        }
+    }
+    QCOMPARE(descritoresAbertos(arquivo), 0);
+    // Nothing of the refused transaction stayed behind.
+    QCOMPARE(contar("select count(*) from Clientes", "dbClientes"), 0);
 }
 
 QTEST_GUILESS_MAIN(TesteDadosFalhas)
