@@ -4,6 +4,7 @@
 #include "modConfig.h"
 #include "modCripto.h"
 #include "modDados.h"
+#include "modEsquema.h"
 #include "motor/ConexaoSqlite.h"
 
 #include <QDir>
@@ -65,97 +66,12 @@ QString VersaoTexto(int numVersao)
 namespace
 {
 
-const char* const EsquemaSistema = R"SQL(
-PRAGMA journal_mode = DELETE;
-BEGIN;
-CREATE TABLE Configuracao (
-  MultiUsuario INTEGER NOT NULL DEFAULT 0,
-  strEmpresa   TEXT,
-  strCNPJCPF   TEXT
-);
-CREATE TABLE Usuarios (
-  intID     INTEGER PRIMARY KEY AUTOINCREMENT,
-  strNome   TEXT NOT NULL,
-  strSenha  TEXT,
-  blnAtivo  INTEGER NOT NULL DEFAULT 1,
-  blnPainel INTEGER DEFAULT 1
-);
-CREATE TABLE Modulos (
-  intID     INTEGER PRIMARY KEY AUTOINCREMENT,
-  strModulo TEXT NOT NULL COLLATE NOCASE,
-  numVersao INTEGER NOT NULL,
-  blnAcesso INTEGER NOT NULL DEFAULT 1
-);
-CREATE TABLE Acessos (
-  intIDUsuario INTEGER NOT NULL,
-  intIDModulo  INTEGER NOT NULL,
-  blnNovo      INTEGER NOT NULL DEFAULT 0,
-  blnLer       INTEGER NOT NULL DEFAULT 0,
-  blnAlterar   INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (intIDUsuario, intIDModulo)
-);
-CREATE TABLE Etiqueta (
-  Etq_MargLateral    REAL,
-  Etq_DistHorizontal REAL,
-  Etq_MargSuperior   REAL,
-  Etq_DistVertical   REAL,
-  Etq_Largura        REAL,
-  Etq_Altura         REAL,
-  Etq_Linha          INTEGER
-);
-INSERT INTO Configuracao (MultiUsuario, strEmpresa, strCNPJCPF)
-  VALUES (0, 'Nome da sua Empresa', NULL);
-INSERT INTO Usuarios (intID, strNome, strSenha, blnAtivo, blnPainel)
-  VALUES (1, 'Administrador', NULL, 1, 1);
-INSERT INTO Modulos (intID, strModulo, numVersao, blnAcesso) VALUES (1, 'Painel', 101, 0);
-INSERT INTO Modulos (intID, strModulo, numVersao, blnAcesso) VALUES (2, 'Clientes', 101, 1);
-INSERT INTO Modulos (intID, strModulo, numVersao, blnAcesso) VALUES (3, 'Seguranca', 101, 0);
-INSERT INTO Etiqueta VALUES (0.40, 0.47, 1.27, 0, 10.16, 2.54, 10);
-COMMIT;
-)SQL";
-
-const char* const EsquemaClientes = R"SQL(
-PRAGMA journal_mode = DELETE;
-BEGIN;
-CREATE TABLE Clientes (
-  intID         INTEGER PRIMARY KEY AUTOINCREMENT,
-  blnAtivo      INTEGER NOT NULL DEFAULT 1,
-  strCodigo     TEXT COLLATE NOCASE,
-  blnEmpresa    INTEGER NOT NULL DEFAULT 0,
-  strNome       TEXT NOT NULL,
-  datNascimento TEXT,
-  strTipo       TEXT NOT NULL,
-  strCnpjCpf    TEXT NOT NULL DEFAULT '',
-  strIeRg       TEXT,
-  strDocs       TEXT,
-  strEndereco   TEXT NOT NULL,
-  strBairro     TEXT,
-  strCidade     TEXT NOT NULL,
-  strEstado     TEXT NOT NULL,
-  strCep        TEXT,
-  strTelefones  TEXT,
-  strContato    TEXT,
-  strEmail      TEXT,
-  strSite       TEXT,
-  strBanco      TEXT,
-  strAgencia    TEXT,
-  strConta      TEXT,
-  strExtras     TEXT,
-  strNomeOrdem  TEXT
-);
-CREATE INDEX idxClientesNome ON Clientes (strNome);
-CREATE INDEX idxClientesCodigo ON Clientes (strCodigo);
-CREATE INDEX idxClientesConsulta ON Clientes (strNomeOrdem, strNome, blnAtivo, strTipo,
-  blnEmpresa, strCodigo, strCnpjCpf, strCidade, strEstado, strTelefones, datNascimento);
-COMMIT;
-)SQL";
-
 // The suite's users share the files through a group; nobody else reads them. The
 // engine gives its journal the mode of the database file.
 constexpr mode_t ModoArquivoBanco = 0660;
 constexpr mode_t ModoDiretorioBanco = 0770;
 
-void criarArquivo(const QString& caminho, const char* esquema, const QByteArray& senha)
+void criarArquivo(const QString& caminho, const QString& esquema, const QByteArray& senha)
 {
     const QByteArray nome = QFile::encodeName(caminho);
     // Made empty here, whatever the umask, so the engine never creates it readable by all;
@@ -185,7 +101,7 @@ void criarArquivo(const QString& caminho, const char* esquema, const QByteArray&
     if (!senha.isEmpty())
         ChavearConexao(db.db(), senha);
     char* erro = nullptr;
-    if (sqlite3_exec(db.db(), esquema, nullptr, nullptr, &erro) != SQLITE_OK) {
+    if (sqlite3_exec(db.db(), esquema.toUtf8().constData(), nullptr, nullptr, &erro) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(erro ? erro : sqlite3_errmsg(db.db()));
         sqlite3_free(erro);
         falhar(msg);
@@ -196,12 +112,12 @@ void criarArquivo(const QString& caminho, const char* esquema, const QByteArray&
 
 void CriarBancoSistema(const QString& caminhoArquivo)
 {
-    criarArquivo(caminhoArquivo, EsquemaSistema, SenhaBanco().toUtf8());
+    criarArquivo(caminhoArquivo, DdlSqlite(TabelasSistema()), SenhaBanco().toUtf8());
 }
 
 void CriarBancoClientes(const QString& caminhoArquivo)
 {
-    criarArquivo(caminhoArquivo, EsquemaClientes, QByteArray());
+    criarArquivo(caminhoArquivo, DdlSqlite(TabelasClientes()), QByteArray());
 }
 
 bool CriarDiretoriosBanco(const QString& diretorio, QStringList* criados)

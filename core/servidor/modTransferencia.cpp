@@ -4,6 +4,7 @@
 #include "modConfig.h"
 #include "modDados.h"
 #include "modDisco.h"
+#include "modEsquema.h"
 #include "modSistema.h"
 #include "motor/ConexaoSqlite.h"
 #include "servidor/modBaseServidor.h"
@@ -36,43 +37,25 @@ namespace
 
 // --- the tables ------------------------------------------------------------------
 
-struct DefTabela {
-    QString banco; // file name in the directory
-    QString esquema;
-    QString nome;
-    QStringList chave; // primary key; empty: every column orders the rows
-    bool contador;     // intID is a counter (AUTOINCREMENT / identity)
-    bool protegido;    // the file is keyed with SenhaBanco
-    QString nomeServidor() const { return esquema + u'.' + nome.toLower(); }
-};
+using DefTabela = TabelaEsquema;
 
 const QString ArquivoSistema = QStringLiteral("config.nv");
 const QString ArquivoClientes = QStringLiteral("dbClientes.mdb");
 
 const std::vector<DefTabela>& tabelasSistema()
 {
-    static const std::vector<DefTabela> t{
-        {ArquivoSistema, "config", "Configuracao", {}, false, true},
-        {ArquivoSistema, "config", "Usuarios", {"intID"}, true, true},
-        {ArquivoSistema, "config", "Modulos", {"intID"}, true, true},
-        {ArquivoSistema, "config", "Acessos", {"intIDUsuario", "intIDModulo"}, false, true},
-        {ArquivoSistema, "config", "Etiqueta", {}, false, true},
-    };
-    return t;
+    return TabelasSistema();
 }
 
 const std::vector<DefTabela>& tabelasClientes()
 {
-    static const std::vector<DefTabela> t{
-        {ArquivoClientes, "clientes", "Clientes", {"intID"}, true, false},
-    };
-    return t;
+    return TabelasClientes();
 }
 
 // A column and the kind its values are compared as: integer, real or text.
 struct Coluna {
     QString nome;
-    char tipo;
+    TipoDado tipo;
 };
 using Colunas = std::vector<Coluna>;
 
@@ -83,39 +66,59 @@ bool nomeSimples(const QString& nome)
     return formato.match(nome).hasMatch();
 }
 
-char tipoLocal(const QString& declarado)
+TipoDado tipoLocal(const QString& declarado)
 {
     const QString d = declarado.toUpper();
     if (d.contains(QStringLiteral("INT")))
-        return 'I';
+        return TipoDado::Inteiro;
     if (d.contains(QStringLiteral("REAL")) || d.contains(QStringLiteral("FLOA")) ||
         d.contains(QStringLiteral("DOUB")))
-        return 'R';
-    return 'T';
+        return TipoDado::Real;
+    return TipoDado::Texto;
 }
 
-char tipoServidor(const QString& declarado)
+TipoDado tipoServidor(const QString& declarado)
 {
     if (declarado == QLatin1String("integer") || declarado == QLatin1String("bigint") ||
         declarado == QLatin1String("smallint"))
-        return 'I';
+        return TipoDado::Inteiro;
     if (declarado == QLatin1String("double precision") || declarado == QLatin1String("real") ||
         declarado.startsWith(QLatin1String("numeric")))
-        return 'R';
-    return 'T';
+        return TipoDado::Real;
+    return TipoDado::Texto;
 }
 
 // --- one value, one row ----------------------------------------------------------
 
+enum class TipoValor { Nulo, Inteiro, Real, Texto, Bytes };
+
 // Text and bytes point into the engine's buffer, valid while the row is handed on.
 struct Valor {
-    char tipo = 'N'; // N null, I integer, R real, T text, B bytes
+    TipoValor tipo = TipoValor::Nulo;
     qint64 i = 0;
     double r = 0;
     const char* p = nullptr;
     qsizetype n = 0;
 };
 using Linha = std::vector<Valor>;
+
+// The tag of a value in the canonical text of a row.
+char letra(TipoValor t)
+{
+    switch (t) {
+    case TipoValor::Inteiro:
+        return 'I';
+    case TipoValor::Real:
+        return 'R';
+    case TipoValor::Texto:
+        return 'T';
+    case TipoValor::Bytes:
+        return 'B';
+    case TipoValor::Nulo:
+        break;
+    }
+    return 'N';
+}
 using AoLer = std::function<void(const Linha&)>;
 
 void acrescentarInteiro(std::string& s, qint64 v)
@@ -149,16 +152,16 @@ public:
     {
         m_texto.clear();
         for (const Valor& v : l) {
-            m_texto += v.tipo;
+            m_texto += letra(v.tipo);
             switch (v.tipo) {
-            case 'I':
+            case TipoValor::Inteiro:
                 acrescentarInteiro(m_texto, v.i);
                 break;
-            case 'R':
+            case TipoValor::Real:
                 acrescentarReal(m_texto, v.r);
                 break;
-            case 'T':
-            case 'B':
+            case TipoValor::Texto:
+            case TipoValor::Bytes:
                 acrescentarInteiro(m_texto, v.n);
                 m_texto += ':';
                 m_texto.append(v.p, size_t(v.n));
@@ -254,16 +257,16 @@ public:
     {
         int rc = SQLITE_OK;
         switch (v.tipo) {
-        case 'I':
+        case TipoValor::Inteiro:
             rc = m_ins.LigarInteiro(i, v.i);
             break;
-        case 'R':
+        case TipoValor::Real:
             rc = m_ins.LigarReal(i, v.r);
             break;
-        case 'T':
+        case TipoValor::Texto:
             rc = m_ins.LigarTexto(i, v.p, v.n, true);
             break;
-        case 'B':
+        case TipoValor::Bytes:
             rc = m_ins.LigarBytes(i, v.p, v.n, true);
             break;
         default:
@@ -312,25 +315,26 @@ void lerLocal(BancoLocal& b, const QString& sql, const Colunas& colunas, const A
             switch (sqlite3_column_type(ins.st(), i)) {
             case SQLITE_INTEGER:
                 v.i = sqlite3_column_int64(ins.st(), i);
-                v.tipo = colunas[size_t(i)].tipo == 'R' ? 'R' : 'I';
+                v.tipo = colunas[size_t(i)].tipo == TipoDado::Real ? TipoValor::Real
+                                                                   : TipoValor::Inteiro;
                 v.r = double(v.i);
                 break;
             case SQLITE_FLOAT:
-                v.tipo = 'R';
+                v.tipo = TipoValor::Real;
                 v.r = sqlite3_column_double(ins.st(), i);
                 break;
             case SQLITE_TEXT:
-                v.tipo = 'T';
+                v.tipo = TipoValor::Texto;
                 v.p = reinterpret_cast<const char*>(sqlite3_column_text(ins.st(), i));
                 v.n = sqlite3_column_bytes(ins.st(), i);
                 break;
             case SQLITE_BLOB:
-                v.tipo = 'B';
+                v.tipo = TipoValor::Bytes;
                 v.p = static_cast<const char*>(sqlite3_column_blob(ins.st(), i));
                 v.n = sqlite3_column_bytes(ins.st(), i);
                 break;
             default:
-                v.tipo = 'N';
+                v.tipo = TipoValor::Nulo;
                 break;
             }
         }
@@ -347,7 +351,7 @@ qint64 contadorLocal(BancoLocal& b, const DefTabela& t)
         return 0;
     Instrucao ins(b, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
     const QByteArray nome = t.nome.toUtf8();
-    ins.ligar(1, Valor{'T', 0, 0, nome.constData(), nome.size()});
+    ins.ligar(1, Valor{TipoValor::Texto, 0, 0, nome.constData(), nome.size()});
     return ins.passo() ? sqlite3_column_int64(ins.st(), 0) : 0;
 }
 
@@ -466,7 +470,7 @@ void lerServidor(ConexaoPg& pg, const QString& sql, const AoLer& aoLer)
         !PQsetSingleRowMode(c))
         pg.falhar(nullptr, pg.textoFalha());
     Linha l;
-    std::vector<char> tipos;
+    std::vector<TipoValor> tipos;
     Resultado erro;
     // Every result is taken, so the connection is ready for the next statement.
     while (PGresult* bruto = PQgetResult(c)) {
@@ -487,22 +491,22 @@ void lerServidor(ConexaoPg& pg, const QString& sql, const AoLer& aoLer)
             for (int i = 0; i < n; ++i) {
                 const Oid o = PQftype(r.get(), i);
                 // int2, int4, int8; float4, float8, numeric
-                tipos.push_back(o == 20 || o == 21 || o == 23       ? 'I'
-                                : o == 700 || o == 701 || o == 1700 ? 'R'
-                                                                    : 'T');
+                tipos.push_back(o == 20 || o == 21 || o == 23       ? TipoValor::Inteiro
+                                : o == 700 || o == 701 || o == 1700 ? TipoValor::Real
+                                                                    : TipoValor::Texto);
             }
         }
         for (int i = 0; i < n; ++i) {
             Valor& v = l[size_t(i)];
             if (PQgetisnull(r.get(), 0, i)) {
-                v.tipo = 'N';
+                v.tipo = TipoValor::Nulo;
                 continue;
             }
             const char* p = PQgetvalue(r.get(), 0, i);
             v.tipo = tipos[size_t(i)];
-            if (v.tipo == 'I') {
+            if (v.tipo == TipoValor::Inteiro) {
                 v.i = std::strtoll(p, nullptr, 10);
-            } else if (v.tipo == 'R') {
+            } else if (v.tipo == TipoValor::Real) {
                 v.r = std::strtod(p, nullptr);
             } else {
                 v.p = p;
@@ -572,16 +576,16 @@ public:
                 m_buffer += '\t';
             const Valor& v = l[i];
             switch (v.tipo) {
-            case 'I':
+            case TipoValor::Inteiro:
                 acrescentarInteiro(m_buffer, v.i);
                 break;
-            case 'R':
+            case TipoValor::Real:
                 acrescentarReal(m_buffer, v.r);
                 break;
-            case 'T':
+            case TipoValor::Texto:
                 escapar(v.p, v.n);
                 break;
-            case 'B':
+            case TipoValor::Bytes:
                 throw ErroBanco(QStringLiteral("A tabela ") + m_t.nome +
                                 QStringLiteral(" guarda dados binários na coluna ") +
                                 m_colunas[i].nome +
@@ -694,8 +698,8 @@ QString ordemLocal(const DefTabela& t, const Colunas& c)
             ordem << aspas(k);
     } else {
         for (const Coluna& x : c)
-            ordem << (x.tipo == 'T' ? aspas(x.nome) + QStringLiteral(" COLLATE BINARY")
-                                    : aspas(x.nome));
+            ordem << (x.tipo == TipoDado::Texto ? aspas(x.nome) + QStringLiteral(" COLLATE BINARY")
+                                                : aspas(x.nome));
     }
     return ordem.join(QStringLiteral(", "));
 }
@@ -709,8 +713,9 @@ QString ordemServidor(const DefTabela& t, const Colunas& c)
             ordem << k.toLower();
     } else {
         for (const Coluna& x : c)
-            ordem << (x.tipo == 'T' ? x.nome.toLower() + QStringLiteral("::text COLLATE \"C\"")
-                                    : x.nome.toLower()) +
+            ordem << (x.tipo == TipoDado::Texto
+                          ? x.nome.toLower() + QStringLiteral("::text COLLATE \"C\"")
+                          : x.nome.toLower()) +
                          QStringLiteral(" NULLS FIRST");
     }
     return ordem.join(QStringLiteral(", "));
@@ -763,7 +768,7 @@ void conferir(const TabelaTransferida& t)
 void gravarLocal(ConexaoPg& pg, const QString& caminho, const std::vector<DefTabela>& tabelas,
                  std::vector<Colunas>& colunas)
 {
-    BancoLocal b(caminho, tabelas.front().protegido, true);
+    BancoLocal b(caminho, tabelas.front().protegido(), true);
     b.executar("BEGIN IMMEDIATE");
     for (const DefTabela& t : tabelas) {
         const Colunas c = emparelhar(colunasServidor(pg, t), colunasLocal(b, t), t);
@@ -796,7 +801,7 @@ void gravarLocal(ConexaoPg& pg, const QString& caminho, const std::vector<DefTab
             const qint64 v =
                 std::max(sqlite3_column_int64(maximo.st(), 0), contadorServidor(pg, t));
             const QByteArray nome = t.nome.toUtf8();
-            const Valor valorNome{'T', 0, 0, nome.constData(), nome.size()};
+            const Valor valorNome{TipoValor::Texto, 0, 0, nome.constData(), nome.size()};
             Instrucao apagar(b, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"));
             apagar.ligar(1, valorNome);
             apagar.passo();
@@ -804,7 +809,7 @@ void gravarLocal(ConexaoPg& pg, const QString& caminho, const std::vector<DefTab
                 Instrucao inserir(b, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) "
                                                     "VALUES (?, ?)"));
                 inserir.ligar(1, valorNome);
-                inserir.ligar(2, Valor{'I', v});
+                inserir.ligar(2, Valor{TipoValor::Inteiro, v});
                 inserir.passo();
             }
         }
@@ -816,7 +821,7 @@ void gravarLocal(ConexaoPg& pg, const QString& caminho, const std::vector<DefTab
 void conferirLocal(ConexaoPg& pg, const QString& caminho, const std::vector<DefTabela>& tabelas,
                    const std::vector<Colunas>& colunas, QList<TabelaTransferida>& r)
 {
-    BancoLocal b(caminho, tabelas.front().protegido, false);
+    BancoLocal b(caminho, tabelas.front().protegido(), false);
     {
         Instrucao ins(b, QStringLiteral("PRAGMA quick_check"));
         if (!ins.passo() ||
@@ -990,7 +995,8 @@ QList<ResumoTabela> ResumirDiretorio(const QString& diretorio)
 {
     QList<ResumoTabela> r;
     for (const auto* tabelas : {&tabelasSistema(), &tabelasClientes()}) {
-        BancoLocal b(diretorio + u'/' + tabelas->front().banco, tabelas->front().protegido, false);
+        BancoLocal b(diretorio + u'/' + tabelas->front().banco, tabelas->front().protegido(),
+                     false);
         iniciarLeitura(b);
         for (const DefTabela& t : *tabelas)
             r << resumirLocal(b, t, colunasLocal(b, t));

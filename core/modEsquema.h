@@ -1,0 +1,49 @@
+#pragma once
+// The tables of the suite, described once: the DDL of both engines and the transfer's
+// list of tables are made from this description. A column is added here and nowhere
+// else.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+enum class TipoDado { Inteiro, Real, Texto };
+
+struct ColunaEsquema {
+    QString nome;
+    TipoDado tipo;
+    bool obrigatoria = false; // NOT NULL
+    QString padrao;           // DEFAULT, as an SQL literal; empty for none
+    bool semCaixa = false;    // compared without regard to case (codes, module names)
+};
+
+struct IndiceEsquema {
+    QString nome;
+    QStringList colunas;         // in the directory's files
+    QStringList colunasServidor; // on the server; empty: the same
+};
+
+struct TabelaEsquema {
+    QString banco;   // file in the database directory: "config.nv", "dbClientes.mdb"
+    QString esquema; // schema on the server: "config", "clientes"
+    QString nome;
+    std::vector<ColunaEsquema> colunas;
+    QStringList chave;     // primary key; empty: none, every column orders the rows
+    bool contador = false; // the key intID is a counter (AUTOINCREMENT / identity)
+    std::vector<IndiceEsquema> indices;
+    // Delivered rows: the columns named (empty: all, in order) and SQL literals.
+    QStringList colunasEntregues;
+    std::vector<QStringList> linhasEntregues;
+
+    bool protegido() const;
+    QString nomeServidor() const { return esquema + u'.' + nome.toLower(); }
+};
+
+// The tables of one file of the directory, in the order they are made.
+const std::vector<TabelaEsquema>& TabelasSistema();  // config.nv
+const std::vector<TabelaEsquema>& TabelasClientes(); // dbClientes.mdb
+
+// The script that makes a file's tables, indexes and rows (one transaction).
+QString DdlSqlite(const std::vector<TabelaEsquema>& tabelas);
+// The tables, indexes, rows and counters of one server schema (CREATE SCHEMA included).
+QString DdlServidor(const std::vector<TabelaEsquema>& tabelas);
