@@ -1,0 +1,121 @@
+// The transfer's own guards: the checksum sees every value of every column, and a
+// column of another kind on the other side stops the copy before anything is written.
+
+#include "ServidorPostgresTeste.h"
+#include "SuporteTestes.h"
+
+#include "modDados.h"
+#include "modEsquema.h"
+#include "modSistema.h"
+#include "servidor/modTransferencia.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <libpq-fe.h>
+
+namespace
+{
+
+QString somaClientes(const QString& diretorio)
+{
+    for (const ResumoTabela& r : ResumirDiretorio(diretorio))
+        if (r.tabela == QLatin1String("Clientes"))
+            return r.soma;
+    return {};
+}
+
+bool esquemasNoServidor(const ServidorBanco& s)
+{
+    PGconn* c = PQconnectdb((s.conexao + " password=" + s.senha).toUtf8().constData());
+    PGresult* r = PQexec(c, "select 1 from pg_namespace where nspname in ('config', 'clientes')");
+    const bool existe = PQntuples(r) > 0;
+    PQclear(r);
+    PQfinish(c);
+    return existe;
+}
+
+} // namespace
+
+class TesteTransferencia : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void somaVeCadaColuna_data();
+    void somaVeCadaColuna();
+    void colunaDeOutroTipoRecusada();
+};
+
+void TesteTransferencia::somaVeCadaColuna_data()
+{
+    QTest::addColumn<QString>("coluna");
+    QTest::addColumn<bool>("texto");
+    // Every column of the table, the last one included.
+    for (const ColunaEsquema& c : TabelasClientes().front().colunas)
+        QTest::newRow(qPrintable(c.nome)) << c.nome << (c.tipo == TipoDado::Texto);
+}
+
+void TesteTransferencia::somaVeCadaColuna()
+{
+    QFETCH(QString, coluna);
+    QFETCH(bool, texto);
+    InstalacaoTeste inst;
+    QVERIFY(inst.valida());
+    // Two rows with every column filled: the second one is changed.
+    QStringList nomes, valores;
+    for (const ColunaEsquema& c : TabelasClientes().front().colunas) {
+        if (c.nome == QLatin1String("intID"))
+            continue;
+        nomes << c.nome;
+        valores << (c.tipo == TipoDado::Texto ? "'" + c.nome + "'" : QStringLiteral("1"));
+    }
+    for (int i = 0; i < 2; ++i)
+        ExecutarComando("insert into Clientes (" + nomes.join(", ") + ") values (" +
+                            valores.join(", ") + ")",
+                        BancoClientes);
+    const QString antes = somaClientes(inst.banco());
+    QVERIFY(!antes.isEmpty());
+    const QString mudanca =
+        texto ? coluna + " = " + coluna + " || 'x'" : coluna + " = " + coluna + " + 1";
+    QCOMPARE(ExecutarComando("update Clientes set " + mudanca + " where intID = 2", BancoClientes),
+             1);
+    QVERIFY2(somaClientes(inst.banco()) != antes, qPrintable(coluna));
+}
+
+void TesteTransferencia::colunaDeOutroTipoRecusada()
+{
+    InstalacaoTeste inst;
+    QVERIFY(inst.valida());
+    // The same names, one column of another kind: a text where the server keeps numbers.
+    QString ddl = DdlSqlite(TabelasClientes());
+    ddl.replace("blnAtivo      INTEGER NOT NULL DEFAULT 1",
+                "blnAtivo      TEXT NOT NULL DEFAULT '1'");
+    QVERIFY(ddl.contains("blnAtivo      TEXT"));
+    {
+        // A file of another program's making, as the engine would leave it.
+        const QString caminho = inst.banco() + "/dbClientes.mdb";
+        QFile::remove(caminho);
+        QVERIFY(QFile(caminho).open(QIODevice::WriteOnly));
+        for (const QString& comando : ddl.split(';', Qt::SkipEmptyParts))
+            if (!comando.trimmed().isEmpty() && !comando.contains("journal_mode") &&
+                comando.trimmed() != "BEGIN" && comando.trimmed() != "COMMIT")
+                ExecutarComando(comando.trimmed(), BancoClientes);
+    }
+    ExecutarComando("insert into Clientes (blnAtivo, strNome, strTipo, strEndereco, strCidade, "
+                    "strEstado) values ('1', 'Ana', '1', 'Rua', 'Lins', 'SP')",
+                    BancoClientes);
+    ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
+    const ServidorBanco servidor{pg.conexao(pg.novaBase()), pg.senha()};
+    try {
+        MigrarDiretorioParaServidor(inst.banco(), servidor);
+        QFAIL("a coluna de outro tipo foi aceita");
+    } catch (const ErroBanco& e) {
+        QVERIFY2(e.texto().contains("não tem as mesmas colunas na origem e no destino: blnAtivo"),
+                 qPrintable(e.texto()));
+    }
+    QVERIFY(!esquemasNoServidor(servidor));
+}
+
+QTEST_GUILESS_MAIN(TesteTransferencia)
+#include "test_transferencia.moc"
