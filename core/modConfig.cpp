@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <fcntl.h>
 #include <sodium.h>
 #include <unistd.h>
 
@@ -178,6 +179,13 @@ void GravarConfigInstalacao(const QList<QPair<QString, QString>>& valores)
         arquivo.cancelWriting();
         throw ErroConfiguracao(
             QStringLiteral("Não foi possível gravar o arquivo de configuração:\r\n") + caminho);
+    }
+    // The rename reaches the disk too: a password change relies on the new file's value.
+    const int pasta = ::open(QFile::encodeName(QFileInfo(caminho).absolutePath()).constData(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pasta >= 0) {
+        ::fsync(pasta);
+        ::close(pasta);
     }
 }
 

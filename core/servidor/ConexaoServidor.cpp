@@ -112,17 +112,13 @@ QString mensagemErro(const PGresult* r)
     return primaria ? textoServidor(primaria) : textoServidor(PQresultErrorMessage(r));
 }
 
-// A refused statement as the user is told it, by the server's SQLSTATE; the server's
-// sentence follows for support, as the directory engine's does.
-ErroBanco erroDoServidor(PGconn* c, const PGresult* r, const QString& conexao)
+} // namespace
+
+ErroBanco Servidor::ErroDoEstado(const QByteArray& estado, const QString& motor,
+                                 const QString& conexao)
 {
     using T = TipoErroBanco;
-    if (PQstatus(c) != CONNECTION_OK)
-        return erroSemConexao(conexao);
-    const char* campo = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    const QByteArray estado = campo ? QByteArray(campo) : QByteArray();
     const QByteArray classe = estado.left(2);
-    const QString motor = mensagemErro(r);
     if (classe == "08")
         return erroSemConexao(conexao);
     if (estado == "23505")
@@ -170,6 +166,20 @@ ErroBanco erroDoServidor(PGconn* c, const PGresult* r, const QString& conexao)
                      QStringLiteral("Falha no servidor de banco de dados ") +
                          DescricaoServidor(conexao) + QStringLiteral("."),
                      motor);
+}
+
+namespace
+{
+
+// A refused statement as the user is told it, by the server's SQLSTATE; the server's
+// sentence follows for support, as the directory engine's does.
+ErroBanco erroDoServidor(PGconn* c, const PGresult* r, const QString& conexao)
+{
+    if (PQstatus(c) != CONNECTION_OK)
+        return erroSemConexao(conexao);
+    const char* campo = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return Servidor::ErroDoEstado(campo ? QByteArray(campo) : QByteArray(), mensagemErro(r),
+                                  conexao);
 }
 
 // The server's five-character code of a failed connection, read from libpq's verbose

@@ -4,6 +4,7 @@
 
 #include "modDados.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantList>
 #include <optional>
@@ -47,6 +48,10 @@ void ExecutarScript(const ServidorBanco& servidor, const QString& script);
 pg_conn* NovaConexao(const ServidorBanco& servidor);
 // The error of a connection lost or never made, naming the server and what to check.
 ErroBanco ErroSemConexao(const QString& conexao);
+
+// The error the user is told for a statement the server refused with SQLSTATE `estado`;
+// `motor` is the server's own sentence, `conexao` the server as norvelta.ini names it.
+ErroBanco ErroDoEstado(const QByteArray& estado, const QString& motor, const QString& conexao);
 
 // Closes the cached connections (tests that stop a server, tools that switch servers).
 void FecharConexoes();

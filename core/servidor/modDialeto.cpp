@@ -23,6 +23,19 @@ bool parteNome(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
+// The opening "$$" or "$tag$" of dollar-quoted text at `i`, or empty. A "$" inside a
+// name never gets here: names are read whole.
+QString marcaCifrao(const QString& sql, qsizetype i)
+{
+    if (sql[i] != u'$')
+        return QString();
+    qsizetype j = i + 1;
+    if (j < sql.size() && inicioNome(sql[j]))
+        while (j < sql.size() && parteNome(sql[j]) && sql[j] != u'$')
+            ++j;
+    return j < sql.size() && sql[j] == u'$' ? sql.mid(i, j - i + 1) : QString();
+}
+
 // Splits a statement so that literals, quoted names and comments are never rewritten.
 QList<Pedaco> picar(const QString& sql)
 {
@@ -68,6 +81,11 @@ QList<Pedaco> picar(const QString& sql)
             while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'.'))
                 ++i;
             r.append({Pedaco::Outro, sql.mid(inicio, i - inicio)});
+        } else if (const QString marca = marcaCifrao(sql, i); !marca.isEmpty()) {
+            // Dollar-quoted text is a literal to the server: "$$ ? $$" holds no placeholder.
+            const qsizetype fim = sql.indexOf(marca, i + marca.size());
+            i = fim < 0 ? n : fim + marca.size();
+            r.append({Pedaco::Literal, sql.mid(inicio, i - inicio)});
         } else if (c == u'?') {
             ++i;
             r.append({Pedaco::Marca, QStringLiteral("?")});
