@@ -5,7 +5,7 @@
 #include "SuporteTestes.h"
 
 #include "GradeNorvelta.h"
-#include "dados/modCliGlobais.h"
+#include "Sessao.h"
 #include "dados/modSelecaoClientes.h"
 #include "dados/modTabelaClientes.h"
 #include "frmCliConsultas.h"
@@ -143,9 +143,9 @@ int main(int argc, char** argv)
             .toInt();
     std::printf("%d cadastros, mediana de %d execuções, %d núcleos\n", total, vezes,
                 QThread::idealThreadCount());
-    DireitoNovo = DireitoLer = DireitoAlterar = true;
+    SessaoPrograma().direitos = {true, true, true};
 
-    frmCliConsultas consulta;
+    frmCliConsultas consulta(SessaoPrograma());
     auto* nome = consulta.findChild<QLineEdit*>(QStringLiteral("txtNome"));
     auto* cidade = consulta.findChild<QLineEdit*>(QStringLiteral("txtCidade"));
 

@@ -160,7 +160,7 @@ int main(int argc, char** argv)
                        dir.path() + QStringLiteral("/config"));
     ConfigUsuario()->setValue(QStringLiteral("Config/DataBase"), dados);
     ConfigUsuario()->sync();
-    DiretorioBanco = dados;
+    SessaoPrograma().diretorioBanco = dados;
 
     ambienteBase = QProcessEnvironment::systemEnvironment();
     ambienteBase.remove(VariavelCredencial);

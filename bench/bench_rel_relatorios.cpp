@@ -94,7 +94,7 @@ int referencia(const Relatorio& r, const QString& pdf, qint64* ms)
 // One case in this process; prints one line.
 int caso(const QString& qual, const QString& modo, const QString& dir)
 {
-    DiretorioBanco = dir;
+    SessaoPrograma().diretorioBanco = dir;
     QElapsedTimer t;
     t.start();
     if (modo == QStringLiteral("pdf")) {

@@ -1,5 +1,6 @@
 #include "modDados.h"
 
+#include "Sessao.h"
 #include "modCifra.h"
 #include "modConfig.h"
 #include "modMensagens.h"
@@ -29,8 +30,6 @@
 
 #include <sodium.h>
 #include <sqlite3.h>
-
-QString DiretorioBanco;
 
 RecordSet::RecordSet(QStringList colunas, QVector<QVector<QVariant>> linhas)
     : m_colunas(std::move(colunas)), m_linhas(std::move(linhas))
@@ -62,13 +61,6 @@ QVariant RecordSet::Campo(int coluna) const
     return m_linhas[m_atual][coluna];
 }
 
-void LerDiretorioBanco()
-{
-    auto config = ConfigUsuario();
-    const QString valor = config->value(QStringLiteral("Config/DataBase")).toString();
-    DiretorioBanco = valor.isEmpty() ? DiretorioPrograma() : valor;
-}
-
 bool BancoProtegido(const QString& banco)
 {
     return banco.contains(QStringLiteral(".nv"), Qt::CaseSensitive);
@@ -76,11 +68,7 @@ bool BancoProtegido(const QString& banco)
 
 QString CaminhoBanco(const QString& banco)
 {
-    QString nome = banco;
-    // The old driver completed a name without extension with ".mdb".
-    if (QFileInfo(nome).suffix().isEmpty())
-        nome += QStringLiteral(".mdb");
-    return DiretorioBanco + QStringLiteral("/") + nome;
+    return SessaoPrograma().CaminhoBanco(banco);
 }
 
 bool EsperaComoOcupado(int codigo)

@@ -50,13 +50,8 @@ struct Comando {
     QVariantList parametros;
 };
 
-// The database directory in use by this program (no trailing separator).
-extern QString DiretorioBanco;
-
-// Sets DiretorioBanco from the per-user setting, or to the program's directory.
-void LerDiretorioBanco();
-
-// Full path of a database name inside DiretorioBanco ("dbClientes" -> ".../dbClientes.mdb").
+// Full path of a database name inside the directory of the program's session
+// ("dbClientes" -> ".../dbClientes.mdb").
 QString CaminhoBanco(const QString& banco);
 // True when the name designates a protected file (contains ".nv").
 bool BancoProtegido(const QString& banco);

@@ -16,8 +16,6 @@
 
 #include <sodium.h>
 
-int IdUsuario = 0;
-
 // The user whose start this process verified (0: none), so that a long-running panel can
 // hand its modules a fresh credential for that user after its own one has aged out.
 static int usuarioVerificado = 0;
@@ -217,7 +215,7 @@ QString CredencialRecebida()
     return qEnvironmentVariable(qPrintable(VariavelCredencial));
 }
 
-bool VerificarEntrada(Programa proprio, const QStringList& argumentos)
+bool VerificarEntrada(Programa proprio, const QStringList& argumentos, Sessao& sessao)
 {
     const QString credencial = TomarVariavel(VariavelCredencial);
     const QString chaveBanco = TomarVariavel(VariavelChaveBanco);
@@ -237,7 +235,7 @@ bool VerificarEntrada(Programa proprio, const QStringList& argumentos)
         Mensagem(TextoEntradaInvalida, Icone::Erro);
         return false;
     }
-    IdUsuario = id;
+    sessao.idUsuario = id;
     usuarioVerificado = id;
     return true;
 }

@@ -1,15 +1,13 @@
 #pragma once
 // How the programs start each other: argument text, launch credential, window titles.
 
+#include "Sessao.h"
 #include "modDados.h"
 
 #include <QString>
 #include <QStringList>
 
 enum class Programa { Norvelta, Painel, Clientes, Seguranca };
-
-// The logged-in user's identifier, set by VerificarEntrada.
-extern int IdUsuario;
 
 // Separator between the identifier and the tag (Windows-1252 code 160).
 inline constexpr QChar SeparadorArgumento = QChar(0x00A0);
@@ -59,9 +57,9 @@ bool VerificarCredencial(const QString& credencial, int idUsuario, Programa alvo
 // and the handed-over key are taken out of the environment first, so that programs
 // not started by the suite never inherit them; a key that came with a valid entry is
 // offered to the data layer, which checks it against the file before use. On success
-// sets IdUsuario and returns true; otherwise shows TextoEntradaInvalida and returns
-// false: the caller ends the program.
-bool VerificarEntrada(Programa proprio, const QStringList& argumentos);
+// sets the session's user and returns true; otherwise shows TextoEntradaInvalida and
+// returns false, the session untouched: the caller ends the program.
+bool VerificarEntrada(Programa proprio, const QStringList& argumentos, Sessao& sessao);
 
 // Starts a target program for a user: argument text, and in its environment the
 // credential (`credencial` when given, else a fresh one for the target when this

@@ -223,12 +223,13 @@ private:
 
 } // namespace
 
-QString NomeEmpresa;
+JanelaPrincipal::JanelaPrincipal(Sessao& sessao, QWidget* parent)
+    : JanelaPrincipal(ModuloPrincipal{}, sessao, parent)
+{
+}
 
-JanelaPrincipal::JanelaPrincipal(QWidget* parent) : JanelaPrincipal(ModuloPrincipal{}, parent) {}
-
-JanelaPrincipal::JanelaPrincipal(ModuloPrincipal modulo, QWidget* parent)
-    : QMainWindow(parent), m_modulo(std::move(modulo))
+JanelaPrincipal::JanelaPrincipal(ModuloPrincipal modulo, Sessao& sessao, QWidget* parent)
+    : QMainWindow(parent), m_modulo(std::move(modulo)), m_sessao(sessao)
 {
     setFont(FonteNorvelta());
     m_mdi = new QMdiArea(this);
@@ -262,43 +263,46 @@ JanelaPrincipal::~JanelaPrincipal() = default;
 bool JanelaPrincipal::Iniciar(const QStringList& argumentos)
 {
     hide();
-    if (!VerificarEntrada(m_modulo.programa, argumentos))
+    if (!VerificarEntrada(m_modulo.programa, argumentos, m_sessao))
         return false;
     // A credential of another user for an administrator-only module is refused like a
     // forged start.
-    if (m_modulo.somenteAdministrador && IdUsuario != 1) {
+    if (m_modulo.somenteAdministrador && !m_sessao.Administrador()) {
         Mensagem(TextoEntradaInvalida, Icone::Erro);
         return false;
     }
 
-    LerDiretorioBanco();
+    m_sessao.LerDiretorioBanco();
     const RecordSet configuracao =
         AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
-    NomeEmpresa = configuracao.Eof() ? QString()
-                                     : configuracao.Campo(QStringLiteral("strEmpresa")).toString();
-    const RecordSet usuario = AbrirRegistros(
-        QStringLiteral("Select strNome from Usuarios where intID = ") + QString::number(IdUsuario),
-        BancoSistema);
-    DefinirEmpresaUsuario(NomeEmpresa, usuario.Eof()
-                                           ? QString()
-                                           : usuario.Campo(QStringLiteral("strNome")).toString());
+    m_sessao.nomeEmpresa = configuracao.Eof()
+                               ? QString()
+                               : configuracao.Campo(QStringLiteral("strEmpresa")).toString();
+    const RecordSet usuario =
+        AbrirRegistros(QStringLiteral("Select strNome from Usuarios where intID = ") +
+                           QString::number(m_sessao.idUsuario),
+                       BancoSistema);
+    DefinirEmpresaUsuario(m_sessao.nomeEmpresa,
+                          usuario.Eof() ? QString()
+                                        : usuario.Campo(QStringLiteral("strNome")).toString());
 
     const QString titulo = TituloModulo(m_modulo.nome);
     setWindowTitle(titulo);
     m_registro = std::make_unique<RegistroJanela>(this, titulo);
 
-    Habilitar(lerDireitos());
+    m_sessao.direitos = lerDireitos();
+    Habilitar(m_sessao.direitos);
     return true;
 }
 
 DireitosModulo JanelaPrincipal::lerDireitos() const
 {
-    if (IdUsuario == 1)
+    if (m_sessao.Administrador())
         return {true, true, true};
     // A user without a rights row for the module gets no rights at all.
     const RecordSet acessos = AbrirRegistros(
         QStringLiteral("Select blnNovo, blnLer, blnAlterar from Acessos where intIDUsuario = ") +
-            QString::number(IdUsuario) +
+            QString::number(m_sessao.idUsuario) +
             QStringLiteral(" and intIDModulo = (Select intID from Modulos where strModulo = ?)"),
         BancoSistema, {m_modulo.nome});
     if (acessos.Eof())

@@ -4,6 +4,7 @@
 // with company [user], date and time kept current, "&Janelas" window list, and the
 // start-up that both modules share.
 
+#include "Sessao.h"
 #include "modLancamento.h"
 
 #include <QImage>
@@ -18,9 +19,6 @@ class QMdiSubWindow;
 class QMenu;
 class RegistroJanela;
 
-// strEmpresa of Configuracao, set by the start-up of the module's main window.
-extern QString NomeEmpresa;
-
 // What a module's main window gives the shared start-up.
 struct ModuloPrincipal {
     Programa programa = Programa::Norvelta; // whose launch tag the argument text ends with
@@ -28,24 +26,18 @@ struct ModuloPrincipal {
     bool somenteAdministrador = false;      // the panel offers it to the administrator alone
 };
 
-// The user's rights on a module (all of them for the administrator).
-struct DireitosModulo {
-    bool novo = false;
-    bool ler = false;
-    bool alterar = false;
-};
-
 class JanelaPrincipal : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit JanelaPrincipal(QWidget* parent = nullptr);
-    explicit JanelaPrincipal(ModuloPrincipal modulo, QWidget* parent = nullptr);
+    // The window fills in `sessao` at its start-up and hands it to its children.
+    explicit JanelaPrincipal(Sessao& sessao, QWidget* parent = nullptr);
+    JanelaPrincipal(ModuloPrincipal modulo, Sessao& sessao, QWidget* parent = nullptr);
     ~JanelaPrincipal() override;
 
-    // The start-up, in this order: the window hidden; the launch check (IdUsuario),
-    // for an administrator-only module also that the user is 1; the database
-    // directory; NomeEmpresa and the user's name in the status bar; the title from the
+    // The start-up, in this order: the window hidden; the launch check (the session's
+    // user), for an administrator-only module also that the user is 1; the database
+    // directory; the company and the user's name in the status bar; the title from the
     // module's Modulos row and the window registered under it; the user's rights on
     // the module; then the module's own part (Habilitar). False when the start was
     // refused (the message was shown): the caller ends the program. A database
@@ -56,7 +48,8 @@ public:
     int Executar();
 
     QMdiArea* areaMdi() const { return m_mdi; }
-    // "NomeEmpresa [Usuario]" in the first panel of the status bar.
+    Sessao& sessao() const { return m_sessao; }
+    // "Empresa [Usuario]" in the first panel of the status bar.
     void DefinirEmpresaUsuario(const QString& empresa, const QString& usuario);
     // Adds the "&Janelas" menu that lists the child windows.
     QMenu* CriarMenuJanelas();
@@ -75,6 +68,7 @@ private:
     DireitosModulo lerDireitos() const;
 
     ModuloPrincipal m_modulo;
+    Sessao& m_sessao;
     QImage m_logotipo; // "logotipo.gif", behind the children too
     QMdiArea* m_mdi;
     QLabel* m_lblEmpresa;

@@ -1,6 +1,7 @@
 #include "frmDataBase.h"
 
 #include "Aparencia.h"
+#include "Sessao.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modFuncoes.h"
@@ -26,9 +27,10 @@ QString CaminhoCompleto(const QString& diretorio)
 
 } // namespace
 
-frmDataBase::frmDataBase(QWidget* parent)
+frmDataBase::frmDataBase(Sessao& sessao, QWidget* parent)
     : QDialog(parent,
-              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_sessao(sessao)
 {
     setObjectName(QStringLiteral("frmDataBase"));
     setWindowTitle(QStringLiteral(" Alteração de Banco de Dados do Norvelta"));
@@ -61,8 +63,8 @@ frmDataBase::frmDataBase(QWidget* parent)
     layout->addWidget(m_cmdConexao);
     setFixedSize(sizeHint());
 
-    if (QDir::cleanPath(DiretorioBanco) != QDir::cleanPath(DiretorioPrograma()))
-        m_txtBanco->setText(DiretorioBanco);
+    if (QDir::cleanPath(m_sessao.diretorioBanco) != QDir::cleanPath(DiretorioPrograma()))
+        m_txtBanco->setText(m_sessao.diretorioBanco);
 
     connect(m_cmdConexao, &QPushButton::clicked, this, &frmDataBase::cmdConexao_Click);
     // Enter in the box confirms as the button does.
@@ -84,11 +86,11 @@ void frmDataBase::cmdConexao_Click()
             DarFoco(m_txtBanco);
     });
     try {
-        DiretorioBanco =
+        m_sessao.diretorioBanco =
             CaminhoCompleto(texto == QStringLiteral("local") ? DiretorioPrograma() : texto);
         AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
         auto config = ConfigUsuario();
-        config->setValue(QStringLiteral("Config/DataBase"), DiretorioBanco);
+        config->setValue(QStringLiteral("Config/DataBase"), m_sessao.diretorioBanco);
         config->sync();
         if (config->status() != QSettings::NoError)
             throw ErroBanco(QStringLiteral("Falha ao gravar a configuração."));
@@ -101,7 +103,7 @@ void frmDataBase::cmdConexao_Click()
                      (proprio ? banco->mensagem()
                               : QStringLiteral("Impossível conectar com a Base de Dados!")),
                  Icone::Erro);
-        LerDiretorioBanco();
+        m_sessao.LerDiretorioBanco();
         return;
     }
     aceito = true;

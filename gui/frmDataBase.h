@@ -5,12 +5,15 @@
 
 class QLineEdit;
 class QPushButton;
+class Sessao;
 
 class frmDataBase : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmDataBase(QWidget* parent = nullptr);
+    // A tested directory becomes the session's and the user's setting; a failed test
+    // leaves the session on the directory of the setting.
+    explicit frmDataBase(Sessao& sessao, QWidget* parent = nullptr);
 
     QLineEdit* txtBanco() const { return m_txtBanco; }
     QPushButton* cmdConexao() const { return m_cmdConexao; }
@@ -19,6 +22,7 @@ public slots:
     void cmdConexao_Click();
 
 private:
+    Sessao& m_sessao;
     QLineEdit* m_txtBanco;
     QPushButton* m_cmdConexao;
 };

@@ -66,10 +66,10 @@ int EsperaAposFalhas(int falhas)
     return qBound(0, falhas - 3, 30);
 }
 
-frmLogin::frmLogin(QWidget* parent)
+frmLogin::frmLogin(Sessao& sessao, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
-      ui(std::make_unique<Ui::frmLogin>())
+      ui(std::make_unique<Ui::frmLogin>()), m_sessao(sessao)
 {
     ui->setupUi(this);
     setFont(FonteNorvelta());
@@ -110,7 +110,7 @@ bool frmLogin::lerConfiguracao(bool& multiUsuario)
 {
     // Until the system database can be read: the message, the dialog, and again.
     for (;;) {
-        LerDiretorioBanco();
+        m_sessao.LerDiretorioBanco();
         setWindowTitle(QStringLiteral("Entrada do Norvelta"));
         try {
             const RecordSet config =
@@ -140,7 +140,7 @@ bool frmLogin::lerConfiguracao(bool& multiUsuario)
             if (ModoServidor())
                 throw ErroConfiguracao(erro.mensagem());
             Mensagem(QStringLiteral("Base de Dados do Norvelta não encontrado!"), Icone::Erro);
-            frmDataBase dialogo;
+            frmDataBase dialogo(m_sessao);
             // Closing the dialog without a working directory is the way out of the cycle.
             if (dialogo.exec() != QDialog::Accepted)
                 return false;

@@ -13,6 +13,7 @@ class frmLogin;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class Sessao;
 
 // Seconds to wait after the given number of wrong passwords in a row for one user:
 // none for the first three, then one more for each further one, at most 30.
@@ -22,7 +23,8 @@ class frmLogin : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmLogin(QWidget* parent = nullptr);
+    // The window finds the database directory for `sessao` (the setting, or the dialog).
+    explicit frmLogin(Sessao& sessao, QWidget* parent = nullptr);
     ~frmLogin() override;
 
     // Start-up before the window shows. True when the window must be shown; false
@@ -51,6 +53,7 @@ private:
     void esperarAposFalha(int id);
 
     std::unique_ptr<Ui::frmLogin> ui;
+    Sessao& m_sessao;
     bool m_painelIniciado = false;
     bool m_multiUsuario = false;
     // Wrong passwords in a row per user, for this run of the program.

@@ -1,3 +1,4 @@
+#include "Sessao.h"
 #include "frmLogin.h"
 #include "modAplicacao.h"
 #include "modDados.h"
@@ -12,7 +13,7 @@ int main(int argc, char** argv)
     AdiantarChaveSistema();
     const auto esperar = qScopeGuard([] { EsperarChaveSistema(); });
     try {
-        frmLogin janela;
+        frmLogin janela(SessaoPrograma());
         if (!janela.Carregar(app.arguments().mid(1).join(QLatin1Char(' '))))
             return 0;
         janela.show();

@@ -7,6 +7,7 @@
 #include "RegistroJanelas.h"
 #include "copia/modCopiaSeguranca.h"
 #include "frmSobre.h"
+#include "internet/frmInternet.h"
 #include "modDados.h"
 #include "modLancamento.h"
 #include "modPainel.h"
@@ -19,10 +20,10 @@ namespace
 const QString TooltipDownload = QStringLiteral("Clique aqui para fazer o Download desse Módulo!");
 }
 
-frmPainel::frmPainel(QWidget* parent)
+frmPainel::frmPainel(Sessao& sessao, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
-      ui(std::make_unique<Ui::frmPainel>())
+      ui(std::make_unique<Ui::frmPainel>()), m_sessao(sessao)
 {
     ui->setupUi(this);
     setFont(FonteNorvelta());
@@ -75,18 +76,18 @@ void frmPainel::prepararIcones()
 
 void frmPainel::aplicarDireitos()
 {
-    const bool administrador = IdUsuario == 1;
+    const bool administrador = m_sessao.Administrador();
     auto* clientes = IconePainel::De(ui->imgClienteFornecedor);
     auto* seguranca = IconePainel::De(ui->imgSeguranca);
 
-    DownloadClientes = false;
-    DownloadSeguranca = false;
+    m_downloadClientes = false;
+    m_downloadSeguranca = false;
     if (!ProgramaPresente(QStringLiteral("Clientes"))) {
         clientes->Acinzentar();
         if (administrador) {
             ui->imgClienteFornecedor->setToolTip(TooltipDownload);
             clientes->MarcarDownload();
-            DownloadClientes = true;
+            m_downloadClientes = true;
         }
     }
     if (!ProgramaPresente(QStringLiteral("Seguranca")) || !administrador) {
@@ -94,7 +95,7 @@ void frmPainel::aplicarDireitos()
         if (administrador) {
             ui->imgSeguranca->setToolTip(TooltipDownload);
             seguranca->MarcarDownload();
-            DownloadSeguranca = true;
+            m_downloadSeguranca = true;
         }
     }
     if (!administrador) {
@@ -102,7 +103,7 @@ void frmPainel::aplicarDireitos()
             IconePainel::De(img)->Acinzentar();
             img->setEnabled(false);
         }
-        if (!TemDireitoClientes(IdUsuario)) {
+        if (!TemDireitoClientes(m_sessao.idUsuario)) {
             clientes->Acinzentar();
             ui->imgClienteFornecedor->setEnabled(false);
         }
@@ -114,8 +115,19 @@ void frmPainel::ligarCliques()
     auto ligar = [this](QLabel* imagem, auto acao) {
         connect(IconePainel::De(imagem), &IconePainel::clicado, this, acao);
     };
-    ligar(ui->imgClienteFornecedor, [] { AbrirClientes(); });
-    ligar(ui->imgSeguranca, [] { AbrirSeguranca(); });
+    // A module marked for download opens the update window instead of starting.
+    ligar(ui->imgClienteFornecedor, [this] {
+        if (m_downloadClientes)
+            frmInternet::Abrir(m_sessao, this);
+        else
+            AbrirClientes(m_sessao);
+    });
+    ligar(ui->imgSeguranca, [this] {
+        if (m_downloadSeguranca)
+            frmInternet::Abrir(m_sessao, this);
+        else
+            AbrirSeguranca(m_sessao);
+    });
     ligar(ui->imgBackup, [] { FazerCopiaSeguranca(); });
     ligar(ui->imgRestore, [] { RestaurarCopiaSeguranca(); });
     ligar(ui->imgSobre, [this] {
@@ -133,9 +145,9 @@ void frmPainel::ligarCliques()
 void frmPainel::trocarPainel()
 {
     ExecutarComando(QStringLiteral("Update Usuarios set blnPainel = 0 where intID = ") +
-                        QString::number(IdUsuario),
+                        QString::number(m_sessao.idUsuario),
                     BancoSistema);
-    IniciarPainel();
+    IniciarPainel(m_sessao);
     close();
 }
 

@@ -15,10 +15,10 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
-frmPainel2::frmPainel2(QWidget* parent)
+frmPainel2::frmPainel2(Sessao& sessao, QWidget* parent)
     : QMainWindow(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                               Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
-      ui(std::make_unique<Ui::frmPainel2>())
+      ui(std::make_unique<Ui::frmPainel2>()), m_sessao(sessao)
 {
     ui->setupUi(this);
     setFont(FonteNorvelta());
@@ -56,11 +56,8 @@ void frmPainel2::DefinirTitulo(const QString& titulo)
 
 void frmPainel2::aplicarDireitos()
 {
-    // The text panel carries no download marks: a mark left by the graphical panel
-    // must not turn a module installed since then into the update window.
-    DownloadClientes = false;
-    DownloadSeguranca = false;
-    const bool administrador = IdUsuario == 1;
+    // The text panel carries no download marks: a missing module is only greyed.
+    const bool administrador = m_sessao.Administrador();
     if (!ProgramaPresente(QStringLiteral("Clientes")))
         ui->clientes->setEnabled(false);
     if (!ProgramaPresente(QStringLiteral("Seguranca")) || !administrador)
@@ -69,17 +66,17 @@ void frmPainel2::aplicarDireitos()
         ui->seguranca->setEnabled(false);
         ui->copia->setEnabled(false);
         ui->restauracao->setEnabled(false);
-        if (!TemDireitoClientes(IdUsuario))
+        if (!TemDireitoClientes(m_sessao.idUsuario))
             ui->clientes->setEnabled(false);
     }
 }
 
 void frmPainel2::ligarMenus()
 {
-    connect(ui->clientes, &QAction::triggered, this, [] { AbrirClientes(); });
+    connect(ui->clientes, &QAction::triggered, this, [this] { AbrirClientes(m_sessao); });
     connect(ui->copia, &QAction::triggered, this, [] { FazerCopiaSeguranca(); });
     connect(ui->restauracao, &QAction::triggered, this, [] { RestaurarCopiaSeguranca(); });
-    connect(ui->seguranca, &QAction::triggered, this, [] { AbrirSeguranca(); });
+    connect(ui->seguranca, &QAction::triggered, this, [this] { AbrirSeguranca(m_sessao); });
     connect(ui->grafico, &QAction::triggered, this, [this] { trocarPainel(); });
     connect(ui->sobre, &QAction::triggered, this, [this] {
         frmSobre sobre(this);
@@ -99,9 +96,9 @@ void frmPainel2::ligarMenus()
 void frmPainel2::trocarPainel()
 {
     ExecutarComando(QStringLiteral("Update Usuarios set blnPainel = 1 where intID = ") +
-                        QString::number(IdUsuario),
+                        QString::number(m_sessao.idUsuario),
                     BancoSistema);
-    IniciarPainel();
+    IniciarPainel(m_sessao);
     close();
 }
 

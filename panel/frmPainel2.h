@@ -11,13 +11,14 @@ class frmPainel2;
 class QAction;
 class QLabel;
 class RegistroJanela;
+class Sessao;
 
 class frmPainel2 : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Loads the window for IdUsuario: enabled entries, logo, banner.
-    explicit frmPainel2(QWidget* parent = nullptr);
+    // Loads the window for the session's user: enabled entries, logo, banner.
+    explicit frmPainel2(Sessao& sessao, QWidget* parent = nullptr);
     ~frmPainel2() override;
 
     // Sets the title and registers the window under it.
@@ -33,6 +34,7 @@ private:
     void trocarPainel();
 
     std::unique_ptr<Ui::frmPainel2> ui;
+    Sessao& m_sessao;
     std::unique_ptr<RegistroJanela> m_registro;
     bool m_movida = false;
 };

@@ -1,3 +1,4 @@
+#include "Sessao.h"
 #include "modAplicacao.h"
 #include "modPainel.h"
 
@@ -7,7 +8,7 @@ int main(int argc, char** argv)
     // The panel windows decide when the program ends (a switch closes one and opens the other).
     app.setQuitOnLastWindowClosed(false);
     try {
-        if (!IniciarPainel(app.arguments().mid(1)))
+        if (!IniciarPainel(SessaoPrograma(), app.arguments().mid(1)))
             return 1;
         return app.exec();
     } catch (...) {

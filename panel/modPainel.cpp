@@ -2,7 +2,6 @@
 
 #include "frmPainel.h"
 #include "frmPainel2.h"
-#include "internet/frmInternet.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modLancamento.h"
@@ -18,9 +17,6 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QUrl>
-
-bool DownloadClientes = false;
-bool DownloadSeguranca = false;
 
 namespace
 {
@@ -40,10 +36,10 @@ QPointer<QWidget>& janelaAtual()
     return janela;
 }
 
-void iniciarOuAvisar(Programa alvo)
+void iniciarOuAvisar(const Sessao& sessao, Programa alvo)
 {
     // A program file removed while the panel runs: tell the user instead of doing nothing.
-    if (!IniciarModulo(alvo, IdUsuario))
+    if (!IniciarModulo(alvo, sessao.idUsuario))
         Mensagem(QStringLiteral("Não foi possível iniciar o programa!\r\n") + CaminhoPrograma(alvo),
                  Icone::Erro);
 }
@@ -62,24 +58,24 @@ QPixmap ImagemPainel(const QString& nome)
     return QPixmap(QStringLiteral(":/painel/") + nome);
 }
 
-bool IniciarPainel(const QStringList& argumentos)
+bool IniciarPainel(Sessao& sessao, const QStringList& argumentos)
 {
     argumentosGuardados() = argumentos;
     entradaVerificada = false;
-    return IniciarPainel();
+    return IniciarPainel(sessao);
 }
 
-bool IniciarPainel()
+bool IniciarPainel(Sessao& sessao)
 {
     // Switching panels does not check again: the arguments are the same ones, and the
     // switch must not depend on how long ago the login issued its credential.
-    if (!entradaVerificada && !VerificarEntrada(Programa::Painel, argumentosGuardados()))
+    if (!entradaVerificada && !VerificarEntrada(Programa::Painel, argumentosGuardados(), sessao))
         return false;
     entradaVerificada = true;
-    LerDiretorioBanco();
+    sessao.LerDiretorioBanco();
     const RecordSet preferencia =
         AbrirRegistros(QStringLiteral("Select blnPainel from Usuarios where intID = ") +
-                           QString::number(IdUsuario),
+                           QString::number(sessao.idUsuario),
                        BancoSistema);
     const bool grafico = !preferencia.Eof() && !preferencia.Nulo(QStringLiteral("blnPainel")) &&
                          preferencia.Campo(QStringLiteral("blnPainel")).toInt() != 0;
@@ -89,11 +85,11 @@ bool IniciarPainel()
 
     QWidget* anterior = janelaAtual();
     if (grafico) {
-        auto* janela = new frmPainel;
+        auto* janela = new frmPainel(sessao);
         janela->DefinirTitulo(titulo);
         janelaAtual() = janela;
     } else {
-        auto* janela = new frmPainel2;
+        auto* janela = new frmPainel2(sessao);
         janela->DefinirTitulo(titulo);
         janelaAtual() = janela;
     }
@@ -119,22 +115,14 @@ void FecharJanelaPainel(QWidget* janela)
     }
 }
 
-void AbrirClientes()
+void AbrirClientes(const Sessao& sessao)
 {
-    if (DownloadClientes) {
-        frmInternet::Abrir(JanelaPainel());
-        return;
-    }
-    iniciarOuAvisar(Programa::Clientes);
+    iniciarOuAvisar(sessao, Programa::Clientes);
 }
 
-void AbrirSeguranca()
+void AbrirSeguranca(const Sessao& sessao)
 {
-    if (DownloadSeguranca) {
-        frmInternet::Abrir(JanelaPainel());
-        return;
-    }
-    iniciarOuAvisar(Programa::Seguranca);
+    iniciarOuAvisar(sessao, Programa::Seguranca);
 }
 
 void SairPainel()

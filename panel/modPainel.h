@@ -7,32 +7,29 @@
 
 class QLabel;
 class QWidget;
+class Sessao;
 
 // The product version shown by the About window and in the support mail.
 inline const QString VersaoProduto = QStringLiteral("1.01");
 // The maker, named in the tooltip of the maker's logo.
 inline const QString NomeFabricante = QStringLiteral("Norvelta Software");
 
-// The panel's start routine: the start-up check, then the graphical or the text panel
-// by the user's preference, titled and shown. False when the start is refused (the
-// message was shown; the caller ends the program). The arguments are remembered for
-// the later calls without arguments (switching panels).
-bool IniciarPainel(const QStringList& argumentos);
-bool IniciarPainel();
+// The panel's start routine: the start-up check into `sessao`, then the graphical or
+// the text panel by the user's preference, titled, handed the session and shown. False
+// when the start is refused (the message was shown; the caller ends the program). The
+// arguments are remembered for the later calls without arguments (switching panels).
+bool IniciarPainel(Sessao& sessao, const QStringList& argumentos);
+bool IniciarPainel(Sessao& sessao);
 
 // The open panel window (graphical or text), or nullptr.
 QWidget* JanelaPainel();
 // Called by a panel window that closes.
 void FecharJanelaPainel(QWidget* janela);
 
-// Start the registry / the security module, or open the update window when the
-// graphical panel marked the module for download.
-void AbrirClientes();
-void AbrirSeguranca();
-
-// The download marks, set by the graphical panel when it loads.
-extern bool DownloadClientes;
-extern bool DownloadSeguranca;
+// Start the registry / the security module for the session's user; a missing program
+// file is told to the user.
+void AbrirClientes(const Sessao& sessao);
+void AbrirSeguranca(const Sessao& sessao);
 
 // Leaves the panel: starts the login program with "-system" and ends the panel.
 void SairPainel();

@@ -4,9 +4,8 @@
 #include "Aparencia.h"
 #include "GradeNorvelta.h"
 #include "JanelaPrincipal.h"
-#include "dados/modCliGlobais.h"
+#include "Sessao.h"
 #include "dados/modTabelaClientes.h"
-#include "frmClientes.h"
 #include "modCliTela.h"
 #include "modDados.h"
 #include "modExportarCsv.h"
@@ -90,8 +89,8 @@ QString textoCampo(const RecordSet& rs, const char* coluna)
 
 } // namespace
 
-frmCliConsultas::frmCliConsultas(JanelaPrincipal* principal, QWidget* parent)
-    : QWidget(parent), ui(new Ui::frmCliConsultas), m_principal(principal)
+frmCliConsultas::frmCliConsultas(const Sessao& sessao, QWidget* parent)
+    : QWidget(parent), ui(new Ui::frmCliConsultas), m_sessao(sessao)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -119,7 +118,7 @@ frmCliConsultas::frmCliConsultas(JanelaPrincipal* principal, QWidget* parent)
     grade->horizontalHeader()->setSortIndicatorShown(false);
     // Rows as tall as the text, as the grids of the suite show them.
     grade->verticalHeader()->setDefaultSectionSize(grade->fontMetrics().height() + 6);
-    if (DireitoAlterar)
+    if (m_sessao.direitos.alterar)
         grade->setToolTip(QStringLiteral(" Dê um duplo clique para editar o Cliente/Fornecedor "));
 
     connect(ui->cmdPesquisar, &QPushButton::clicked, this, &frmCliConsultas::cmdPesquisar_Click);
@@ -377,7 +376,7 @@ void frmCliConsultas::cmdLimpar_Click()
 
 void frmCliConsultas::grdDados_DblClick(int linha, int)
 {
-    if (!DireitoAlterar)
+    if (!m_sessao.direitos.alterar)
         return;
     GradeNorvelta* grade = ui->grdDados;
     if (linha < 0 || grade->selectionModel()->selectedRows().isEmpty())
@@ -385,5 +384,5 @@ void frmCliConsultas::grdDados_DblClick(int linha, int)
     const QTableWidgetItem* id = grade->item(linha, ColId);
     if (!id || grade->isRowHidden(linha))
         return;
-    AbrirCadastroCliente(m_principal, 1, id->text().toInt());
+    emit edicaoPedida(id->text().toInt());
 }

@@ -10,8 +10,8 @@ namespace Ui
 {
 class frmCliConsultas;
 }
-class JanelaPrincipal;
 class GradeNorvelta;
+class Sessao;
 struct DadosCliente;
 
 class frmCliConsultas : public QWidget
@@ -21,7 +21,8 @@ public:
     // The grid holds at most this many rows.
     static constexpr int MaximoLinhas = 100;
 
-    explicit frmCliConsultas(JanelaPrincipal* principal = nullptr, QWidget* parent = nullptr);
+    // Double click edits only with the session's right to change records.
+    explicit frmCliConsultas(const Sessao& sessao, QWidget* parent = nullptr);
     ~frmCliConsultas() override;
 
     // Headings only (pesquisar false) or the search with the current filters.
@@ -31,16 +32,21 @@ public:
 
     // Row of the record in the grid (by its hidden identifier), -1 when not listed.
     int LinhaDoCliente(int intID) const;
-    // A saved change: the row shows the new values in its place (no new sort).
-    void AtualizarLinha(int intID, const DadosCliente& dados);
-    // A deletion: the row keeps its place with no visible height.
-    void OcultarLinha(int intID);
 
     GradeNorvelta* Grade() const;
     // Identifiers of the rows the grid shows, top to bottom (deleted ones left out).
     QList<int> IdsVisiveis() const;
 
+signals:
+    // The user asked to edit the record intID (double click or Enter on its row).
+    void edicaoPedida(int intID);
+
 public slots:
+    // A saved change: the row shows the new values in its place (no new sort).
+    void AtualizarLinha(int intID, const DadosCliente& dados);
+    // A deletion: the row keeps its place with no visible height.
+    void OcultarLinha(int intID);
+
     void cmdPesquisar_Click();
     void cmdLimpar_Click();
     void grdDados_DblClick(int linha, int coluna);
@@ -57,5 +63,5 @@ private:
                         const QString& nome, const QString& telefones, const QDate& nascimento);
 
     std::unique_ptr<Ui::frmCliConsultas> ui;
-    JanelaPrincipal* m_principal;
+    const Sessao& m_sessao;
 };

@@ -3,7 +3,6 @@
 
 #include "JanelaPrincipal.h"
 #include "dados/modExibicaoClientes.h"
-#include "frmCliConsultas.h"
 #include "modCliTela.h"
 #include "modClientes.h"
 #include "modDados.h"
@@ -312,8 +311,7 @@ void frmClientes::cmdExcluir_Click()
         return;
     ExcluirCliente(m_intID);
     Mensagem(QStringLiteral("Cliente Excluído com Sucesso!"), Icone::Informacao);
-    if (frmCliConsultas* c = consulta())
-        c->OcultarLinha(m_intID);
+    emit clienteExcluido(m_intID);
     Fechar();
 }
 
@@ -431,14 +429,8 @@ void frmClientes::cmdSalvar_Click()
         return;
     }
     Mensagem(QStringLiteral("Cliente Alterado com Sucesso!"), Icone::Informacao);
-    if (frmCliConsultas* c = consulta())
-        c->AtualizarLinha(m_intID, dados);
+    emit clienteGravado(m_intID, dados);
     Fechar();
-}
-
-frmCliConsultas* frmClientes::consulta() const
-{
-    return m_principal ? m_principal->Filha<frmCliConsultas>() : nullptr;
 }
 
 void frmClientes::Fechar()
@@ -450,19 +442,4 @@ void frmClientes::Fechar()
     } else {
         close();
     }
-}
-
-frmClientes* AbrirCadastroCliente(JanelaPrincipal* principal, unsigned char bytTipo, int intID)
-{
-    if (principal) {
-        for (frmClientes* aberta : principal->findChildren<frmClientes*>()) {
-            // A minimised child hides its content but is still open.
-            const QWidget* moldura = qobject_cast<QMdiSubWindow*>(aberta->parentWidget());
-            if (aberta->isVisible() || (moldura && moldura->isVisible()))
-                aberta->Fechar();
-        }
-    }
-    auto* janela = new frmClientes(principal);
-    janela->AbrirJanela(bytTipo, intID);
-    return janela;
 }

@@ -11,15 +11,13 @@ namespace Ui
 class frmClientes;
 }
 class JanelaPrincipal;
-class frmCliConsultas;
 class ExibicaoCampo;
 
 class frmClientes : public QWidget
 {
     Q_OBJECT
 public:
-    // `principal` is the registry main window: it shows this window and holds the query
-    // window whose grid rows follow a change or a deletion.
+    // `principal` is the registry main window, which shows this window as its child.
     explicit frmClientes(JanelaPrincipal* principal = nullptr, QWidget* parent = nullptr);
     ~frmClientes() override;
 
@@ -34,6 +32,12 @@ public:
     // Closes the window (and its frame in the main window); nothing is saved or asked.
     void Fechar();
     int IdCliente() const { return m_intID; }
+
+signals:
+    // A change of the record intID was saved with these values.
+    void clienteGravado(int intID, const DadosCliente& dados);
+    // The record intID was deleted.
+    void clienteExcluido(int intID);
 
 public slots:
     void cmdSalvar_Click();
@@ -52,7 +56,6 @@ private:
     DadosCliente dadosDosCampos() const;
     bool testarCampos();
     bool gravar(const DadosCliente& dados);
-    frmCliConsultas* consulta() const;
 
     std::unique_ptr<Ui::frmClientes> ui;
     JanelaPrincipal* m_principal;
@@ -61,7 +64,3 @@ private:
     ExibicaoCampo* m_exibeCnpj = nullptr;
     ExibicaoCampo* m_exibeCep = nullptr;
 };
-
-// Closes the open record window (what was typed is dropped) and opens a fresh one in
-// the main window.
-frmClientes* AbrirCadastroCliente(JanelaPrincipal* principal, unsigned char bytTipo, int intID);

@@ -4,6 +4,6 @@
 int main(int argc, char** argv)
 {
     AplicacaoNorvelta aplicacao(argc, argv);
-    mfrmCliPrincipal janela;
+    mfrmCliPrincipal janela(SessaoPrograma());
     return janela.Executar();
 }

@@ -1,7 +1,6 @@
 #include "mfrmCliPrincipal.h"
 
 #include "RegistroJanelas.h"
-#include "dados/modCliGlobais.h"
 #include "dados/modTabelaClientes.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
@@ -16,8 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-mfrmCliPrincipal::mfrmCliPrincipal(QWidget* parent)
-    : JanelaPrincipal({Programa::Clientes, QStringLiteral("Clientes")}, parent)
+mfrmCliPrincipal::mfrmCliPrincipal(Sessao& sessao, QWidget* parent)
+    : JanelaPrincipal({Programa::Clientes, QStringLiteral("Clientes")}, sessao, parent)
 {
     setObjectName(QStringLiteral("mfrmCliPrincipal"));
     setWindowTitle(QStringLiteral("Clientes / Fornecedores"));
@@ -65,35 +64,54 @@ void mfrmCliPrincipal::criarMenus()
 
 void mfrmCliPrincipal::Habilitar(const DireitosModulo& direitos)
 {
-    DireitoNovo = direitos.novo;
-    DireitoLer = direitos.ler;
-    DireitoAlterar = direitos.alterar;
     GarantirIndiceConsulta();
-    m_novos->setEnabled(DireitoNovo);
-    m_consultas->setEnabled(DireitoLer);
-    m_relatorios->menuAction()->setEnabled(DireitoLer);
+    m_novos->setEnabled(direitos.novo);
+    m_consultas->setEnabled(direitos.ler);
+    m_relatorios->menuAction()->setEnabled(direitos.ler);
+}
+
+frmClientes* mfrmCliPrincipal::AbrirCadastro(unsigned char bytTipo, int intID)
+{
+    for (frmClientes* aberta : findChildren<frmClientes*>()) {
+        // A minimised child hides its content but is still open.
+        const QWidget* moldura = qobject_cast<QMdiSubWindow*>(aberta->parentWidget());
+        if (aberta->isVisible() || (moldura && moldura->isVisible()))
+            aberta->Fechar();
+    }
+    auto* janela = new frmClientes(this);
+    connect(janela, &frmClientes::clienteGravado, this, &mfrmCliPrincipal::clienteGravado);
+    connect(janela, &frmClientes::clienteExcluido, this, &mfrmCliPrincipal::clienteExcluido);
+    janela->AbrirJanela(bytTipo, intID);
+    return janela;
 }
 
 void mfrmCliPrincipal::novos_Click()
 {
     // Guards a shortcut reaching a disabled entry as well.
-    if (!DireitoNovo)
+    if (!sessao().direitos.novo)
         return;
-    AbrirCadastroCliente(this, 0, 0);
+    AbrirCadastro(0, 0);
 }
 
 void mfrmCliPrincipal::consultas_Click()
 {
-    if (!DireitoLer)
+    if (!sessao().direitos.ler)
         return;
     auto* janela = Filha<frmCliConsultas>();
-    if (QMdiSubWindow* moldura = MostrarFilha(janela ? janela : new frmCliConsultas(this)))
+    if (!janela) {
+        janela = new frmCliConsultas(sessao());
+        connect(this, &mfrmCliPrincipal::clienteGravado, janela, &frmCliConsultas::AtualizarLinha);
+        connect(this, &mfrmCliPrincipal::clienteExcluido, janela, &frmCliConsultas::OcultarLinha);
+        connect(janela, &frmCliConsultas::edicaoPedida, this,
+                [this](int intID) { AbrirCadastro(1, intID); });
+    }
+    if (QMdiSubWindow* moldura = MostrarFilha(janela))
         moldura->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 void mfrmCliPrincipal::etiquetas_Click()
 {
-    if (!DireitoLer)
+    if (!sessao().direitos.ler)
         return;
     auto* janela = Filha<frmCliEtiquetas>();
     MostrarFilha(janela ? janela : new frmCliEtiquetas);
@@ -101,10 +119,10 @@ void mfrmCliPrincipal::etiquetas_Click()
 
 void mfrmCliPrincipal::listagem_Click()
 {
-    if (!DireitoLer)
+    if (!sessao().direitos.ler)
         return;
     auto* janela = Filha<frmCliListagem>();
-    MostrarFilha(janela ? janela : new frmCliListagem);
+    MostrarFilha(janela ? janela : new frmCliListagem(sessao()));
 }
 
 void mfrmCliPrincipal::fechar_Click()

@@ -5,13 +5,25 @@
 
 class QAction;
 class QMenu;
+class frmClientes;
+struct DadosCliente;
 
 class mfrmCliPrincipal : public JanelaPrincipal
 {
     Q_OBJECT
 public:
-    explicit mfrmCliPrincipal(QWidget* parent = nullptr);
+    explicit mfrmCliPrincipal(Sessao& sessao, QWidget* parent = nullptr);
     ~mfrmCliPrincipal() override;
+
+    // Closes the open record window (what was typed is dropped) and opens a fresh one:
+    // mode 0 a new record, any other the record intID. What it saves or deletes reaches
+    // the open query window.
+    frmClientes* AbrirCadastro(unsigned char bytTipo, int intID);
+
+signals:
+    // Relayed from the record windows to whichever query window is open then.
+    void clienteGravado(int intID, const DadosCliente& dados);
+    void clienteExcluido(int intID);
 
 public slots:
     void novos_Click();
@@ -21,7 +33,7 @@ public slots:
     void fechar_Click();
 
 protected:
-    // The rights into DireitoNovo, DireitoLer, DireitoAlterar, and the menus they enable.
+    // The menus the rights enable.
     void Habilitar(const DireitosModulo& direitos) override;
 
 private:
@@ -31,3 +43,10 @@ private:
     QAction* m_consultas = nullptr;
     QMenu* m_relatorios = nullptr;
 };
+
+// The registry main window's AbrirCadastro.
+inline frmClientes* AbrirCadastroCliente(mfrmCliPrincipal* principal, unsigned char bytTipo,
+                                         int intID)
+{
+    return principal->AbrirCadastro(bytTipo, intID);
+}

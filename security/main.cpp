@@ -4,6 +4,6 @@
 int main(int argc, char** argv)
 {
     AplicacaoNorvelta aplicacao(argc, argv);
-    mfrmSegPrincipal janela;
+    mfrmSegPrincipal janela(SessaoPrograma());
     return janela.Executar();
 }

@@ -17,8 +17,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-mfrmSegPrincipal::mfrmSegPrincipal(QWidget* parent)
-    : JanelaPrincipal({Programa::Seguranca, QStringLiteral("Seguranca"), true}, parent)
+mfrmSegPrincipal::mfrmSegPrincipal(Sessao& sessao, QWidget* parent)
+    : JanelaPrincipal({Programa::Seguranca, QStringLiteral("Seguranca"), true}, sessao, parent)
 {
     setObjectName(QStringLiteral("mfrmSegPrincipal"));
     setWindowTitle(QStringLiteral("Seguranca"));
@@ -124,9 +124,9 @@ void mfrmSegPrincipal::bancodados_Click()
     if (!PerguntarNaoPadrao(
             QStringLiteral("Desejar realmente alterar o apontamento ao Banco de Dados?")))
         return;
-    const QString anterior = QDir::cleanPath(DiretorioBanco);
-    frmDataBase dialogo(this);
-    if (dialogo.exec() != QDialog::Accepted || QDir::cleanPath(DiretorioBanco) == anterior)
+    const QString anterior = QDir::cleanPath(sessao().diretorioBanco);
+    frmDataBase dialogo(sessao(), this);
+    if (dialogo.exec() != QDialog::Accepted || QDir::cleanPath(sessao().diretorioBanco) == anterior)
         return;
     // Open children show rows of the old database; nothing may be edited against it.
     areaMdi()->closeAllSubWindows();

@@ -9,7 +9,7 @@ class mfrmSegPrincipal : public JanelaPrincipal
 {
     Q_OBJECT
 public:
-    explicit mfrmSegPrincipal(QWidget* parent = nullptr);
+    explicit mfrmSegPrincipal(Sessao& sessao, QWidget* parent = nullptr);
     ~mfrmSegPrincipal() override;
 
 public slots:

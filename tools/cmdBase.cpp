@@ -5,6 +5,7 @@
 #include "ExemploClientes.h"
 #include "SenhaBancoAdmin.h"
 #include "ServidorAdmin.h"
+#include "Sessao.h"
 
 #include "modConfig.h"
 #include "modDados.h"
@@ -115,7 +116,7 @@ int criarBase(const QStringList& entrada)
     if (exemplos > 0) {
         QElapsedTimer relogio;
         relogio.start();
-        DiretorioBanco = diretorio;
+        SessaoPrograma().diretorioBanco = diretorio;
         GerarClientesExemplo(exemplos);
         Saida() << exemplos << " cadastros de exemplo gravados em " << relogio.elapsed()
                 << " ms.\n";

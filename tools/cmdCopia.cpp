@@ -3,6 +3,7 @@
 
 #include "ComandosAdmin.h"
 #include "ServidorAdmin.h"
+#include "Sessao.h"
 
 #include "copia/modCopiaSeguranca.h"
 #include "modDados.h"
@@ -128,7 +129,7 @@ bool escolherOrigem(const QString& argumento)
     if (!diretorioExiste(diretorio))
         return false;
     DefinirServidor(ServidorBanco{});
-    DiretorioBanco = diretorio;
+    SessaoPrograma().diretorioBanco = diretorio;
     return true;
 }
 
@@ -149,8 +150,8 @@ int copia(const QStringList& lista)
     if (!escolherOrigem(a.primeiro))
         return PareceConexao(a.primeiro) ? 2 : 1;
     InterfaceComando ui(absoluto(a.segundo), a.sim);
-    const ResultadoCopia r = FazerCopiaSegurancaEm(
-        DialogoSalvar(TituloSalvarCopia, DiretorioBanco, NomePropostoCopia, FiltroCopia));
+    const ResultadoCopia r = FazerCopiaSegurancaEm(DialogoSalvar(
+        TituloSalvarCopia, SessaoPrograma().diretorioBanco, NomePropostoCopia, FiltroCopia));
     return codigoSaida(r, ui);
 }
 
@@ -164,8 +165,8 @@ int restaurar(const QStringList& lista)
     if (!escolherOrigem(a.segundo))
         return PareceConexao(a.segundo) ? 2 : 1;
     InterfaceComando ui(absoluto(a.primeiro), a.sim);
-    const ResultadoCopia r =
-        RestaurarCopiaSegurancaDe(DialogoAbrir(TituloAbrirCopia, DiretorioBanco, FiltroCopia));
+    const ResultadoCopia r = RestaurarCopiaSegurancaDe(
+        DialogoAbrir(TituloAbrirCopia, SessaoPrograma().diretorioBanco, FiltroCopia));
     return codigoSaida(r, ui);
 }
 

@@ -3,6 +3,7 @@
 
 #include "ComandosAdmin.h"
 #include "SenhaBancoAdmin.h"
+#include "Sessao.h"
 
 #include "modConfig.h"
 #include "modDados.h"
@@ -242,9 +243,9 @@ int comandoTrocar(const QStringList& entrada)
         return 2;
     }
     if (argumentos.isEmpty())
-        LerDiretorioBanco();
+        SessaoPrograma().LerDiretorioBanco();
     const QString diretorio = argumentos.isEmpty()
-                                  ? DiretorioBanco
+                                  ? SessaoPrograma().diretorioBanco
                                   : QDir::cleanPath(QDir(argumentos.first()).absolutePath());
     return trocarSenha(diretorio);
 }
@@ -310,10 +311,10 @@ bool ConfigInstalacaoGravavel()
 
 QStringList BancosComSenhaAtual(const QString& exceto)
 {
-    LerDiretorioBanco();
+    SessaoPrograma().LerDiretorioBanco();
     QStringList achados;
     const QString senha = SenhaBanco();
-    for (const QString& d : {DiretorioPrograma(), DiretorioBanco}) {
+    for (const QString& d : {DiretorioPrograma(), SessaoPrograma().diretorioBanco}) {
         const QString config = QDir::cleanPath(d + QStringLiteral("/config.nv"));
         if (config != QDir::cleanPath(exceto) && !achados.contains(config) &&
             abreCom(config, senha))

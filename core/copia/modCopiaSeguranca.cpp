@@ -1,6 +1,7 @@
 #include "modCopiaSeguranca.h"
 
 #include "FormatoCopia.h"
+#include "Sessao.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modDisco.h"
@@ -597,7 +598,7 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& escolhido, const OpcoesCopia
     // database directory would hold, and that folder is what is saved.
     std::optional<PastaPrivada> privada;
     std::optional<QString> falhaServidor;
-    QString origem = DiretorioBanco;
+    QString origem = SessaoPrograma().diretorioBanco;
     if (ok && ModoServidor()) {
         privada.emplace(area.pasta);
         ok = privada->valida();
@@ -663,7 +664,7 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
 
     // Expanded whole before the question: the database directory then holds only
     // temporary files, which go away on every path below.
-    const QString diretorio = DiretorioBanco;
+    const QString diretorio = SessaoPrograma().diretorioBanco;
     ResultadoCopia fim{};
     std::optional<Expansao> expandida = expandirEConfirmar(copia, diretorio, ampulheta, fim);
     if (!expandida)
@@ -704,17 +705,17 @@ const QString UsoPastaCopia = QStringLiteral("Copia");
 void FazerCopiaSeguranca()
 {
     // Backup and restore dialogs open in the folder a backup went to last.
-    const QString caminho =
-        DialogoSalvar(TituloSalvarCopia, UltimaPasta(UsoPastaCopia, DiretorioBanco),
-                      NomePropostoCopia, FiltroCopia);
+    const QString caminho = DialogoSalvar(
+        TituloSalvarCopia, UltimaPasta(UsoPastaCopia, SessaoPrograma().diretorioBanco),
+        NomePropostoCopia, FiltroCopia);
     GuardarUltimaPasta(UsoPastaCopia, caminho);
     FazerCopiaSegurancaEm(caminho);
 }
 
 void RestaurarCopiaSeguranca()
 {
-    const QString caminho =
-        DialogoAbrir(TituloAbrirCopia, UltimaPasta(UsoPastaCopia, DiretorioBanco), FiltroCopia);
+    const QString caminho = DialogoAbrir(
+        TituloAbrirCopia, UltimaPasta(UsoPastaCopia, SessaoPrograma().diretorioBanco), FiltroCopia);
     GuardarUltimaPasta(UsoPastaCopia, caminho);
     RestaurarCopiaSegurancaDe(caminho);
 }

@@ -3,6 +3,7 @@
 #include "BaixarArquivo.h"
 #include "atualizacao/modAtualizacao.h"
 
+#include "Sessao.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "servidor/ConexaoServidor.h"
@@ -200,7 +201,7 @@ ResultadoInstalacao InstalarModulo(const PedidoInstalacao& pedido, const AvisoSt
     if (!bancoExiste) {
         avisar(status, QStringLiteral("Baixando o Banco de Dados do Módulo: '") + pedido.modulo +
                            QStringLiteral("' da Internet..."));
-        banco.emplace(DiretorioBanco + QStringLiteral("/.baixando-XXXXXX.mdb"));
+        banco.emplace(SessaoPrograma().diretorioBanco + QStringLiteral("/.baixando-XXXXXX.mdb"));
         if (!banco->open())
             return ResultadoInstalacao::Falhou;
         if (!baixarAssinado(c, pedido.enderecoBanco, TipoArquivo::Banco, *banco, LimiteDownload(),

@@ -41,10 +41,10 @@ const QString SqlModulo = QStringLiteral("select * from Modulos where strModulo 
 
 } // namespace
 
-frmInternet::frmInternet(QWidget* parent)
+frmInternet::frmInternet(const Sessao& sessao, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      ui(std::make_unique<Ui::frmInternet>())
+      ui(std::make_unique<Ui::frmInternet>()), m_sessao(sessao)
 {
     ui->setupUi(this);
     AplicarFonte(this, PesoControles::DoFormulario);
@@ -80,7 +80,7 @@ bool frmInternet::Aberta()
     return !janelaAberta().isNull();
 }
 
-void frmInternet::Abrir(QWidget* parent)
+void frmInternet::Abrir(const Sessao& sessao, QWidget* parent)
 {
     if (frmInternet* aberta = janelaAberta()) {
         aberta->raise();
@@ -101,7 +101,7 @@ void frmInternet::Abrir(QWidget* parent)
             if (w)
                 w->setEnabled(true);
     });
-    frmInternet janela(parent);
+    frmInternet janela(sessao, parent);
     janelaAberta() = &janela;
     janela.Exibir();
 }
@@ -436,7 +436,7 @@ bool frmInternet::podeAtualizar()
         QString pasta;
         QString nome;
     } pastas[] = {{DiretorioPrograma(), QStringLiteral("a pasta dos programas")},
-                  {DiretorioBanco, QStringLiteral("a pasta do banco de dados")}};
+                  {m_sessao.diretorioBanco, QStringLiteral("a pasta do banco de dados")}};
     for (const auto& p : pastas)
         if (!pastaGravavel(p.pasta)) {
             Mensagem(QStringLiteral("Esta instalação não permite gravar n") + p.nome +

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QTreeWidgetItem;
+class Sessao;
 struct LeituraCatalogo;
 namespace Ui
 {
@@ -30,12 +31,13 @@ public:
     static constexpr int PapelChave = Qt::UserRole;
     static constexpr int PapelEtiqueta = Qt::UserRole + 1;
 
-    explicit frmInternet(QWidget* parent = nullptr);
+    // The session's database directory must be writable for a module to be installed.
+    explicit frmInternet(const Sessao& sessao, QWidget* parent = nullptr);
     ~frmInternet() override;
 
     // Creates the window, shows it modally, loads it and returns when it closes. The
     // parent's controls are disabled meanwhile.
-    static void Abrir(QWidget* parent);
+    static void Abrir(const Sessao& sessao, QWidget* parent);
     // True while a window opened by Abrir is open.
     static bool Aberta();
     // Loading: the title, then the catalogue. The window is not shown yet.
@@ -86,4 +88,5 @@ private:
     bool m_fecharAposCarga = false;
     Cancelamento m_cancelamento;
     QStringList m_falhas; // failure lines of the modules of this run of cmdDownload
+    const Sessao& m_sessao;
 };

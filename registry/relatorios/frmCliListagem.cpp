@@ -1,7 +1,7 @@
 #include "frmCliListagem.h"
 #include "ui_frmCliListagem.h"
 
-#include "dados/modCliGlobais.h"
+#include "Sessao.h"
 #include "dados/modExibicaoClientes.h"
 #include "modFiltrosRelatorio.h"
 #include "modFuncoes.h"
@@ -9,8 +9,8 @@
 #include "modMensagens.h"
 #include "modSistema.h"
 
-frmCliListagem::frmCliListagem(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::frmCliListagem>())
+frmCliListagem::frmCliListagem(const Sessao& sessao, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::frmCliListagem>()), m_sessao(sessao)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmCliListagem"));
@@ -41,7 +41,8 @@ void frmCliListagem::Pesquisar()
     }
     FecharVisualizacoesAnteriores(TituloVisualizacaoListagem);
     m_visualizacao = new VisualizacaoRelatorio(
-        MontarRelatorioListagem(ExibicaoClientes(dados), NomeEmpresa), DonoVisualizacao(this));
+        MontarRelatorioListagem(ExibicaoClientes(dados), m_sessao.nomeEmpresa),
+        DonoVisualizacao(this));
     m_visualizacao->Mostrar();
     FecharJanelaRelatorio(this);
 }

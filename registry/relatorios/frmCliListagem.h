@@ -10,13 +10,15 @@ namespace Ui
 {
 class frmCliListagem;
 }
+class Sessao;
 
 // Customer listing: the filters and the listing report opened in its preview.
 class frmCliListagem : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmCliListagem(QWidget* parent = nullptr);
+    // The listing's header names the session's company.
+    explicit frmCliListagem(const Sessao& sessao, QWidget* parent = nullptr);
     ~frmCliListagem() override;
 
     // The preview of the last run while it is open.
@@ -30,6 +32,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::frmCliListagem> ui;
+    const Sessao& m_sessao;
     QPointer<VisualizacaoRelatorio> m_visualizacao;
     bool m_focoInicial = false;
 };

@@ -18,7 +18,7 @@ constexpr int InsercoesPorProcesso = 300;
 int escritor(const QString& programa, const QString& banco, int numero)
 {
     DefinirDiretorioPrograma(programa);
-    DiretorioBanco = banco;
+    SessaoPrograma().diretorioBanco = banco;
     for (int i = 0; i < InsercoesPorProcesso; ++i) {
         ExecutarComando(QStringLiteral("Insert into Clientes (blnAtivo, blnEmpresa, strCodigo, "
                                        "strNome, strTipo, strCnpjCpf, strEndereco, strCidade, "

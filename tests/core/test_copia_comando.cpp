@@ -18,7 +18,7 @@ namespace
 
 QString integridade(const QString& diretorio)
 {
-    DiretorioBanco = diretorio;
+    SessaoPrograma().diretorioBanco = diretorio;
     return AbrirRegistros("PRAGMA integrity_check", BancoClientes).Campo(0).toString();
 }
 
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(ExecutarAdmin({"copia", b, copia}).codigo, 0);
         const QByteArray novo = RegistrosDaCopia(copia).first().second;
         QVERIFY(MesmasPaginas(novo, LerArquivo(b + "/dbClientes.mdb")));
-        DiretorioBanco = b;
+        SessaoPrograma().diretorioBanco = b;
         ExecutarComando("delete from Clientes where intID % 3 = 0", BancoClientes);
         ExecutarComando("update Clientes set strNome = strNome || ' alterado'", BancoClientes);
         const QByteArray velho = LerArquivo(b + "/dbClientes.mdb");

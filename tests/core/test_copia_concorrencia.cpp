@@ -75,7 +75,7 @@ int filho(const QByteArray& papel, const QByteArray& arquivo)
     } else if (papel == "escrever") {
         // Through the data layer, as the programs write; any error ends the process.
         sqlite3_close(db);
-        DiretorioBanco = QFileInfo(QString::fromLocal8Bit(arquivo)).absolutePath();
+        SessaoPrograma().diretorioBanco = QFileInfo(QString::fromLocal8Bit(arquivo)).absolutePath();
         const QString banco = QFileInfo(QString::fromLocal8Bit(arquivo)).fileName();
         for (bool primeiro = true;; primeiro = false) {
             try {
@@ -132,7 +132,7 @@ const QString Notas = QStringLiteral("Notas.mdb");
 void criarNotas(int linhas)
 {
     sqlite3* db = nullptr;
-    const QByteArray arquivo = QFile::encodeName(DiretorioBanco + "/" + Notas);
+    const QByteArray arquivo = QFile::encodeName(SessaoPrograma().diretorioBanco + "/" + Notas);
     QCOMPARE(sqlite3_open_v2(arquivo.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr),
              SQLITE_OK);
@@ -154,11 +154,12 @@ qlonglong linhas()
     return AbrirRegistros("SELECT count(*) FROM t", Notas).Campo(0).toLongLong();
 }
 
-// Restores a backup into a fresh directory and leaves DiretorioBanco pointing at it.
+// Restores a backup into a fresh directory and leaves SessaoPrograma().diretorioBanco pointing at
+// it.
 bool restaurarEm(const QString& copia, const QString& diretorio)
 {
     QDir().mkpath(diretorio);
-    DiretorioBanco = diretorio;
+    SessaoPrograma().diretorioBanco = diretorio;
     InterfaceRoteirizada ui;
     ui.respostas.enqueue(true);
     return RestaurarCopiaSegurancaDe(copia) == ResultadoCopia::Concluida;
@@ -273,7 +274,7 @@ private slots:
         QCOMPARE(linhas(), 600);
         QVERIFY(!QFileInfo::exists(inst.raiz() + "/r/" + Notas + "-wal"));
 
-        DiretorioBanco = inst.banco();
+        SessaoPrograma().diretorioBanco = inst.banco();
         {
             InterfaceRoteirizada ui;
             ui.respostas.enqueue(true);

@@ -240,7 +240,7 @@ private slots:
     {
         InstalacaoTeste inst;
         const QString b = inst.banco();
-        DiretorioBanco = b;
+        SessaoPrograma().diretorioBanco = b;
         ExecutarComando(InsercaoCliente, BancoClientes, {QStringLiteral("Antes"), QString()});
         GravarArquivo(b + "/vazio.mdb", {});
         GravarArquivo(b + "/ARQUIVO.MDB", QByteArray(5000, 'a'));

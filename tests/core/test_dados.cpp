@@ -349,11 +349,12 @@ void TesteDados::shellComumAbreComSenha()
 void TesteDados::lerDiretorioBanco()
 {
     InstalacaoTeste inst;
-    LerDiretorioBanco();
-    QCOMPARE(DiretorioBanco, DiretorioPrograma()); // no setting: the program's directory
+    SessaoPrograma().LerDiretorioBanco();
+    QCOMPARE(SessaoPrograma().diretorioBanco,
+             DiretorioPrograma()); // no setting: the program's directory
     ConfigUsuario()->setValue("Config/DataBase", inst.banco());
-    LerDiretorioBanco();
-    QCOMPARE(DiretorioBanco, inst.banco());
+    SessaoPrograma().LerDiretorioBanco();
+    QCOMPARE(SessaoPrograma().diretorioBanco, inst.banco());
 }
 
 void TesteDados::chaveEntregue_data()
@@ -396,7 +397,7 @@ void TesteDados::chaveEntregue()
     const QString copia = inst.raiz() + "/copia";
     QVERIFY(QDir().mkpath(copia));
     QVERIFY(QFile::copy(inst.banco() + "/config.nv", copia + "/config.nv"));
-    DiretorioBanco = copia;
+    SessaoPrograma().diretorioBanco = copia;
     QSettings ini(inst.programa() + "/norvelta.ini", QSettings::IniFormat);
     ini.setValue("Instalacao/SenhaBanco", "senha-que-nao-abre");
     ini.sync();
@@ -415,7 +416,7 @@ void TesteDados::chaveEntregue()
     const QString outra = inst.raiz() + "/outra";
     QVERIFY(QDir().mkpath(outra));
     QVERIFY(QFile::copy(inst.banco() + "/config.nv", outra + "/config.nv"));
-    DiretorioBanco = outra;
+    SessaoPrograma().diretorioBanco = outra;
     OferecerChaveBanco(oferecida);
     QCOMPARE(AbrirRegistros("Select * from Configuracao", BancoSistema).RecordCount(), 1);
     ExecutarComando("Update Configuracao set strEmpresa = 'X'", BancoSistema);
@@ -693,7 +694,7 @@ void TesteDados::linhasEntreguesIguaisNosDoisMotores()
     const QStringList noServidor = ler();
     QTemporaryDir dir;
     CriarDiretorioBanco(dir.path());
-    DiretorioBanco = dir.path();
+    SessaoPrograma().diretorioBanco = dir.path();
     DefinirServidor(ServidorBanco{});
     const QStringList noDiretorio = ler();
     DefinirServidor(std::nullopt);

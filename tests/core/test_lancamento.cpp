@@ -73,7 +73,7 @@ void TesteLancamento::init()
     m_inst = std::make_unique<InstalacaoTeste>();
     QVERIFY(m_inst->valida());
     DefinirCredencial(QString());
-    IdUsuario = -7;
+    SessaoPrograma().idUsuario = -7;
 }
 
 void TesteLancamento::cleanup()
@@ -124,8 +124,8 @@ void TesteLancamento::argumento()
     QCOMPARE(LerIdArgumento(texto), id);
     CredenciarUsuario(id, p);
     InterfaceRoteirizada ui;
-    QVERIFY(VerificarEntrada(p, {texto}));
-    QCOMPARE(IdUsuario, id);
+    QVERIFY(VerificarEntrada(p, {texto}, SessaoPrograma()));
+    QCOMPARE(SessaoPrograma().idUsuario, id);
     QVERIFY(ui.eventos.isEmpty());
 }
 
@@ -219,13 +219,13 @@ void TesteLancamento::entrada()
                               ? QStringLiteral("NV2.Clientes.0.1.x")
                               : EmitirCredencial(credencial.toInt(), alvo));
     InterfaceRoteirizada ui;
-    const bool ok = VerificarEntrada(Programa(proprio), argumentos);
+    const bool ok = VerificarEntrada(Programa(proprio), argumentos, SessaoPrograma());
     QCOMPARE(ok, id != 0);
     if (ok) {
-        QCOMPARE(IdUsuario, id);
+        QCOMPARE(SessaoPrograma().idUsuario, id);
         QVERIFY(ui.eventos.isEmpty());
     } else {
-        QCOMPARE(IdUsuario, -7);
+        QCOMPARE(SessaoPrograma().idUsuario, -7);
         QCOMPARE(ui.eventos.size(), 1);
         QCOMPARE(ui.eventos.at(0).tipo, EventoInterface::Mensagem);
         QCOMPARE(ui.eventos.at(0).texto, EntradaRecusada);
@@ -276,8 +276,9 @@ void TesteLancamento::credencialAlvo()
     QCOMPARE(VerificarCredencial(c, 1, Programa(usada)), emitida == usada);
     DefinirCredencial(c);
     InterfaceRoteirizada ui;
-    QCOMPARE(VerificarEntrada(Programa(usada), {MontarArgumento(1, Programa(usada))}),
-             emitida == usada);
+    QCOMPARE(
+        VerificarEntrada(Programa(usada), {MontarArgumento(1, Programa(usada))}, SessaoPrograma()),
+        emitida == usada);
 }
 
 void TesteLancamento::credencialValidade()
@@ -302,7 +303,8 @@ void TesteLancamento::entradaLimpaAmbiente()
         DefinirCredencial(valida ? EmitirCredencial(4, Programa::Clientes) : QStringLiteral("x"));
         qputenv(qPrintable(VariavelChaveBanco), ChaveBancoParaEntrega(BancoSistema));
         InterfaceRoteirizada ui;
-        QCOMPARE(VerificarEntrada(Programa::Clientes, {MontarArgumento(4, Programa::Clientes)}),
+        QCOMPARE(VerificarEntrada(Programa::Clientes, {MontarArgumento(4, Programa::Clientes)},
+                                  SessaoPrograma()),
                  valida);
         QVERIFY(!qEnvironmentVariableIsSet(qPrintable(VariavelCredencial)));
         QVERIFY(!qEnvironmentVariableIsSet(qPrintable(VariavelChaveBanco)));
@@ -321,7 +323,8 @@ void TesteLancamento::credencialDeOutraInstalacao()
     QVERIFY(!VerificarCredencial(c, 2, Programa::Painel));
     DefinirCredencial(c);
     InterfaceRoteirizada ui;
-    QVERIFY(!VerificarEntrada(Programa::Painel, {MontarArgumento(2, Programa::Painel)}));
+    QVERIFY(!VerificarEntrada(Programa::Painel, {MontarArgumento(2, Programa::Painel)},
+                              SessaoPrograma()));
     QCOMPARE(ui.mensagens(), QStringList{EntradaRecusada});
     // A credential of this installation verifies again.
     QVERIFY(VerificarCredencial(EmitirCredencial(2, Programa::Painel), 2, Programa::Painel));
@@ -377,8 +380,8 @@ void TesteLancamento::iniciarModulo()
 
     // What the target receives passes its start-up check.
     DefinirCredencial(p[0].ambiente.value(VariavelCredencial));
-    QVERIFY(VerificarEntrada(Programa::Painel, p[0].argumentos));
-    QCOMPARE(IdUsuario, 8);
+    QVERIFY(VerificarEntrada(Programa::Painel, p[0].argumentos, SessaoPrograma()));
+    QCOMPARE(SessaoPrograma().idUsuario, 8);
 
     // The verified panel hands each module a fresh credential for that module and its
     // own user, so modules still start after its own credential has aged out; another
@@ -408,11 +411,12 @@ void TesteLancamento::chaveEntregueSoComCredencial()
     QVERIFY(QDir().mkpath(copia));
     QVERIFY(QFile::copy(m_inst->banco() + QStringLiteral("/config.nv"),
                         copia + QStringLiteral("/config.nv")));
-    DiretorioBanco = copia;
+    SessaoPrograma().diretorioBanco = copia;
     DefinirCredencial(QStringLiteral("forjada"));
     qputenv(qPrintable(VariavelChaveBanco), chave);
     InterfaceRoteirizada ui;
-    QVERIFY(!VerificarEntrada(Programa::Clientes, {MontarArgumento(4, Programa::Clientes)}));
+    QVERIFY(!VerificarEntrada(Programa::Clientes, {MontarArgumento(4, Programa::Clientes)},
+                              SessaoPrograma()));
     {
         QSettings ini(CaminhoConfigInstalacao(), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Instalacao/SenhaBanco"), QStringLiteral("nao-abre"));

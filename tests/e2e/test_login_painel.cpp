@@ -145,7 +145,7 @@ void TesteLoginPainel::init()
     config->setValue(QStringLiteral("Config/DataBase"), banco);
     config->sync();
     QCOMPARE(config->status(), QSettings::NoError);
-    DiretorioBanco = banco;
+    SessaoPrograma().diretorioBanco = banco;
 }
 
 void TesteLoginPainel::cleanup()

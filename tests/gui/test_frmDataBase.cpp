@@ -40,16 +40,16 @@ private slots:
 void TesteFrmDataBase::abertura()
 {
     InstalacaoTeste inst;
-    LerDiretorioBanco(); // no setting: the program's own directory
-    frmDataBase sem;
+    SessaoPrograma().LerDiretorioBanco(); // no setting: the program's own directory
+    frmDataBase sem(SessaoPrograma());
     QCOMPARE(sem.windowTitle(), QStringLiteral(" Alteração de Banco de Dados do Norvelta"));
     QCOMPARE(Controle<QLineEdit>(&sem, "txtBanco")->text(), QString());
     QCOMPARE(Controle<QLineEdit>(&sem, "txtBanco")->maxLength(), 100);
     QCOMPARE(Controle<QPushButton>(&sem, "cmdConexao")->text(),
              QStringLiteral("Testar e Aplicar Nova Conexão"));
 
-    DiretorioBanco = inst.banco();
-    frmDataBase com;
+    SessaoPrograma().diretorioBanco = inst.banco();
+    frmDataBase com(SessaoPrograma());
     QCOMPARE(Controle<QLineEdit>(&com, "txtBanco")->text(), inst.banco());
 }
 
@@ -89,9 +89,9 @@ void TesteFrmDataBase::testar()
             .replace("<programa>", inst.programa())
             .replace("<vazio>", inst.raiz() + "/vazio");
     };
-    LerDiretorioBanco();
+    SessaoPrograma().LerDiretorioBanco();
     InterfaceRoteirizada ui;
-    frmDataBase dlg;
+    frmDataBase dlg(SessaoPrograma());
     dlg.show();
     Controle<QLineEdit>(&dlg, "txtBanco")->setText(trocar(texto));
     Controle<QPushButton>(&dlg, "cmdConexao")->click();
@@ -103,7 +103,8 @@ void TesteFrmDataBase::testar()
         QCOMPARE(ui.eventos.first().icone, mensagem == MsgVazio ? Icone::Aviso : Icone::Erro);
         QVERIFY(dlg.isVisible());
         QCOMPARE(Controle<QLineEdit>(&dlg, "txtBanco")->text(), trocar(texto));
-        QCOMPARE(DiretorioBanco, DiretorioPrograma()); // reloaded from the (absent) setting
+        QCOMPARE(SessaoPrograma().diretorioBanco,
+                 DiretorioPrograma()); // reloaded from the (absent) setting
     }
     QCOMPARE(settingBanco(), trocar(esperado));
 }
@@ -111,27 +112,27 @@ void TesteFrmDataBase::testar()
 void TesteFrmDataBase::sucessoGravaAntesDeFechar()
 {
     InstalacaoEmUso inst;
-    LerDiretorioBanco();
+    SessaoPrograma().LerDiretorioBanco();
     InterfaceRoteirizada ui;
-    // A failed test keeps the old setting and reloads DiretorioBanco from it.
+    // A failed test keeps the old setting and reloads SessaoPrograma().diretorioBanco from it.
     {
-        frmDataBase dlg;
+        frmDataBase dlg(SessaoPrograma());
         dlg.show();
         Controle<QLineEdit>(&dlg, "txtBanco")->setText(inst.raiz() + "/nao-existe");
         Controle<QPushButton>(&dlg, "cmdConexao")->click();
         QCOMPARE(settingBanco(), inst.banco());
-        QCOMPARE(DiretorioBanco, inst.banco());
+        QCOMPARE(SessaoPrograma().diretorioBanco, inst.banco());
     }
     const QString outro = inst.raiz() + "/outro";
     CriarDiretorioBanco(outro);
-    frmDataBase dlg;
+    frmDataBase dlg(SessaoPrograma());
     QString noFechamento;
     connect(&dlg, &QDialog::finished, this, [&] { noFechamento = settingBanco(); });
     dlg.show();
     Controle<QLineEdit>(&dlg, "txtBanco")->setText(outro);
     Controle<QPushButton>(&dlg, "cmdConexao")->click();
     QCOMPARE(noFechamento, outro);
-    QCOMPARE(DiretorioBanco, outro);
+    QCOMPARE(SessaoPrograma().diretorioBanco, outro);
     QVERIFY(!dlg.isVisible());
 }
 
@@ -154,24 +155,24 @@ void TesteFrmDataBase::caminhoGuardadoCompleto()
     QDir().mkpath(inst.raiz() + "/db/outro");
     const QString antes = QDir::currentPath();
     QVERIFY(QDir::setCurrent(inst.raiz()));
-    LerDiretorioBanco();
+    SessaoPrograma().LerDiretorioBanco();
     InterfaceRoteirizada ui;
-    frmDataBase dlg;
+    frmDataBase dlg(SessaoPrograma());
     dlg.show();
     Controle<QLineEdit>(&dlg, "txtBanco")->setText(texto.replace("<raiz>", inst.raiz()));
     Controle<QPushButton>(&dlg, "cmdConexao")->click();
     QDir::setCurrent(antes);
     QVERIFY(ui.eventos.isEmpty());
     QCOMPARE(settingBanco(), nova);
-    QCOMPARE(DiretorioBanco, nova);
+    QCOMPARE(SessaoPrograma().diretorioBanco, nova);
 }
 
 void TesteFrmDataBase::falhaDevolveFocoEEnterConfirma()
 {
     InstalacaoTeste inst;
-    LerDiretorioBanco();
+    SessaoPrograma().LerDiretorioBanco();
     InterfaceRoteirizada ui;
-    frmDataBase dlg;
+    frmDataBase dlg(SessaoPrograma());
     dlg.show();
     QVERIFY(Ativar(&dlg));
     auto* caixa = Controle<QLineEdit>(&dlg, "txtBanco");

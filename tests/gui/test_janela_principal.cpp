@@ -49,6 +49,7 @@ public:
 class Janela : public JanelaPrincipal
 {
 public:
+    Janela() : JanelaPrincipal(SessaoPrograma()) {}
     using JanelaPrincipal::filhas;
 };
 
@@ -56,7 +57,10 @@ public:
 class JanelaModulo : public JanelaPrincipal
 {
 public:
-    explicit JanelaModulo(ModuloPrincipal modulo) : JanelaPrincipal(std::move(modulo)) {}
+    explicit JanelaModulo(ModuloPrincipal modulo)
+        : JanelaPrincipal(std::move(modulo), SessaoPrograma())
+    {
+    }
     QList<DireitosModulo> habilitacoes;
 
 protected:
@@ -334,7 +338,7 @@ void TesteJanelaPrincipal::inicio()
         return;
     }
     QVERIFY(iu.eventos.isEmpty());
-    QCOMPARE(IdUsuario, usuario);
+    QCOMPARE(SessaoPrograma().idUsuario, usuario);
     QCOMPARE(j.windowTitle(), titulo);
     // The panel and the update find the module's window by that title.
     QVERIFY(JanelaAberta(titulo));
@@ -351,11 +355,11 @@ void TesteJanelaPrincipal::inicioSemEmpresaNemUsuario()
     ExecutarComando(QStringLiteral("Delete from Configuracao"), BancoSistema);
     ExecutarComando(QStringLiteral("Delete from Usuarios where intID = 5"), BancoSistema);
     InterfaceRoteirizada iu;
-    NomeEmpresa = QStringLiteral("anterior");
+    SessaoPrograma().nomeEmpresa = QStringLiteral("anterior");
     JanelaModulo j({Programa::Clientes, QStringLiteral("Clientes")});
     QVERIFY(j.Iniciar({MontarArgumento(5, Programa::Clientes)}));
     QVERIFY(iu.eventos.isEmpty());
-    QCOMPARE(NomeEmpresa, QString());
+    QCOMPARE(SessaoPrograma().nomeEmpresa, QString());
     QCOMPARE(Controle<QLabel>(&j, QStringLiteral("SttBrEmpresa"))->text(), QStringLiteral(" []"));
     QCOMPARE(j.windowTitle(), QStringLiteral(" Clientes > Norvelta - versão 1.01"));
     QCOMPARE(j.habilitacoes.size(), 1);

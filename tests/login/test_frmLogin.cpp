@@ -93,7 +93,7 @@ void TesteLogin::monoSemSenhaEntraSemJanela()
 {
     InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(!janela.Carregar(QString()));
     QVERIFY(janela.PainelIniciado());
     QVERIFY(!janela.isVisible());
@@ -105,7 +105,7 @@ void TesteLogin::monoComArgumentoTerminaSemNada()
 {
     InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(!janela.Carregar(QStringLiteral("-system")));
     QVERIFY(!janela.PainelIniciado());
     QVERIFY(ui.eventos.isEmpty());
@@ -116,7 +116,7 @@ void TesteLogin::multiComArgumentoMostraJanela()
     InstalacaoEmUso inst;
     modoMulti();
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QStringLiteral("-system")));
     QCOMPARE(janela.windowTitle(), QStringLiteral("Entrada do Norvelta"));
     QVERIFY(janela.cmbUsuario()->isEnabled());
@@ -131,7 +131,7 @@ void TesteLogin::monoComSenha()
     ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"),
                     BancoSistema, {SenhaArmazenada(QStringLiteral("Segredo1"))});
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QString()));
     janela.show();
     QCOMPARE(janela.cmbUsuario()->count(), 1);
@@ -167,7 +167,7 @@ void TesteLogin::multiListaAtivosEmOrdem()
     InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Bruno")).id(9).ativo(false));
     InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Álvaro")).id(70000));
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QString()));
     QStringList nomes;
     QList<int> ids;
@@ -187,7 +187,7 @@ void TesteLogin::multiSemEscolhaPedeUsuario()
     modoMulti();
     ExecutarComando(QStringLiteral("Update Usuarios set blnAtivo = 0"), BancoSistema);
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QString()));
     janela.show();
     QCOMPARE(janela.cmbUsuario()->count(), 0);
@@ -235,7 +235,7 @@ void TesteLogin::focoAposMensagem()
                                 .senha(SenhaArmazenada(QStringLiteral("davi"))));
     }
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QString()));
     janela.show();
     QVERIFY(QTest::qWaitForWindowActive(&janela));
@@ -261,7 +261,7 @@ void TesteLogin::usuarioSemSenhaSoComCaixaVazia()
     InserirUsuarioTeste(
         UsuarioTeste(QStringLiteral("Davi")).id(6).senha(SenhaArmazenada(QStringLiteral("davi"))));
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QString()));
     janela.show();
     // Davi: an empty box fails against a stored password.
@@ -288,7 +288,7 @@ void TesteLogin::enterEngolidoApostrofoAceito()
     ExecutarComando(QStringLiteral("Update Usuarios set strSenha = ? where intID = 1"),
                     BancoSistema, {SenhaArmazenada(QStringLiteral("a'b"))});
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QString()));
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
@@ -359,7 +359,7 @@ void TesteLogin::senhaDoCadastroEntra()
         QTest::mouseClick(Controle<QPushButton>(&usuarios, "cmdSalvar"), Qt::LeftButton);
         QVERIFY2(ui.eventos.isEmpty(), qPrintable(ui.mensagens().join(u'/')));
     }
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QString()));
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
@@ -384,7 +384,7 @@ void TesteLogin::inativoNaoEntra()
     InserirUsuarioTeste(
         UsuarioTeste(QStringLiteral("Davi")).id(6).senha(SenhaArmazenada(QStringLiteral("davi"))));
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QString()));
     janela.show();
     QVERIFY(QTest::qWaitForWindowActive(&janela));
@@ -434,7 +434,7 @@ void TesteLogin::esperaPorUsuarioEZeradaPelaSenhaCerta()
         UsuarioTeste(QStringLiteral("Elis")).id(7).senha(SenhaArmazenada(QStringLiteral("elis"))));
     InterfaceRoteirizada ui;
     ui.programaIniciaComSucesso = false; // the window stays after a right password
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QList<int> esperas;
     janela.DefinirEspera([&](int ms) {
         // The wait shows the busy pointer.
@@ -479,7 +479,7 @@ void TesteLogin::homonimosComCodigo()
     InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Bia")).id(8));
     InserirUsuarioTeste(UsuarioTeste(QStringLiteral("Bia")).id(9).ativo(false));
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QString()));
     QStringList nomes;
     for (int i = 0; i < janela.cmbUsuario()->count(); ++i)
@@ -506,7 +506,7 @@ void TesteLogin::trocarPainel()
     // test_TrocarPainel.
     GravarArquivo(novo, "novo");
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(!janela.Carregar(QString()));
     QCOMPARE(LerArquivo(painel), QByteArray("velho"));
     QVERIFY(!QFile::exists(novo));
@@ -519,7 +519,7 @@ void TesteLogin::painelQueNaoIniciaDeixaJanela()
     InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
     ui.programaIniciaComSucesso = false;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QString()));
     QVERIFY(!janela.PainelIniciado());
     QCOMPARE(ui.mensagens().size(), 1);
@@ -562,7 +562,7 @@ void TesteLogin::bancoNaoEncontradoAteDiretorioBom()
     InterfaceRoteirizada ui;
     QStringList vistos;
     responderDialogo({vazio.path() + QStringLiteral("/nada"), inst.banco()}, &vistos);
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(!janela.Carregar(QString()));
     QCOMPARE(ui.mensagens(),
              (QStringList{
@@ -571,7 +571,7 @@ void TesteLogin::bancoNaoEncontradoAteDiretorioBom()
     QCOMPARE(ui.eventos.first().icone, Icone::Erro);
     QCOMPARE(vistos.first(), vazio.path());
     QCOMPARE(ConfigUsuario()->value(QStringLiteral("Config/DataBase")).toString(), inst.banco());
-    QCOMPARE(DiretorioBanco, inst.banco());
+    QCOMPARE(SessaoPrograma().diretorioBanco, inst.banco());
     conferirPainelIniciado(ui, 1);
 }
 
@@ -583,7 +583,7 @@ void TesteLogin::bancoNaoEncontradoDialogoFechado()
     InterfaceRoteirizada ui;
     QStringList vistos;
     responderDialogo({}, &vistos);
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(!janela.Carregar(QString()));
     QCOMPARE(ui.mensagens(),
              QStringList{QStringLiteral("Base de Dados do Norvelta não encontrado!")});
@@ -655,7 +655,7 @@ void TesteLogin::servidorInacessivelSemDialogo()
     VigiaDialogos vigia;
     SaidaCapturada saida;
     SaidaCapturada::linhas().clear();
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QString mensagem;
     try {
         janela.Carregar(QString());
@@ -683,7 +683,7 @@ void TesteLogin::semConfigInstalacaoDizOMotivo()
     QVERIFY(QFile::remove(inst.programa() + QStringLiteral("/norvelta.ini")));
     InterfaceRoteirizada ui;
     VigiaDialogos vigia; // a dialog that must not be there cannot hang the test
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     try {
         janela.Carregar(QString());
         QFAIL("a falta do norvelta.ini passou calada");

@@ -45,7 +45,7 @@ void TesteLoginFalhas::senhaBancoErradaDizOMotivo()
     definir(inst, "SenhaBanco", "outra-senha-qualquer");
     InterfaceRoteirizada ui;
     VigiaDialogos vigia; // a dialog that must not be there cannot hang the test
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     try {
         janela.Carregar(QString());
         QFAIL("a senha errada passou calada");
@@ -64,7 +64,7 @@ void TesteLoginFalhas::senhaBancoErradaNoDialogo()
     InstalacaoEmUso inst;
     definir(inst, "SenhaBanco", "outra-senha-qualquer");
     InterfaceRoteirizada ui;
-    frmDataBase dialogo;
+    frmDataBase dialogo(SessaoPrograma());
     dialogo.txtBanco()->setText(inst.banco());
     dialogo.cmdConexao_Click();
     QCOMPARE(ui.mensagens().size(), 1);
@@ -85,7 +85,7 @@ void TesteLoginFalhas::bancoOcupadoNaEntrada()
     TravaExterna trava(CaminhoBanco(BancoSistema), TravaExterna::Exclusiva, SenhaBanco());
     QVERIFY(trava.Ativa());
     ui.respostas << true << false; // try again once, then give up
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(!janela.Carregar(QString()));
     QCOMPARE(ui.eventos.size(), 2);
     for (const EventoInterface& e : ui.eventos) {
@@ -98,7 +98,7 @@ void TesteLoginFalhas::bancoOcupadoNaEntrada()
     // Once the other workstation lets go, the start goes on.
     trava.Soltar();
     ui.limpar();
-    frmLogin outra;
+    frmLogin outra(SessaoPrograma());
     QVERIFY(!outra.Carregar(QString())); // mono-user without password: the panel starts
     QVERIFY(outra.PainelIniciado());
 }
@@ -110,7 +110,7 @@ void TesteLoginFalhas::bancoOcupadoAoEntrar()
     ExecutarComando("Update Usuarios set strSenha = ? where intID = 1", BancoSistema,
                     {SenhaArmazenada("Segredo1")});
     InterfaceRoteirizada ui;
-    frmLogin janela;
+    frmLogin janela(SessaoPrograma());
     QVERIFY(janela.Carregar(QString()));
     janela.show();
     QTest::keyClicks(janela.txtSenha(), "Segredo1");

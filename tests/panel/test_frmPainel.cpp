@@ -105,16 +105,16 @@ void TestePainel::icones()
     InstalacaoTeste inst;
     InterfaceRoteirizada ui;
     PrepararPainel(inst, usuario, comClientes, comSeguranca, direitos);
-    IdUsuario = usuario;
+    SessaoPrograma().idUsuario = usuario;
 
-    frmPainel janela;
+    frmPainel janela(SessaoPrograma());
     const QStringList estados{estado(Controle<QLabel>(&janela, "imgClienteFornecedor")),
                               estado(Controle<QLabel>(&janela, "imgSeguranca")),
                               estado(Controle<QLabel>(&janela, "imgBackup")),
                               estado(Controle<QLabel>(&janela, "imgRestore"))};
     QCOMPARE(estados, esperado);
-    QCOMPARE(DownloadClientes, esperado.at(0).contains(u'd'));
-    QCOMPARE(DownloadSeguranca, esperado.at(1).contains(u'd'));
+    QCOMPARE(janela.DownloadClientes(), esperado.at(0).contains(u'd'));
+    QCOMPARE(janela.DownloadSeguranca(), esperado.at(1).contains(u'd'));
     QCOMPARE(Controle<QLabel>(&janela, "imgClienteFornecedor")->toolTip(),
              esperado.at(0).contains(u'd') ? TooltipDownload
                                            : QStringLiteral(" Cliente(s) / Fornecedore(s) "));
@@ -131,8 +131,8 @@ void TestePainel::tooltips()
 {
     InstalacaoTeste inst;
     InterfaceRoteirizada ui;
-    IdUsuario = 1;
-    frmPainel janela;
+    SessaoPrograma().idUsuario = 1;
+    frmPainel janela(SessaoPrograma());
     const QList<QPair<const char*, QString>> esperados{
         {"imgBackup", QStringLiteral(" Cópia de Segurança dos Dados ")},
         {"imgRestore", QStringLiteral(" Restauração de Dados da Cópia de Segurança ")},
@@ -157,8 +157,9 @@ void TestePainel::cliquesDoAdministrador()
     CredenciarUsuario(1, Programa::Painel);
     InterfaceRoteirizada ui;
     // Only a panel whose own start verified vouches for the modules it starts.
-    QVERIFY(VerificarEntrada(Programa::Painel, {MontarArgumento(1, Programa::Painel)}));
-    frmPainel janela;
+    QVERIFY(VerificarEntrada(Programa::Painel, {MontarArgumento(1, Programa::Painel)},
+                             SessaoPrograma()));
+    frmPainel janela(SessaoPrograma());
     janela.show();
 
     QTest::mouseClick(Controle<QLabel>(&janela, "imgClienteFornecedor"), Qt::LeftButton);
@@ -219,8 +220,9 @@ void TestePainel::teclado()
     CredenciarUsuario(5, Programa::Painel);
     PrepararPainel(inst, 5, true, true, QStringLiteral("L"));
     InterfaceRoteirizada ui;
-    QVERIFY(VerificarEntrada(Programa::Painel, {MontarArgumento(5, Programa::Painel)}));
-    frmPainel janela;
+    QVERIFY(VerificarEntrada(Programa::Painel, {MontarArgumento(5, Programa::Painel)},
+                             SessaoPrograma()));
+    frmPainel janela(SessaoPrograma());
     QVERIFY(Ativar(&janela));
     // Tab walks the enabled icons only: security, backup and restore are off for this user.
     auto* clientes = Controle<QLabel>(&janela, "imgClienteFornecedor");
@@ -272,10 +274,11 @@ void TestePainel::cliqueComMarcaAbreAtualizacao()
     }
     inst.instalarPrograma(presente);
     InterfaceRoteirizada ui;
-    IdUsuario = 1;
-    frmPainel janela;
+    SessaoPrograma().idUsuario = 1;
+    frmPainel janela(SessaoPrograma());
     janela.show();
-    QVERIFY(presente == QStringLiteral("Clientes") ? DownloadSeguranca : DownloadClientes);
+    QVERIFY(presente == QStringLiteral("Clientes") ? janela.DownloadSeguranca()
+                                                   : janela.DownloadClientes());
     bool atualizacaoVista = false;
     FecharQuandoAparecer<frmInternet>(&atualizacaoVista);
     QTest::mouseClick(Controle<QLabel>(&janela, icone), Qt::LeftButton);
@@ -287,17 +290,17 @@ void TestePainel::logotipo()
 {
     InstalacaoTeste inst;
     InterfaceRoteirizada ui;
-    IdUsuario = 1;
+    SessaoPrograma().idUsuario = 1;
     const QString destino = inst.programa() + QStringLiteral("/logotipo.gif");
     {
-        frmPainel janela;
+        frmPainel janela(SessaoPrograma());
         QVERIFY(Controle<QLabel>(&janela, "imgLogoTipo")->pixmap().isNull());
     }
     QVERIFY(QFile::copy(qEnvironmentVariable("NORVELTA_SOURCE_DIR") +
                             QStringLiteral("/panel/imagens/logotipo.gif"),
                         destino));
     {
-        frmPainel janela;
+        frmPainel janela(SessaoPrograma());
         const QPixmap logo = Controle<QLabel>(&janela, "imgLogoTipo")->pixmap();
         QCOMPARE(logo.size(), QSize(160, 80));
     }
@@ -308,7 +311,7 @@ void TestePainel::logotipo()
         f.write("GIF89a isto nao e uma figura");
     }
     {
-        frmPainel janela;
+        frmPainel janela(SessaoPrograma());
         QVERIFY(Controle<QLabel>(&janela, "imgLogoTipo")->pixmap().isNull());
         QVERIFY(ui.eventos.isEmpty());
     }
@@ -318,8 +321,8 @@ void TestePainel::banner()
 {
     InstalacaoTeste inst;
     InterfaceRoteirizada ui;
-    IdUsuario = 1;
-    frmPainel janela;
+    SessaoPrograma().idUsuario = 1;
+    frmPainel janela(SessaoPrograma());
     QLabel* banner = bannerVisivel(&janela);
     QVERIFY(banner);
     QCOMPARE(banner->y(), Twips(5550));

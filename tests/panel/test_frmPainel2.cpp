@@ -3,6 +3,7 @@
 
 #include "JanelaPrincipal.h"
 #include "copia/modCopiaSeguranca.h"
+#include "frmPainel.h"
 #include "frmPainel2.h"
 #include "frmSobre.h"
 #include "modConfig.h"
@@ -44,8 +45,8 @@ void TestePainel2::menus()
 {
     InstalacaoTeste inst;
     InterfaceRoteirizada ui;
-    IdUsuario = 1;
-    frmPainel2 janela;
+    SessaoPrograma().idUsuario = 1;
+    frmPainel2 janela(SessaoPrograma());
     QStringList barra;
     for (QAction* a : janela.menuBar()->actions())
         barra << a->text();
@@ -91,31 +92,31 @@ void TestePainel2::entradas()
     InstalacaoTeste inst;
     InterfaceRoteirizada ui;
     PrepararPainel(inst, usuario, comClientes, comSeguranca, direitos);
-    IdUsuario = usuario;
-    frmPainel2 janela;
+    SessaoPrograma().idUsuario = usuario;
+    frmPainel2 janela(SessaoPrograma());
     QString estado;
     for (const char* nome : {"clientes", "copia", "restauracao", "seguranca"})
         estado += entrada(janela, nome)->isEnabled() ? u'1' : u'0';
     QCOMPARE(estado, habilitadas);
     for (const char* nome : {"grafico", "sobre", "sair"})
         QVERIFY(entrada(janela, nome)->isEnabled());
-    // The text panel never marks a module for download.
-    QVERIFY(!DownloadClientes);
-    QVERIFY(!DownloadSeguranca);
 }
 
 void TestePainel2::cliques()
 {
     InstalacaoTeste inst;
-    inst.instalarPrograma(QStringLiteral("Clientes"));
-    inst.instalarPrograma(QStringLiteral("Seguranca"));
     CredenciarUsuario(1, Programa::Painel);
     InterfaceRoteirizada ui;
-    IdUsuario = 1;
-    // Marks left by a graphical panel loaded before the modules were installed.
-    DownloadClientes = true;
-    DownloadSeguranca = true;
-    frmPainel2 janela;
+    SessaoPrograma().idUsuario = 1;
+    {
+        // A graphical panel loaded before the modules were installed marks them for
+        // download; those marks must not reach the text panel.
+        frmPainel grafico(SessaoPrograma());
+        QVERIFY(grafico.DownloadClientes() && grafico.DownloadSeguranca());
+    }
+    inst.instalarPrograma(QStringLiteral("Clientes"));
+    inst.instalarPrograma(QStringLiteral("Seguranca"));
+    frmPainel2 janela(SessaoPrograma());
     janela.show();
     entrada(janela, "clientes")->trigger();
     entrada(janela, "seguranca")->trigger();
@@ -156,8 +157,8 @@ void TestePainel2::movePrimeiraAtivacao()
 {
     InstalacaoTeste inst;
     InterfaceRoteirizada ui;
-    IdUsuario = 1;
-    frmPainel2 janela;
+    SessaoPrograma().idUsuario = 1;
+    frmPainel2 janela(SessaoPrograma());
     const QPoint inicio = janela.pos();
     QEvent ativar(QEvent::WindowActivate);
     QApplication::sendEvent(&janela, &ativar);
@@ -170,8 +171,8 @@ void TestePainel2::banner()
 {
     InstalacaoTeste inst;
     InterfaceRoteirizada ui;
-    IdUsuario = 1;
-    frmPainel2 janela;
+    SessaoPrograma().idUsuario = 1;
+    frmPainel2 janela(SessaoPrograma());
     int visiveis = 0;
     for (const char* nome : {"imgBannerFabricante", "imgBannerLoja", "imgBannerPortal"}) {
         auto* b = Controle<QLabel>(&janela, QString::fromLatin1(nome));

@@ -81,7 +81,7 @@ private slots:
 private:
     std::unique_ptr<frmInternet> abrir()
     {
-        auto j = std::make_unique<frmInternet>();
+        auto j = std::make_unique<frmInternet>(SessaoPrograma());
         m_status = std::make_unique<QSignalSpy>(Controle<QStatusBar>(j.get(), "SttBrStatus"),
                                                 &QStatusBar::messageChanged);
         j->Carregar();
@@ -775,7 +775,7 @@ void TesteFrmInternet::catalogoLentoCancelavelEPainelOcupado()
         ocupadoDurante = QGuiApplication::overrideCursor() != nullptr;
         iconeDesligado = !icone->isEnabled();
         // A second click of the panel only brings the open window forward.
-        frmInternet::Abrir(&painel);
+        frmInternet::Abrir(SessaoPrograma(), &painel);
         for (QWidget* w : QApplication::topLevelWidgets())
             janelas += qobject_cast<frmInternet*>(w) ? 1 : 0;
         // Stopped while it first loads, the window closes.
@@ -784,7 +784,7 @@ void TesteFrmInternet::catalogoLentoCancelavelEPainelOcupado()
     });
     QElapsedTimer relogio;
     relogio.start();
-    frmInternet::Abrir(&painel);
+    frmInternet::Abrir(SessaoPrograma(), &painel);
     QVERIFY(relogio.elapsed() < 5000);
     QVERIFY(!frmInternet::Aberta());
     QCOMPARE(janelas, 1);
@@ -797,7 +797,7 @@ void TesteFrmInternet::catalogoLentoCancelavelEPainelOcupado()
 
     // A refresh of an open window stops the same way, and the window stays.
     catalogo({});
-    frmInternet j;
+    frmInternet j(SessaoPrograma());
     j.Carregar();
     m_pub->servidor.servir("norvelta.file", "norvelta.file", 200, ServidorHttpTeste::Modo::Lento);
     j.open();

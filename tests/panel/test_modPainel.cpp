@@ -29,7 +29,7 @@ QVariant preferencia(int id)
 bool iniciarComo(int id)
 {
     CredenciarUsuario(id, Programa::Painel);
-    return IniciarPainel({MontarArgumento(id, Programa::Painel)});
+    return IniciarPainel(SessaoPrograma(), {MontarArgumento(id, Programa::Painel)});
 }
 
 void fecharTudo()
@@ -80,7 +80,7 @@ void TesteModPainel::entradaRecusada()
         CredenciarUsuario(2, Programa::Painel);
     else if (credencialDe.isEmpty())
         CredenciarUsuario(1, Programa::Painel);
-    QVERIFY(!IniciarPainel(argumentos));
+    QVERIFY(!IniciarPainel(SessaoPrograma(), argumentos));
     QCOMPARE(ui.mensagens(), QStringList{EntradaRecusada});
     QCOMPARE(ui.eventos.first().icone, Icone::Erro);
     QVERIFY(!JanelaPainel());
@@ -106,7 +106,7 @@ void TesteModPainel::preferenciaEscolheJanela()
             "Insert into Usuarios (intID, strNome, blnAtivo, blnPainel) values (5, 'Ana', 1, ?)"),
         BancoSistema, {blnPainel});
     QVERIFY(iniciarComo(5));
-    QCOMPARE(IdUsuario, 5);
+    QCOMPARE(SessaoPrograma().idUsuario, 5);
     QWidget* janela = JanelaPainel();
     QVERIFY(janela);
     QVERIFY(janela->isVisible());
@@ -144,7 +144,7 @@ void TesteModPainel::trocarEVoltar()
     QVERIFY(novo);
     QVERIFY(novo->isVisible());
     QTRY_VERIFY(!antigo);
-    QCOMPARE(IdUsuario, 1);
+    QCOMPARE(SessaoPrograma().idUsuario, 1);
     QVERIFY(ui.eventos.isEmpty());
 }
 
@@ -165,7 +165,7 @@ void TesteModPainel::sair()
     ui.limpar();
     ExecutarComando(QStringLiteral("Update Usuarios set blnPainel = 0 where intID = 1"),
                     BancoSistema);
-    QVERIFY(IniciarPainel());
+    QVERIFY(IniciarPainel(SessaoPrograma()));
     QPointer<QWidget> texto = JanelaPainel();
     QVERIFY(qobject_cast<frmPainel2*>(texto));
     Controle<QAction>(texto, "sair")->trigger();
@@ -208,12 +208,12 @@ void TesteModPainel::proporcaoDosBanners()
     // Over many loads of the window: every banner appears, near its share (7 sd).
     InstalacaoEmUso inst;
     InterfaceRoteirizada ui;
-    IdUsuario = 1;
+    SessaoPrograma().idUsuario = 1;
     const int cargas = 300;
     int vistos[3] = {0, 0, 0};
     const char* nomes[3] = {"imgBannerFabricante", "imgBannerLoja", "imgBannerPortal"};
     for (int i = 0; i < cargas; ++i) {
-        frmPainel2 janela;
+        frmPainel2 janela(SessaoPrograma());
         int visiveis = 0;
         for (int b = 0; b < 3; ++b)
             if (Controle<QLabel>(&janela, QString::fromLatin1(nomes[b]))->isVisibleTo(&janela)) {

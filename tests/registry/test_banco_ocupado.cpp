@@ -8,7 +8,7 @@
 #include "SuporteJanelas.h"
 #include "TravaTeste.h"
 
-#include "dados/modCliGlobais.h"
+#include "Sessao.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
@@ -119,7 +119,7 @@ void TesteBancoOcupado::init()
     ini.setValue("Instalacao/EsperaBancoSegundos", 1);
     ini.sync();
     m_iu = std::make_unique<InterfaceRoteirizada>();
-    DireitoNovo = DireitoLer = DireitoAlterar = true;
+    SessaoPrograma().direitos = {true, true, true};
     InserirClienteTeste(ClienteTeste("Padaria Central").codigo("P1"));
 }
 
@@ -133,7 +133,7 @@ void TesteBancoOcupado::cleanup()
 
 frmCliConsultas* TesteBancoOcupado::abrirConsulta()
 {
-    m_principal = std::make_unique<mfrmCliPrincipal>();
+    m_principal = std::make_unique<mfrmCliPrincipal>(SessaoPrograma());
     m_principal->show();
     m_principal->consultas_Click();
     auto* c = m_principal->Filha<frmCliConsultas>();

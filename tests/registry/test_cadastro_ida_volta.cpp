@@ -3,8 +3,8 @@
 // kept as typed while shown as people read them; the notes' limit.
 #include "GradeNorvelta.h"
 #include "RegistrosTeste.h"
+#include "Sessao.h"
 #include "SuporteJanelas.h"
-#include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
@@ -47,9 +47,9 @@ void TesteIdaVolta::init()
 {
     m_inst = std::make_unique<InstalacaoTeste>();
     m_iu = std::make_unique<InterfaceRoteirizada>();
-    DireitoNovo = DireitoLer = DireitoAlterar = true;
-    NomeEmpresa = QStringLiteral("Empresa");
-    m_principal = std::make_unique<mfrmCliPrincipal>();
+    SessaoPrograma().direitos = {true, true, true};
+    SessaoPrograma().nomeEmpresa = QStringLiteral("Empresa");
+    m_principal = std::make_unique<mfrmCliPrincipal>(SessaoPrograma());
     m_principal->show();
     QVERIFY(Ativar(m_principal.get()));
 }
@@ -125,7 +125,7 @@ void TesteIdaVolta::apostrofoColadoIdaEVolta()
                 ->paginacao()
                 .Itens(QStringLiteral("txtEtiqueta001"))[0]
                 .texto.startsWith(QStringLiteral("Olho d'Água lx\r\nRua A, 1, Rua Sant'Ana")));
-    QPointer<frmCliListagem> listagem = new frmCliListagem;
+    QPointer<frmCliListagem> listagem = new frmCliListagem(SessaoPrograma());
     listagem->Pesquisar();
     QVERIFY(listagem && listagem->Visualizacao());
     const Paginacao& pg = listagem->Visualizacao()->paginacao();

@@ -2,8 +2,8 @@
 // a CSV file that spreadsheets under Brazilian settings open as they are.
 #include "GradeNorvelta.h"
 #include "RegistrosTeste.h"
+#include "Sessao.h"
 #include "SuporteJanelas.h"
-#include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "mfrmCliPrincipal.h"
 #include "modExportarCsv.h"
@@ -35,7 +35,7 @@ void TesteExportarCsv::init()
 {
     m_inst = std::make_unique<InstalacaoTeste>();
     m_iu = std::make_unique<InterfaceRoteirizada>();
-    DireitoNovo = DireitoLer = DireitoAlterar = true;
+    SessaoPrograma().direitos = {true, true, true};
 }
 
 void TesteExportarCsv::cleanup()
@@ -87,7 +87,7 @@ void TesteExportarCsv::linhasMostradas()
     const int apagado = InserirClienteTeste(ClienteTeste("Carla").telefones("1"));
     InserirClienteTeste(ClienteTeste("Xavier").ativo(false));
 
-    mfrmCliPrincipal principal;
+    mfrmCliPrincipal principal(SessaoPrograma());
     principal.show();
     principal.consultas_Click();
     auto* consulta = principal.Filha<frmCliConsultas>();
@@ -131,7 +131,7 @@ void TesteExportarCsv::linhasMostradas()
 
 void TesteExportarCsv::semLinhas()
 {
-    mfrmCliPrincipal principal;
+    mfrmCliPrincipal principal(SessaoPrograma());
     principal.consultas_Click();
     auto* consulta = principal.Filha<frmCliConsultas>();
     Controle<QPushButton>(consulta, "cmdExportar")->click();

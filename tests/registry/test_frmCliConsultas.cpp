@@ -2,8 +2,8 @@
 // heading and opening the record, rights, clearing, a failing selection.
 #include "GradeNorvelta.h"
 #include "RegistrosTeste.h"
+#include "Sessao.h"
 #include "SuporteJanelas.h"
-#include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
@@ -58,7 +58,7 @@ void TesteConsultas::init()
 {
     m_inst = std::make_unique<InstalacaoTeste>();
     m_iu = std::make_unique<InterfaceRoteirizada>();
-    DireitoNovo = DireitoLer = DireitoAlterar = true;
+    SessaoPrograma().direitos = {true, true, true};
     const QList<ClienteTeste> clientes{
         ClienteTeste("Ana Souza")
             .codigo("10")
@@ -97,7 +97,7 @@ void TesteConsultas::cleanup()
 
 frmCliConsultas* TesteConsultas::abrirConsulta()
 {
-    m_principal = std::make_unique<mfrmCliPrincipal>();
+    m_principal = std::make_unique<mfrmCliPrincipal>(SessaoPrograma());
     m_principal->show();
     m_principal->consultas_Click();
     m_consulta = m_principal->Filha<frmCliConsultas>();
@@ -340,7 +340,7 @@ void TesteConsultas::ordenarEAbrir()
 
 void TesteConsultas::semDireitoDeAlterar()
 {
-    DireitoAlterar = false;
+    SessaoPrograma().direitos.alterar = false;
     frmCliConsultas* w = abrirConsulta();
     QCOMPARE(w->Grade()->toolTip(), QString());
     w->CarregarGrade(true);
@@ -490,7 +490,7 @@ void TesteConsultas::enterAbreLinha()
     // Without the right to change, Enter opens nothing either.
     abertas.first()->Fechar();
     ProcessarExclusoes();
-    DireitoAlterar = false;
+    SessaoPrograma().direitos.alterar = false;
     g->setFocus();
     QTest::keyClick(g, Qt::Key_Return);
     QVERIFY(m_principal->findChildren<frmClientes*>().isEmpty());

@@ -2,8 +2,8 @@
 // deletion.
 #include "GradeNorvelta.h"
 #include "RegistrosTeste.h"
+#include "Sessao.h"
 #include "SuporteJanelas.h"
-#include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
@@ -54,7 +54,7 @@ void TesteFrmClientes::init()
 {
     m_inst = std::make_unique<InstalacaoTeste>();
     m_iu = std::make_unique<InterfaceRoteirizada>();
-    DireitoNovo = DireitoLer = DireitoAlterar = true;
+    SessaoPrograma().direitos = {true, true, true};
 }
 
 void TesteFrmClientes::cleanup()
@@ -376,7 +376,7 @@ void TesteFrmClientes::excluirSimOcultaLinha()
     const int id = InserirClienteTeste(ClienteTeste("Apagar"));
     InserirClienteTeste(ClienteTeste("Manter"));
 
-    mfrmCliPrincipal principal;
+    mfrmCliPrincipal principal(SessaoPrograma());
     principal.show();
     principal.consultas_Click();
     auto* consulta = principal.Filha<frmCliConsultas>();

@@ -2,8 +2,8 @@
 // the values written, the query grid row refreshed, failures that keep what was typed.
 #include "GradeNorvelta.h"
 #include "RegistrosTeste.h"
+#include "Sessao.h"
 #include "SuporteJanelas.h"
-#include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
@@ -53,7 +53,7 @@ void TesteSalvar::init()
 {
     m_inst = std::make_unique<InstalacaoTeste>();
     m_iu = std::make_unique<InterfaceRoteirizada>();
-    DireitoNovo = DireitoLer = DireitoAlterar = true;
+    SessaoPrograma().direitos = {true, true, true};
     m_padaria =
         InserirClienteTeste(ClienteTeste("Padaria Central").codigo("P1").cnpjCpf("11144477735"));
 }
@@ -320,7 +320,7 @@ void TesteSalvar::linhaDaGradeAtualizada()
     const int idBruno = InserirClienteTeste(ClienteTeste("Bruno").telefones("1111"));
     InserirClienteTeste(ClienteTeste("Carla").telefones("5555"));
 
-    mfrmCliPrincipal principal;
+    mfrmCliPrincipal principal(SessaoPrograma());
     principal.show();
     principal.consultas_Click();
     auto* consulta = principal.Filha<frmCliConsultas>();

@@ -1,8 +1,8 @@
 // The registry's main window: start-up check, rights and menus, title, "&Novos", "&Fechar".
 #include "RegistroJanelas.h"
 #include "RegistrosTeste.h"
+#include "Sessao.h"
 #include "SuporteJanelas.h"
-#include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
@@ -52,7 +52,7 @@ void TestePrincipal::init()
     m_inst = std::make_unique<InstalacaoTeste>();
     m_inst->usarBase();
     m_iu = std::make_unique<InterfaceRoteirizada>();
-    DireitoNovo = DireitoLer = DireitoAlterar = false;
+    SessaoPrograma().direitos = {false, false, false};
     DefinirCredencial(QString());
 }
 
@@ -84,25 +84,27 @@ void TestePrincipal::recusaSemCredencial()
     QFETCH(bool, credencial);
     if (credencial)
         CredenciarUsuario(1, Programa::Clientes);
-    mfrmCliPrincipal janela;
+    mfrmCliPrincipal janela(SessaoPrograma());
     janela.show();
     QVERIFY(!janela.Iniciar(argumentos));
     QVERIFY(!janela.isVisible());
     QCOMPARE(m_iu->mensagens(), QStringList{EntradaRecusada});
     QCOMPARE(m_iu->eventos.first().icone, Icone::Erro);
-    QVERIFY(!DireitoNovo && !DireitoLer && !DireitoAlterar);
+    QVERIFY(!SessaoPrograma().direitos.novo && !SessaoPrograma().direitos.ler &&
+            !SessaoPrograma().direitos.alterar);
 }
 
 void TestePrincipal::administradorSemLinhaDeAcessos()
 {
     QCOMPARE(ContarLinhas("Acessos", BancoSistema), 0);
-    DiretorioBanco.clear(); // the start-up finds it through the per-user setting
-    mfrmCliPrincipal janela;
+    SessaoPrograma().diretorioBanco.clear(); // the start-up finds it through the per-user setting
+    mfrmCliPrincipal janela(SessaoPrograma());
     QVERIFY(iniciar(janela, 1));
-    QCOMPARE(IdUsuario, 1);
-    QCOMPARE(DiretorioBanco, m_inst->banco());
-    QVERIFY(DireitoNovo && DireitoLer && DireitoAlterar);
-    QCOMPARE(NomeEmpresa, QString("Nome da sua Empresa"));
+    QCOMPARE(SessaoPrograma().idUsuario, 1);
+    QCOMPARE(SessaoPrograma().diretorioBanco, m_inst->banco());
+    QVERIFY(SessaoPrograma().direitos.novo && SessaoPrograma().direitos.ler &&
+            SessaoPrograma().direitos.alterar);
+    QCOMPARE(SessaoPrograma().nomeEmpresa, QString("Nome da sua Empresa"));
     QVERIFY(Controle<QAction>(&janela, "novos")->isEnabled());
     QVERIFY(Controle<QAction>(&janela, "consultas")->isEnabled());
     QVERIFY(Controle<QMenu>(&janela, "relatorios")->menuAction()->isEnabled());
@@ -137,11 +139,11 @@ void TestePrincipal::direitos()
     InserirDireitoTeste(2, "Seguranca", true, true, true);
     if (comLinha)
         InserirDireitoTeste(2, "Clientes", novo, ler, alterar);
-    mfrmCliPrincipal janela;
+    mfrmCliPrincipal janela(SessaoPrograma());
     QVERIFY(iniciar(janela, 2));
-    QCOMPARE(DireitoNovo, novo);
-    QCOMPARE(DireitoLer, ler);
-    QCOMPARE(DireitoAlterar, alterar);
+    QCOMPARE(SessaoPrograma().direitos.novo, novo);
+    QCOMPARE(SessaoPrograma().direitos.ler, ler);
+    QCOMPARE(SessaoPrograma().direitos.alterar, alterar);
     QCOMPARE(Controle<QAction>(&janela, "novos")->isEnabled(), novo);
     QCOMPARE(Controle<QAction>(&janela, "consultas")->isEnabled(), ler);
     QCOMPARE(Controle<QMenu>(&janela, "relatorios")->menuAction()->isEnabled(), ler);
@@ -165,7 +167,7 @@ void TestePrincipal::titulo()
     QFETCH(QString, titulo);
     ExecutarComando("update Modulos set numVersao = ? where strModulo = 'Clientes'", BancoSistema,
                     {versao});
-    mfrmCliPrincipal janela;
+    mfrmCliPrincipal janela(SessaoPrograma());
     QVERIFY(iniciar(janela, 1));
     QCOMPARE(janela.windowTitle(), titulo);
 }
@@ -181,7 +183,7 @@ void TestePrincipal::novosSubstituiJanela_data()
 void TestePrincipal::novosSubstituiJanela()
 {
     QFETCH(bool, minimizada);
-    mfrmCliPrincipal janela;
+    mfrmCliPrincipal janela(SessaoPrograma());
     QVERIFY(iniciar(janela, 1));
     janela.show();
     Controle<QAction>(&janela, "novos")->trigger();
@@ -208,7 +210,7 @@ void TestePrincipal::novosSubstituiJanela()
 
 void TestePrincipal::janelasFilhasUmaVez()
 {
-    mfrmCliPrincipal janela;
+    mfrmCliPrincipal janela(SessaoPrograma());
     QVERIFY(iniciar(janela, 1));
     janela.show();
     Controle<QAction>(&janela, "consultas")->trigger();
@@ -229,7 +231,7 @@ void TestePrincipal::janelasFilhasUmaVez()
 
 void TestePrincipal::fecharSemPainel()
 {
-    mfrmCliPrincipal janela;
+    mfrmCliPrincipal janela(SessaoPrograma());
     QVERIFY(iniciar(janela, 1));
     janela.show();
     Controle<QAction>(&janela, "fechar")->trigger();
@@ -244,7 +246,7 @@ void TestePrincipal::fecharTrazPainel()
     RegistroJanela registro(&painel, painel.windowTitle());
     painel.show();
 
-    mfrmCliPrincipal janela;
+    mfrmCliPrincipal janela(SessaoPrograma());
     QVERIFY(iniciar(janela, 1));
     QVERIFY(Ativar(&janela));
     QVERIFY(!painel.isActiveWindow());

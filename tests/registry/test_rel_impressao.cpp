@@ -197,7 +197,7 @@ QString TesteRelImpressao::textoPdf(const QString& pdf)
 
 void TesteRelImpressao::filasDoSistemaNoDialogo()
 {
-    QPointer<frmCliListagem> janela = new frmCliListagem;
+    QPointer<frmCliListagem> janela = new frmCliListagem(SessaoPrograma());
     janela->Pesquisar();
     VisualizacaoRelatorio* prev = janela ? janela->Visualizacao() : nullptr;
     QVERIFY(prev);
@@ -247,7 +247,7 @@ void TesteRelImpressao::etiquetasCartaNaFilaA4()
 
 void TesteRelImpressao::listagemA4NaFilaCarta()
 {
-    QPointer<frmCliListagem> janela = new frmCliListagem;
+    QPointer<frmCliListagem> janela = new frmCliListagem(SessaoPrograma());
     janela->Pesquisar();
     VisualizacaoRelatorio* prev = janela ? janela->Visualizacao() : nullptr;
     QVERIFY2(prev, qPrintable(m_ui->mensagens().join(u'|')));

@@ -4,7 +4,7 @@
 #include "RegistrosTeste.h"
 #include "SuporteJanelas.h"
 
-#include "dados/modCliGlobais.h"
+#include "Sessao.h"
 #include "dados/modTabelaClientes.h"
 #include "modConfig.h"
 #include "modDados.h"
@@ -28,7 +28,7 @@ private slots:
     {
         m_inst = std::make_unique<InstalacaoTeste>();
         m_ui = std::make_unique<InterfaceRoteirizada>();
-        NomeEmpresa = QStringLiteral("Padaria Pão Quente Ltda");
+        SessaoPrograma().nomeEmpresa = QStringLiteral("Padaria Pão Quente Ltda");
     }
     void cleanup()
     {
@@ -39,7 +39,7 @@ private slots:
 
     void aberturaComFiltrosIniciais()
     {
-        frmCliListagem janela;
+        frmCliListagem janela(SessaoPrograma());
         janela.show();
         QCOMPARE(janela.windowTitle(), QStringLiteral("Listagem"));
         QCOMPARE(Controle<QComboBox>(&janela, "cmbTipo")->currentText(), QStringLiteral("Todos"));
@@ -128,7 +128,7 @@ private slots:
     {
         InserirClienteTeste(QStringLiteral("Ana"));
         InserirClienteTeste(QStringLiteral("Bia"));
-        frmCliListagem* janela = new frmCliListagem;
+        frmCliListagem* janela = new frmCliListagem(SessaoPrograma());
         janela->Pesquisar();
         VisualizacaoRelatorio* prev = janela->Visualizacao();
         QVERIFY(prev);
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(pg.Itens(QStringLiteral("linDetalhe"))[0].retangulo,
                  QRect(x0 + 170, y0 + 2777, 11300, 15));
         const auto empresa = pg.Itens(QStringLiteral("lblEmpresa"));
-        QCOMPARE(empresa[0].texto, NomeEmpresa);
+        QCOMPARE(empresa[0].texto, SessaoPrograma().nomeEmpresa);
         QCOMPARE(empresa[0].retangulo.topLeft(), QPoint(x0 + 5329, r.margemSuperior + 140));
         QCOMPARE(pg.Itens(QStringLiteral("lblTitulo"))[0].texto,
                  QStringLiteral("Listagem de Clientes/Fornecedores"));
@@ -265,7 +265,7 @@ private slots:
     void nenhumRegistroAvisaEFicaAberta()
     {
         InserirClienteTeste(QStringLiteral("Ana"));
-        QPointer<frmCliListagem> janela = new frmCliListagem;
+        QPointer<frmCliListagem> janela = new frmCliListagem(SessaoPrograma());
         Controle<QLineEdit>(janela, "txtNome")->setText(QStringLiteral("Zé"));
         janela->Pesquisar();
         ProcessarExclusoes();
@@ -282,7 +282,7 @@ private slots:
     {
         InserirClienteTeste(QStringLiteral("Ana"));
         for (int vez = 0; vez < 2; ++vez) {
-            QPointer<frmCliListagem> janela = new frmCliListagem;
+            QPointer<frmCliListagem> janela = new frmCliListagem(SessaoPrograma());
             janela->show();
             janela->Pesquisar();
             ProcessarExclusoes();
@@ -294,8 +294,9 @@ private slots:
     void nomeDaEmpresaComPorcentoFicaComoEsta()
     {
         InserirClienteTeste(QStringLiteral("Ana"));
-        NomeEmpresa = QStringLiteral("Tintas 100%d %p");
-        QCOMPARE(listar().Itens(QStringLiteral("lblEmpresa"))[0].texto, NomeEmpresa);
+        SessaoPrograma().nomeEmpresa = QStringLiteral("Tintas 100%d %p");
+        QCOMPARE(listar().Itens(QStringLiteral("lblEmpresa"))[0].texto,
+                 SessaoPrograma().nomeEmpresa);
     }
 
     void numerosComoSeLeem_data()
@@ -345,7 +346,7 @@ private slots:
     void enterPesquisa()
     {
         QFETCH(QString, campo);
-        frmCliListagem janela;
+        frmCliListagem janela(SessaoPrograma());
         QVERIFY(Ativar(&janela));
         QVERIFY(Controle<QPushButton>(&janela, "cmdPesquisar")->isDefault());
         QWidget* controle = Controle<QWidget>(&janela, campo);
@@ -361,7 +362,7 @@ private:
     // Runs the window with the given active state and returns the preview's layout.
     Paginacao listar(const QString& ativo = QStringLiteral("Ativos"))
     {
-        QPointer<frmCliListagem> janela = new frmCliListagem;
+        QPointer<frmCliListagem> janela = new frmCliListagem(SessaoPrograma());
         janela->show();
         auto* cmb = Controle<QComboBox>(janela, "cmbAtivo");
         cmb->setCurrentIndex(cmb->findText(ativo));

@@ -1,8 +1,8 @@
 // Every child window of the registry, maximised in the real main window at its fixed
 // size, keeps every visible control inside the main window's client area.
 #include "RegistrosTeste.h"
+#include "Sessao.h"
 #include "SuporteJanelas.h"
-#include "dados/modCliGlobais.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
@@ -60,7 +60,7 @@ void TesteTelasRegistro::controlesNaAreaCliente()
     QFETCH(QString, menu);
     const int id = InserirClienteTeste(ClienteTeste("Ana").empresa(true));
     CredenciarUsuario(1, Programa::Clientes);
-    mfrmCliPrincipal janela;
+    mfrmCliPrincipal janela(SessaoPrograma());
     QVERIFY(janela.Iniciar({MontarArgumento(1, Programa::Clientes)}));
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));

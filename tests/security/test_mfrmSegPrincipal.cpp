@@ -79,7 +79,7 @@ void TesteMfrmSegPrincipal::init()
 {
     m_inst = std::make_unique<InstalacaoTeste>();
     m_ui = std::make_unique<InterfaceRoteirizada>();
-    m_janela = std::make_unique<mfrmSegPrincipal>();
+    m_janela = std::make_unique<mfrmSegPrincipal>(SessaoPrograma());
     // The start-up reads the database directory from the per-user setting.
     m_inst->usarBase();
 }
@@ -108,12 +108,12 @@ void TesteMfrmSegPrincipal::inicioDoAdministrador()
     ExecutarComando(QStringLiteral("Update Modulos set numVersao = 120 where intID = 3"),
                     BancoSistema);
     // Started with another directory in the setting: the start-up reads it.
-    DiretorioBanco = QStringLiteral("/nao/existe");
+    SessaoPrograma().diretorioBanco = QStringLiteral("/nao/existe");
     QVERIFY(iniciar());
     QVERIFY(m_ui->eventos.isEmpty());
-    QCOMPARE(IdUsuario, 1);
-    QCOMPARE(DiretorioBanco, m_inst->banco());
-    QCOMPARE(NomeEmpresa, QStringLiteral("Padaria Pão & Cia"));
+    QCOMPARE(SessaoPrograma().idUsuario, 1);
+    QCOMPARE(SessaoPrograma().diretorioBanco, m_inst->banco());
+    QCOMPARE(SessaoPrograma().nomeEmpresa, QStringLiteral("Padaria Pão & Cia"));
     QCOMPARE(m_janela->windowTitle(), QStringLiteral(" Seguranca > Norvelta - versão 1.20"));
     bool achou = false;
     for (QLabel* l : m_janela->findChildren<QLabel*>())
@@ -259,7 +259,7 @@ void TesteMfrmSegPrincipal::bancoDeDadosSimEFechado()
     if (MotorServidor())
         QSKIP("no servidor não há diretório a escolher");
     QVERIFY(iniciar());
-    const QString antes = DiretorioBanco;
+    const QString antes = SessaoPrograma().diretorioBanco;
     const QVariant ajusteAntes = ConfigUsuario()->value(QStringLiteral("Config/DataBase"));
     QString visto;
     QTimer::singleShot(0, this, [&] {
@@ -273,7 +273,7 @@ void TesteMfrmSegPrincipal::bancoDeDadosSimEFechado()
     m_ui->respostas.enqueue(true);
     acao("bancodados")->trigger();
     QCOMPARE(visto, QStringLiteral("frmDataBase"));
-    QCOMPARE(DiretorioBanco, antes);
+    QCOMPARE(SessaoPrograma().diretorioBanco, antes);
     QCOMPARE(ConfigUsuario()->value(QStringLiteral("Config/DataBase")), ajusteAntes);
     QCOMPARE(m_ui->eventos.size(), 1);
 }
@@ -313,10 +313,10 @@ void TesteMfrmSegPrincipal::bancoDeDadosTrocadoFechaFilhas()
     // The other database is in multi-user mode: its mark shows once it is the current one.
     const QString outro = m_inst->raiz() + QStringLiteral("/outro");
     CriarDiretorioBanco(outro);
-    const QString antes = DiretorioBanco;
-    DiretorioBanco = outro;
+    const QString antes = SessaoPrograma().diretorioBanco;
+    SessaoPrograma().diretorioBanco = outro;
     ExecutarComando(QStringLiteral("Update Configuracao set MultiUsuario = 1"), BancoSistema);
-    DiretorioBanco = antes;
+    SessaoPrograma().diretorioBanco = antes;
     QVERIFY(acao("mono")->isChecked());
     QTimer::singleShot(0, this, [&] {
         if (auto* d = qobject_cast<frmDataBase*>(QApplication::activeModalWidget())) {
@@ -326,7 +326,7 @@ void TesteMfrmSegPrincipal::bancoDeDadosTrocadoFechaFilhas()
     });
     m_ui->respostas.enqueue(true);
     acao("bancodados")->trigger();
-    QCOMPARE(DiretorioBanco, outro);
+    QCOMPARE(SessaoPrograma().diretorioBanco, outro);
     QTRY_COMPARE(m_janela->areaMdi()->subWindowList().size(), 0);
     QTRY_COMPARE(m_janela->findChildren<frmSegUsuario*>().size(), 0);
     QVERIFY(acao("multi")->isChecked());

@@ -110,7 +110,7 @@ void TesteCriarBase::diretorioVazio()
     const QString dir = inst.raiz() + "/novo/dados";
     const ExecucaoAdmin r = admin(inst, {"criar-base", dir});
     QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
-    DiretorioBanco = dir;
+    SessaoPrograma().diretorioBanco = dir;
     QCOMPARE(Textos("Select name from sqlite_master where type = 'table' and "
                     "name not like 'sqlite%' order by name",
                     BancoSistema),
@@ -168,7 +168,7 @@ void TesteCriarBase::exemplos()
     const QString dir = inst.raiz() + "/exemplo";
     const ExecucaoAdmin r = admin(inst, {"criar-base", dir, "--exemplo", "2000"});
     QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
-    DiretorioBanco = dir;
+    SessaoPrograma().diretorioBanco = dir;
     RecordSet rs = AbrirRegistros(
         "Select count(*) as n, sum(blnAtivo = 0) as inativos, count(distinct strEstado) as ufs, "
         "count(distinct strTipo) as tipos, count(distinct substr(datNascimento, 6, 2)) as meses, "
@@ -338,12 +338,12 @@ void TesteCriarBase::senhaPropria()
             QVERIFY2(r.erro.contains("senha de fábrica"), qPrintable(r.tudo()));
     }
     // The new files are keyed with what the ini says, and the stock shell opens them.
-    DiretorioBanco = dir;
+    SessaoPrograma().diretorioBanco = dir;
     QCOMPARE(AbrirRegistros("Select * from Configuracao", BancoSistema).RecordCount(), 1);
     QCOMPARE(empresaPeloShell(dir + "/config.nv", SenhaBanco()),
              QStringLiteral("Nome da sua Empresa"));
     if (outraBaseDeFabrica) {
-        DiretorioBanco = inst.banco();
+        SessaoPrograma().diretorioBanco = inst.banco();
         QCOMPARE(AbrirRegistros("Select * from Configuracao", BancoSistema).RecordCount(), 1);
     }
 }
@@ -544,7 +544,7 @@ void TesteCriarBase::comandosNoQueLhesFoiDado()
     QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
     QCOMPARE(noServidor(), 0);
     DefinirServidor(ServidorBanco{});
-    DiretorioBanco = dir;
+    SessaoPrograma().diretorioBanco = dir;
     QCOMPARE(ContarLinhas("Clientes", BancoClientes), 20);
     DefinirServidor(ServidorBanco{conexao, pg.senha()});
 

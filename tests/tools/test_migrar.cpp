@@ -88,7 +88,7 @@ void escreverDireto(const QString& arquivo, const QString& sql)
 // users with passwords and rights, numbering with gaps and a counter past the last row.
 void preencher(const InstalacaoTeste& inst)
 {
-    DiretorioBanco = inst.banco();
+    SessaoPrograma().diretorioBanco = inst.banco();
     ExecutarComando("update Configuracao set MultiUsuario = 1, strEmpresa = ?, strCNPJCPF = ?",
                     BancoSistema, {QStringLiteral("Padaria d'Ávila & Filhos Ltda."), QVariant()});
     ExecutarComando("update Etiqueta set Etq_MargLateral = 0.1, Etq_DistVertical = 1e-7, "
@@ -228,7 +228,7 @@ void TesteMigrar::idaEVolta()
     QFile nv(volta2 + "/config.nv");
     QVERIFY(nv.open(QIODevice::ReadOnly));
     QVERIFY(!nv.read(16).startsWith("SQLite format 3"));
-    DiretorioBanco = volta2;
+    SessaoPrograma().diretorioBanco = volta2;
     QCOMPARE(conteudo(), original);
     QCOMPARE(contador(BancoClientes, "Clientes"), contadorClientes + 1);
     QCOMPARE(contador(BancoSistema, "Usuarios"), contadorUsuarios + 1);

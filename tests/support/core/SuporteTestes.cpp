@@ -118,6 +118,15 @@ QString DiretorioProgramasCompilados()
     return d.isEmpty() ? QStringLiteral(NORVELTA_BIN_DIR_PADRAO) : d;
 }
 
+void LimparSessaoPrograma()
+{
+    Sessao& sessao = SessaoPrograma();
+    sessao.diretorioBanco.clear();
+    sessao.idUsuario = 0;
+    sessao.nomeEmpresa.clear();
+    sessao.direitos = {};
+}
+
 InstalacaoTeste::InstalacaoTeste(bool criarBanco)
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("programa"));
@@ -133,7 +142,8 @@ InstalacaoTeste::InstalacaoTeste(bool criarBanco)
     GravarConfigInstalacao({{QStringLiteral("SenhaBanco"), GerarSenhaBanco()}});
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        m_dir.path() + QStringLiteral("/usuario"));
-    DiretorioBanco = banco();
+    LimparSessaoPrograma();
+    SessaoPrograma().diretorioBanco = banco();
     if (MotorServidor()) {
         // The same installation on a fresh database of the test program's own server.
         ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
@@ -153,7 +163,7 @@ InstalacaoTeste::InstalacaoTeste(bool criarBanco)
 
 InstalacaoTeste::~InstalacaoTeste()
 {
-    DiretorioBanco.clear();
+    LimparSessaoPrograma();
     if (MotorServidor())
         Servidor::FecharConexoes();
 }

@@ -61,9 +61,13 @@ public:
 
 // A temporary installation: a program directory with norvelta.ini, a per-user
 // settings store of its own, and a fresh database directory made by the same code
-// as "norvelta-admin criar-base". DiretorioBanco points at it. On the server engine
+// as "norvelta-admin criar-base". The program's session starts afresh on it (no
+// user, company or rights) and is cleared again at the end. On the server engine
 // (NORVELTA_MOTOR=servidor) norvelta.ini names a fresh database of the test program's
 // own server instead, made by "criar-base --servidor".
+// Back to the session of a program that has not started yet.
+void LimparSessaoPrograma();
+
 class InstalacaoTeste
 {
 public:

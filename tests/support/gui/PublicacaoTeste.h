@@ -42,14 +42,14 @@ public:
     static QByteArray Banco(const QString& tabela = QStringLiteral("Estoque"))
     {
         QTemporaryDir dir;
-        const QString anterior = DiretorioBanco;
-        DiretorioBanco = dir.path();
+        const QString anterior = SessaoPrograma().diretorioBanco;
+        SessaoPrograma().diretorioBanco = dir.path();
         // A file whatever the engine of the installation under test.
         DefinirServidor(ServidorBanco{});
         CriarBancoClientes(dir.path() + "/novo.mdb");
         ExecutarComando("CREATE TABLE " + tabela + " (intID INTEGER)", "novo.mdb");
         DefinirServidor(std::nullopt);
-        DiretorioBanco = anterior;
+        SessaoPrograma().diretorioBanco = anterior;
         QFile f(dir.path() + "/novo.mdb");
         f.open(QIODevice::ReadOnly);
         return f.readAll();

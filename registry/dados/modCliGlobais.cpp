@@ -1,5 +1,0 @@
-#include "modCliGlobais.h"
-
-bool DireitoNovo = false;
-bool DireitoLer = false;
-bool DireitoAlterar = false;
