@@ -144,14 +144,18 @@ public:
     void DefinirFonte(FonteRelatorio fonte) { m_fonte = std::move(fonte); }
     const FonteRelatorio& Fonte() const { return m_fonte; }
 
+    // The five sections, in the order they are laid out on a page.
+    QList<const SecaoRelatorio*> Secoes() const;
     // Paper size in twips (portrait).
     QSize TamanhoPapel() const;
 
     // Checks the design against the paper and the data; throws ErroRelatorio.
     void Validar() const;
     // Lays out every page at once (small reports, checks). The result points into this
-    // report's sections: it stays valid as long as the report lives unchanged.
-    Paginacao Paginar() const;
+    // report's sections: it stays valid as long as the report lives unchanged, so a
+    // temporary report cannot be paged.
+    Paginacao Paginar() const&;
+    Paginacao Paginar() const&& = delete;
 
 private:
     FonteRelatorio m_fonte;
@@ -166,6 +170,8 @@ class PaginadorRelatorio
 public:
     // Validates the report (throws ErroRelatorio).
     explicit PaginadorRelatorio(const Relatorio& relatorio);
+    // Its pages would point into a report about to go.
+    explicit PaginadorRelatorio(const Relatorio&& relatorio) = delete;
     ~PaginadorRelatorio();
     PaginadorRelatorio(const PaginadorRelatorio&) = delete;
     PaginadorRelatorio& operator=(const PaginadorRelatorio&) = delete;

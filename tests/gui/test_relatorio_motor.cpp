@@ -198,7 +198,8 @@ private slots:
         const auto nomes = pg.Itens(QStringLiteral("nome"));
         QCOMPARE(nomes[1].retangulo.top(), 600 + 400 + 1000 + cresceu + 100);
         // An empty note keeps the designed height.
-        const Paginacao curto = relatorioBase(1).Paginar();
+        const Relatorio rCurto = relatorioBase(1);
+        const Paginacao curto = rCurto.Paginar();
         QCOMPARE(curto.Itens(QStringLiteral("nota"))[0].retangulo.height(), 225);
     }
 
