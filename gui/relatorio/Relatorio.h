@@ -33,6 +33,7 @@ struct ItemRelatorio {
     Tipo tipo = Tipo::Rotulo;
     QString nome;
     QString texto; // the text of a label, the column name of a field
+    // Twips, from the top-left corner of its section.
     int esquerda = 0;
     int topo = 0;
     int largura = 0;
@@ -45,7 +46,7 @@ struct ItemRelatorio {
     QString formato;     // date format of a field ("dd/MM/yyyy"); empty: the value as text
     bool cresce = false; // grows downwards with its text, making its section taller
     bool codigos = true; // a label's "%p", "%P", "%d" are replaced (off for outside text)
-    int recuo = 0;       // inner margin: the text keeps this far from the rectangle's edges
+    int recuo = 0;       // twips of inner margin: the text keeps off the rectangle's edges
 
     static ItemRelatorio Rotulo(const QString& nome, const QString& texto, int esquerda, int topo,
                                 int largura, int altura);
@@ -57,7 +58,7 @@ struct ItemRelatorio {
 
 struct SecaoRelatorio {
     QString nome;
-    int altura = 0;
+    int altura = 0; // twips
     QList<ItemRelatorio> itens;
 
     // The item of that name; throws ErroRelatorio when missing.
@@ -130,13 +131,14 @@ public:
     SecaoRelatorio rodapePagina;
     SecaoRelatorio rodapeRelatorio;
 
+    // Twips, from the paper's edges.
     int margemEsquerda = 0;
     int margemSuperior = 0;
     int margemDireita = 0;
     int margemInferior = 0;
-    int largura = 0; // width of the report's content
+    int largura = 0; // twips: width of the report's content
     QPageSize papel{QPageSize::A4};
-    QPoint deslocamento;     // shifts the whole page (printer feed correction)
+    QPoint deslocamento;     // twips the whole page shifts (printer feed correction)
     QDate dataEmissao;       // "%d"; today when null
     QString fonteSubstituta; // when set, every item is drawn in this family
 
@@ -144,14 +146,18 @@ public:
     void DefinirFonte(FonteRelatorio fonte) { m_fonte = std::move(fonte); }
     const FonteRelatorio& Fonte() const { return m_fonte; }
 
+    // The five sections, in the order they are laid out on a page.
+    QList<const SecaoRelatorio*> Secoes() const;
     // Paper size in twips (portrait).
     QSize TamanhoPapel() const;
 
     // Checks the design against the paper and the data; throws ErroRelatorio.
     void Validar() const;
     // Lays out every page at once (small reports, checks). The result points into this
-    // report's sections: it stays valid as long as the report lives unchanged.
-    Paginacao Paginar() const;
+    // report's sections: it stays valid as long as the report lives unchanged, so a
+    // temporary report cannot be paged.
+    Paginacao Paginar() const&;
+    Paginacao Paginar() const&& = delete;
 
 private:
     FonteRelatorio m_fonte;
@@ -166,6 +172,8 @@ class PaginadorRelatorio
 public:
     // Validates the report (throws ErroRelatorio).
     explicit PaginadorRelatorio(const Relatorio& relatorio);
+    // Its pages would point into a report about to go.
+    explicit PaginadorRelatorio(const Relatorio&& relatorio) = delete;
     ~PaginadorRelatorio();
     PaginadorRelatorio(const PaginadorRelatorio&) = delete;
     PaginadorRelatorio& operator=(const PaginadorRelatorio&) = delete;

@@ -130,6 +130,32 @@ std::shared_ptr<Relatorio> relatorioComPortao(int registros, std::shared_ptr<Por
     return r;
 }
 
+// Records of the page-count boundaries: fixed height (the count comes from the number
+// of records), growing fields left empty (a layout pass counts) and growing fields
+// that grow (the pass counts taller blocks).
+enum class Altura { Fixa, Crescente, Crescida };
+
+// A report whose blocks fill its pages exactly: `porPagina` blocks end on the footer.
+Relatorio relatorioQueEnche(Altura altura, int registros, int& porPagina)
+{
+    const QString nota = altura == Altura::Crescida ? QStringLiteral("um\ndois") : QString();
+    Relatorio r = relatorioBase(registros, nota);
+    r.detalhe.Item(QStringLiteral("nota")).cresce = altura != Altura::Fixa;
+    int blocoTwips = r.detalhe.altura;
+    porPagina = 15;
+    if (altura == Altura::Crescida) {
+        const Relatorio um = relatorioBase(1, nota);
+        const int cresceuTwips = um.Paginar().Itens(QStringLiteral("nota"))[0].retangulo.height() -
+                                 um.detalhe.Item(QStringLiteral("nota")).altura;
+        Q_ASSERT(cresceuTwips > 0);
+        blocoTwips += cresceuTwips;
+        porPagina = 10;
+    }
+    // Paper minus top margin, page header and footer, minus the blocks.
+    r.margemInferior = 16838 - 600 - 400 - 300 - porPagina * blocoTwips;
+    return r;
+}
+
 int paginasDoPdf(const QString& arquivo)
 {
     QFile f(arquivo);
@@ -198,7 +224,8 @@ private slots:
         const auto nomes = pg.Itens(QStringLiteral("nome"));
         QCOMPARE(nomes[1].retangulo.top(), 600 + 400 + 1000 + cresceu + 100);
         // An empty note keeps the designed height.
-        const Paginacao curto = relatorioBase(1).Paginar();
+        const Relatorio rCurto = relatorioBase(1);
+        const Paginacao curto = rCurto.Paginar();
         QCOMPARE(curto.Itens(QStringLiteral("nota"))[0].retangulo.height(), 225);
     }
 
@@ -473,6 +500,90 @@ private slots:
         QTRY_VERIFY(v->Vista()->PaginasDesenhadas() > 0);
         delete v; // returns: the count gives up
         QVERIFY(ui.mensagens().isEmpty());
+    }
+
+    // On the boundary of a page: none, one record, a page filled exactly, one more,
+    // two pages exactly, one more.
+    void paginasNosLimites_data()
+    {
+        QTest::addColumn<Altura>("altura");
+        QTest::addColumn<int>("paginasCheias");
+        QTest::addColumn<int>("alem");
+        QTest::addColumn<int>("esperado");
+        const std::pair<const char*, Altura> alturas[] = {{"fixa", Altura::Fixa},
+                                                          {"crescente", Altura::Crescente},
+                                                          {"crescida", Altura::Crescida}};
+        for (const auto& [nome, altura] : alturas) {
+            QTest::addRow("%s, nenhum", nome) << altura << 0 << 0 << 1;
+            QTest::addRow("%s, 1", nome) << altura << 0 << 1 << 1;
+            QTest::addRow("%s, p", nome) << altura << 1 << 0 << 1;
+            QTest::addRow("%s, p+1", nome) << altura << 1 << 1 << 2;
+            QTest::addRow("%s, 2p", nome) << altura << 2 << 0 << 2;
+            QTest::addRow("%s, 2p+1", nome) << altura << 2 << 1 << 3;
+        }
+    }
+    void paginasNosLimites()
+    {
+        QFETCH(Altura, altura);
+        QFETCH(int, paginasCheias);
+        QFETCH(int, alem);
+        QFETCH(int, esperado);
+        int p = 0;
+        relatorioQueEnche(altura, 0, p);
+        const int registros = paginasCheias * p + alem;
+        const Relatorio r = relatorioQueEnche(altura, registros, p);
+
+        PaginadorRelatorio contado(r);
+        QCOMPARE(contado.ContagemImediata(), altura == Altura::Fixa);
+        QCOMPARE(contado.Contar(), esperado);
+        const Paginacao pg = r.Paginar();
+        QCOMPARE(pg.Paginas(), esperado);
+        for (int n = 0; n < esperado; ++n)
+            QCOMPARE(pg.Itens(QStringLiteral("nome"), n).size(), qMin(p, registros - n * p));
+        QCOMPARE(pg.Itens(QStringLiteral("paginas")).last().texto,
+                 QStringLiteral("%1 / %1").arg(esperado));
+        if (registros >= p) {
+            // The last block of a full page ends on the footer; its rule keeps its
+            // distance to the bottom of the block, grown or not.
+            const ItemColocado regua = pg.Itens(QStringLiteral("regua"), 0).last();
+            const int fundoBloco = regua.retangulo.top() + (r.detalhe.altura - 900);
+            QCOMPARE(fundoBloco, 16838 - r.margemInferior - 300);
+        }
+
+        // Straight to the last page: it holds the last record, and there is none after.
+        PaginadorRelatorio direto(r);
+        PaginaRelatorio ultima;
+        QVERIFY(direto.Pagina(esperado - 1, ultima));
+        QCOMPARE(direto.Total(), esperado);
+        QStringList nomes;
+        for (const ItemColocado& c : ultima.itens)
+            if (c.item->nome == QStringLiteral("nome"))
+                nomes << c.texto;
+        if (registros > 0)
+            QCOMPARE(nomes.last(), QStringLiteral("Nome %1").arg(registros - 1));
+        QVERIFY(!direto.Pagina(esperado, ultima));
+    }
+
+    // A detail as tall as the room between header and footer fits, one per page; one
+    // twip more cannot be laid out.
+    void detalheDaAlturaDaPagina_data()
+    {
+        QTest::addColumn<int>("alem");
+        QTest::newRow("exata") << 0;
+        QTest::newRow("um twip a mais") << 1;
+    }
+    void detalheDaAlturaDaPagina()
+    {
+        QFETCH(int, alem);
+        Relatorio r = relatorioBase(2);
+        r.detalhe.altura = 16838 - 600 - 700 - 400 - 300 + alem;
+        if (alem > 0) {
+            QVERIFY_THROWS_EXCEPTION(ErroRelatorio, r.Paginar());
+            return;
+        }
+        const Paginacao pg = r.Paginar();
+        QCOMPARE(pg.Paginas(), 2);
+        QCOMPARE(pg.PaginaDoRegistro(QStringLiteral("nome"), 1), 1);
     }
 
     void imagemDaPagina()
