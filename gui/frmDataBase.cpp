@@ -1,6 +1,7 @@
 #include "frmDataBase.h"
 
 #include "Aparencia.h"
+#include "modAplicacao.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modFuncoes.h"
@@ -64,9 +65,11 @@ frmDataBase::frmDataBase(QWidget* parent)
     if (QDir::cleanPath(DiretorioBanco) != QDir::cleanPath(DiretorioPrograma()))
         m_txtBanco->setText(DiretorioBanco);
 
-    connect(m_cmdConexao, &QPushButton::clicked, this, &frmDataBase::cmdConexao_Click);
+    connect(m_cmdConexao, &QPushButton::clicked, this,
+            protegido(this, &frmDataBase::cmdConexao_Click));
     // Enter in the box confirms as the button does.
-    connect(m_txtBanco, &QLineEdit::returnPressed, this, &frmDataBase::cmdConexao_Click);
+    connect(m_txtBanco, &QLineEdit::returnPressed, this,
+            protegido(this, &frmDataBase::cmdConexao_Click));
 }
 
 void frmDataBase::cmdConexao_Click()

@@ -7,6 +7,7 @@
 #include "RegistroJanelas.h"
 #include "copia/modCopiaSeguranca.h"
 #include "frmSobre.h"
+#include "modAplicacao.h"
 #include "modDados.h"
 #include "modLancamento.h"
 #include "modPainel.h"
@@ -112,7 +113,7 @@ void frmPainel::aplicarDireitos()
 void frmPainel::ligarCliques()
 {
     auto ligar = [this](QLabel* imagem, auto acao) {
-        connect(IconePainel::De(imagem), &IconePainel::clicado, this, acao);
+        connect(IconePainel::De(imagem), &IconePainel::clicado, this, protegido(acao));
     };
     ligar(ui->imgClienteFornecedor, [] { AbrirClientes(); });
     ligar(ui->imgSeguranca, [] { AbrirSeguranca(); });

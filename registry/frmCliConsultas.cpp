@@ -7,6 +7,7 @@
 #include "dados/modCliGlobais.h"
 #include "dados/modTabelaClientes.h"
 #include "frmClientes.h"
+#include "modAplicacao.h"
 #include "modCliTela.h"
 #include "modDados.h"
 #include "modExportarCsv.h"
@@ -122,10 +123,13 @@ frmCliConsultas::frmCliConsultas(JanelaPrincipal* principal, QWidget* parent)
     if (DireitoAlterar)
         grade->setToolTip(QStringLiteral(" Dê um duplo clique para editar o Cliente/Fornecedor "));
 
-    connect(ui->cmdPesquisar, &QPushButton::clicked, this, &frmCliConsultas::cmdPesquisar_Click);
+    connect(ui->cmdPesquisar, &QPushButton::clicked, this,
+            protegido(this, &frmCliConsultas::cmdPesquisar_Click));
     connect(ui->cmdLimpar, &QPushButton::clicked, this, &frmCliConsultas::cmdLimpar_Click);
-    connect(grade, &QTableWidget::cellDoubleClicked, this, &frmCliConsultas::grdDados_DblClick);
-    connect(ui->cmdExportar, &QPushButton::clicked, this, &frmCliConsultas::cmdExportar_Click);
+    connect(grade, &QTableWidget::cellDoubleClicked, this,
+            protegido(this, &frmCliConsultas::grdDados_DblClick));
+    connect(ui->cmdExportar, &QPushButton::clicked, this,
+            protegido(this, &frmCliConsultas::cmdExportar_Click));
     // Enter on a row opens it as a double click does.
     grade->installEventFilter(this);
 
@@ -283,7 +287,8 @@ bool frmCliConsultas::eventFilter(QObject* objeto, QEvent* evento)
         const auto* tecla = static_cast<QKeyEvent*>(evento);
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
             if (ui->grdDados->currentRow() >= 0)
-                grdDados_DblClick(ui->grdDados->currentRow(), ColNome);
+                ExecutarProtegido(
+                    [this] { grdDados_DblClick(ui->grdDados->currentRow(), ColNome); });
             return true;
         }
     }
