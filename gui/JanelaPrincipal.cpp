@@ -326,10 +326,11 @@ QMenu* JanelaPrincipal::CriarMenuJanelas()
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Janelas"));
     menu->setObjectName(QStringLiteral("janelas"));
     menu->menuAction()->setObjectName(QStringLiteral("janelas"));
-    // Filled when opened: one entry per open child, the active one checked.
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    // Filled when opened: one entry per open child, the active one checked. One group for
+    // the menu's life: clear() deletes the entries, and with them their place in it.
+    auto* grupo = new QActionGroup(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, grupo] {
         menu->clear();
-        auto* grupo = new QActionGroup(menu);
         int n = 0;
         for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
             if (!sub->isVisible() && !sub->isMinimized())

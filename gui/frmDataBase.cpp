@@ -2,6 +2,7 @@
 
 #include "Aparencia.h"
 #include "Sessao.h"
+#include "modAplicacao.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modFuncoes.h"
@@ -66,9 +67,11 @@ frmDataBase::frmDataBase(Sessao& sessao, QWidget* parent)
     if (QDir::cleanPath(m_sessao.diretorioBanco) != QDir::cleanPath(DiretorioPrograma()))
         m_txtBanco->setText(m_sessao.diretorioBanco);
 
-    connect(m_cmdConexao, &QPushButton::clicked, this, &frmDataBase::cmdConexao_Click);
+    connect(m_cmdConexao, &QPushButton::clicked, this,
+            protegido(this, &frmDataBase::cmdConexao_Click));
     // Enter in the box confirms as the button does.
-    connect(m_txtBanco, &QLineEdit::returnPressed, this, &frmDataBase::cmdConexao_Click);
+    connect(m_txtBanco, &QLineEdit::returnPressed, this,
+            protegido(this, &frmDataBase::cmdConexao_Click));
 }
 
 void frmDataBase::cmdConexao_Click()

@@ -20,15 +20,23 @@ void MostrarErroInesperado()
     Mensagem(TextoErroAtual(), Icone::Erro);
 }
 
+void MostrarErroSlot()
+{
+    // A body that threw may have left the hourglass on.
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    MostrarErroInesperado();
+}
+
 bool AplicacaoNorvelta::notify(QObject* receptor, QEvent* evento)
 {
-    // An exception must not cross Qt's event loop: show it and go on.
+    // Only the last resort: slots guard themselves (protegido, ExecutarProtegido), since
+    // an exception unwinding through Qt's frames leaks what they hold. One that still
+    // gets here is shown, so the program goes on.
     try {
         return QApplication::notify(receptor, evento);
     } catch (...) {
-        while (overrideCursor())
-            restoreOverrideCursor();
-        MostrarErroInesperado();
+        MostrarErroSlot();
     }
     return false;
 }

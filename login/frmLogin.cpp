@@ -7,6 +7,7 @@
 #include "ListaUsuarios.h"
 #include "TrocarPainel.h"
 #include "frmDataBase.h"
+#include "modAplicacao.h"
 #include "modDados.h"
 #include "modFuncoes.h"
 #include "modLancamento.h"
@@ -85,7 +86,8 @@ frmLogin::frmLogin(Sessao& sessao, QWidget* parent)
     AplicarFiltroSenha(ui->txtSenha);
     m_esperar = esperarPintando;
 
-    connect(ui->cmdEntrar, &QPushButton::clicked, this, &frmLogin::cmdEntrar_Click);
+    connect(ui->cmdEntrar, &QPushButton::clicked, this,
+            protegido(this, &frmLogin::cmdEntrar_Click));
 
     if (const QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());

@@ -8,6 +8,7 @@
 #include "copia/modCopiaSeguranca.h"
 #include "frmSobre.h"
 #include "internet/frmInternet.h"
+#include "modAplicacao.h"
 #include "modDados.h"
 #include "modLancamento.h"
 #include "modPainel.h"
@@ -113,7 +114,7 @@ void frmPainel::aplicarDireitos()
 void frmPainel::ligarCliques()
 {
     auto ligar = [this](QLabel* imagem, auto acao) {
-        connect(IconePainel::De(imagem), &IconePainel::clicado, this, acao);
+        connect(IconePainel::De(imagem), &IconePainel::clicado, this, protegido(acao));
     };
     // A module marked for download opens the update window instead of starting.
     ligar(ui->imgClienteFornecedor, [this] {

@@ -7,6 +7,7 @@
 #include "RegistroJanelas.h"
 #include "copia/modCopiaSeguranca.h"
 #include "frmSobre.h"
+#include "modAplicacao.h"
 #include "modDados.h"
 #include "modLancamento.h"
 #include "modPainel.h"
@@ -73,24 +74,27 @@ void frmPainel2::aplicarDireitos()
 
 void frmPainel2::ligarMenus()
 {
-    connect(ui->clientes, &QAction::triggered, this, [this] { AbrirClientes(m_sessao); });
-    connect(ui->copia, &QAction::triggered, this, [] { FazerCopiaSeguranca(); });
-    connect(ui->restauracao, &QAction::triggered, this, [] { RestaurarCopiaSeguranca(); });
-    connect(ui->seguranca, &QAction::triggered, this, [this] { AbrirSeguranca(m_sessao); });
-    connect(ui->grafico, &QAction::triggered, this, [this] { trocarPainel(); });
-    connect(ui->sobre, &QAction::triggered, this, [this] {
-        frmSobre sobre(this);
-        sobre.exec();
-    });
-    connect(ui->sair, &QAction::triggered, this, [] { SairPainel(); });
+    connect(ui->clientes, &QAction::triggered, this,
+            protegido([this] { AbrirClientes(m_sessao); }));
+    connect(ui->copia, &QAction::triggered, this, protegido([] { FazerCopiaSeguranca(); }));
+    connect(ui->restauracao, &QAction::triggered, this,
+            protegido([] { RestaurarCopiaSeguranca(); }));
+    connect(ui->seguranca, &QAction::triggered, this,
+            protegido([this] { AbrirSeguranca(m_sessao); }));
+    connect(ui->grafico, &QAction::triggered, this, protegido([this] { trocarPainel(); }));
+    connect(ui->sobre, &QAction::triggered, this, protegido([this] {
+                frmSobre sobre(this);
+                sobre.exec();
+            }));
+    connect(ui->sair, &QAction::triggered, this, protegido([] { SairPainel(); }));
     connect(IconePainel::De(ui->imgFabricante), &IconePainel::clicado, this,
-            [] { AbrirSite(QStringLiteral("SiteFabricante")); });
+            protegido([] { AbrirSite(QStringLiteral("SiteFabricante")); }));
     connect(IconePainel::De(ui->imgBannerFabricante), &IconePainel::clicado, this,
-            [] { AbrirSite(QStringLiteral("SiteFabricante")); });
+            protegido([] { AbrirSite(QStringLiteral("SiteFabricante")); }));
     connect(IconePainel::De(ui->imgBannerLoja), &IconePainel::clicado, this,
-            [] { AbrirSite(QStringLiteral("SiteLoja")); });
+            protegido([] { AbrirSite(QStringLiteral("SiteLoja")); }));
     connect(IconePainel::De(ui->imgBannerPortal), &IconePainel::clicado, this,
-            [] { AbrirSite(QStringLiteral("SitePortal")); });
+            protegido([] { AbrirSite(QStringLiteral("SitePortal")); }));
 }
 
 void frmPainel2::trocarPainel()

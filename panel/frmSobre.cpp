@@ -2,6 +2,7 @@
 #include "ui_frmSobre.h"
 
 #include "Aparencia.h"
+#include "modAplicacao.h"
 #include "modClientes.h"
 #include "modConfig.h"
 #include "modDados.h"
@@ -105,9 +106,12 @@ frmSobre::frmSobre(QWidget* parent)
     ui->txtCNPJ->setValidator(new ValidadorCnpj(ui->txtCNPJ));
 
     connect(ui->cmdAlterarDados, &QPushButton::clicked, this, &frmSobre::cmdAlterarDados_Click);
-    connect(ui->cmdSalvar, &QPushButton::clicked, this, &frmSobre::cmdSalvar_Click);
-    connect(ui->cmdSuporte, &QPushButton::clicked, this, &frmSobre::cmdSuporte_Click);
-    connect(ui->cmdInternet, &QPushButton::clicked, this, &frmSobre::cmdInternet_Click);
+    connect(ui->cmdSalvar, &QPushButton::clicked, this,
+            protegido(this, &frmSobre::cmdSalvar_Click));
+    connect(ui->cmdSuporte, &QPushButton::clicked, this,
+            protegido(this, &frmSobre::cmdSuporte_Click));
+    connect(ui->cmdInternet, &QPushButton::clicked, this,
+            protegido(this, &frmSobre::cmdInternet_Click));
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
     setWindowTitle(QStringLiteral(" Informações sobre o Norvelta"));

@@ -6,6 +6,7 @@
 #include "JanelaPrincipal.h"
 #include "Sessao.h"
 #include "dados/modTabelaClientes.h"
+#include "modAplicacao.h"
 #include "modCliTela.h"
 #include "modDados.h"
 #include "modExportarCsv.h"
@@ -121,10 +122,13 @@ frmCliConsultas::frmCliConsultas(const Sessao& sessao, QWidget* parent)
     if (m_sessao.direitos.alterar)
         grade->setToolTip(QStringLiteral(" Dê um duplo clique para editar o Cliente/Fornecedor "));
 
-    connect(ui->cmdPesquisar, &QPushButton::clicked, this, &frmCliConsultas::cmdPesquisar_Click);
+    connect(ui->cmdPesquisar, &QPushButton::clicked, this,
+            protegido(this, &frmCliConsultas::cmdPesquisar_Click));
     connect(ui->cmdLimpar, &QPushButton::clicked, this, &frmCliConsultas::cmdLimpar_Click);
-    connect(grade, &QTableWidget::cellDoubleClicked, this, &frmCliConsultas::grdDados_DblClick);
-    connect(ui->cmdExportar, &QPushButton::clicked, this, &frmCliConsultas::cmdExportar_Click);
+    connect(grade, &QTableWidget::cellDoubleClicked, this,
+            protegido(this, &frmCliConsultas::grdDados_DblClick));
+    connect(ui->cmdExportar, &QPushButton::clicked, this,
+            protegido(this, &frmCliConsultas::cmdExportar_Click));
     // Enter on a row opens it as a double click does.
     grade->installEventFilter(this);
 
@@ -282,7 +286,8 @@ bool frmCliConsultas::eventFilter(QObject* objeto, QEvent* evento)
         const auto* tecla = static_cast<QKeyEvent*>(evento);
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
             if (ui->grdDados->currentRow() >= 0)
-                grdDados_DblClick(ui->grdDados->currentRow(), ColNome);
+                ExecutarProtegido(
+                    [this] { grdDados_DblClick(ui->grdDados->currentRow(), ColNome); });
             return true;
         }
     }

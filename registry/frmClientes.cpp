@@ -3,6 +3,7 @@
 
 #include "JanelaPrincipal.h"
 #include "dados/modExibicaoClientes.h"
+#include "modAplicacao.h"
 #include "modCliTela.h"
 #include "modClientes.h"
 #include "modDados.h"
@@ -117,9 +118,12 @@ frmClientes::frmClientes(JanelaPrincipal* principal, QWidget* parent)
     ui->cmdBuscar->setIcon(IconeLupa());
     configurarCampos();
 
-    connect(ui->cmdSalvar, &QPushButton::clicked, this, &frmClientes::cmdSalvar_Click);
-    connect(ui->cmdExcluir, &QPushButton::clicked, this, &frmClientes::cmdExcluir_Click);
-    connect(ui->cmdBuscar, &QPushButton::clicked, this, &frmClientes::cmdBuscar_Click);
+    connect(ui->cmdSalvar, &QPushButton::clicked, this,
+            protegido(this, &frmClientes::cmdSalvar_Click));
+    connect(ui->cmdExcluir, &QPushButton::clicked, this,
+            protegido(this, &frmClientes::cmdExcluir_Click));
+    connect(ui->cmdBuscar, &QPushButton::clicked, this,
+            protegido(this, &frmClientes::cmdBuscar_Click));
     connect(ui->cmdCancelar, &QPushButton::clicked, this, &frmClientes::cmdCancelar_Click);
     connect(ui->optJuridica, &QRadioButton::clicked, this, &frmClientes::optPessoa_Click);
     connect(ui->optFisica, &QRadioButton::clicked, this, &frmClientes::optPessoa_Click);

@@ -4,6 +4,7 @@
 #include "dados/modTabelaClientes.h"
 #include "frmCliConsultas.h"
 #include "frmClientes.h"
+#include "modAplicacao.h"
 #include "modCliTela.h"
 #include "modLancamento.h"
 #include "relatorios/frmCliEtiquetas.h"
@@ -32,21 +33,24 @@ void mfrmCliPrincipal::criarMenus()
 
     m_novos = barra->addAction(QStringLiteral("&Novos"));
     m_novos->setObjectName(QStringLiteral("novos"));
-    connect(m_novos, &QAction::triggered, this, &mfrmCliPrincipal::novos_Click);
+    connect(m_novos, &QAction::triggered, this, protegido(this, &mfrmCliPrincipal::novos_Click));
 
     m_consultas = barra->addAction(QStringLiteral("&Consultas"));
     m_consultas->setObjectName(QStringLiteral("consultas"));
-    connect(m_consultas, &QAction::triggered, this, &mfrmCliPrincipal::consultas_Click);
+    connect(m_consultas, &QAction::triggered, this,
+            protegido(this, &mfrmCliPrincipal::consultas_Click));
 
     m_relatorios = barra->addMenu(QStringLiteral("&Relatórios"));
     m_relatorios->setObjectName(QStringLiteral("relatorios"));
     m_relatorios->menuAction()->setObjectName(QStringLiteral("relatorios"));
     QAction* etiquetas = m_relatorios->addAction(QStringLiteral("&Etiquetas"));
     etiquetas->setObjectName(QStringLiteral("etiquetas"));
-    connect(etiquetas, &QAction::triggered, this, &mfrmCliPrincipal::etiquetas_Click);
+    connect(etiquetas, &QAction::triggered, this,
+            protegido(this, &mfrmCliPrincipal::etiquetas_Click));
     QAction* listagem = m_relatorios->addAction(QStringLiteral("&Listagem"));
     listagem->setObjectName(QStringLiteral("listagem"));
-    connect(listagem, &QAction::triggered, this, &mfrmCliPrincipal::listagem_Click);
+    connect(listagem, &QAction::triggered, this,
+            protegido(this, &mfrmCliPrincipal::listagem_Click));
 
     QMenu* janelas = CriarMenuJanelas();
     if (janelas && janelas->objectName().isEmpty())
@@ -54,7 +58,7 @@ void mfrmCliPrincipal::criarMenus()
 
     QAction* fechar = barra->addAction(QStringLiteral("&Fechar"));
     fechar->setObjectName(QStringLiteral("fechar"));
-    connect(fechar, &QAction::triggered, this, &mfrmCliPrincipal::fechar_Click);
+    connect(fechar, &QAction::triggered, this, protegido(this, &mfrmCliPrincipal::fechar_Click));
 
     // Nothing is reachable before the rights are known.
     m_novos->setEnabled(false);
@@ -103,7 +107,7 @@ void mfrmCliPrincipal::consultas_Click()
         connect(this, &mfrmCliPrincipal::clienteGravado, janela, &frmCliConsultas::AtualizarLinha);
         connect(this, &mfrmCliPrincipal::clienteExcluido, janela, &frmCliConsultas::OcultarLinha);
         connect(janela, &frmCliConsultas::edicaoPedida, this,
-                [this](int intID) { AbrirCadastro(1, intID); });
+                protegido([this](int intID) { AbrirCadastro(1, intID); }));
     }
     if (QMdiSubWindow* moldura = MostrarFilha(janela))
         moldura->setAttribute(Qt::WA_DeleteOnClose);

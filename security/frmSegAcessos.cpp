@@ -4,6 +4,7 @@
 #include "GradeNorvelta.h"
 #include "JanelaPrincipal.h"
 #include "ListaUsuarios.h"
+#include "modAplicacao.h"
 #include "modDados.h"
 #include "modFuncoes.h"
 #include "modMensagens.h"
@@ -53,10 +54,14 @@ frmSegAcessos::frmSegAcessos(QWidget* parent) : QWidget(parent), ui(new Ui::frmS
     prepararGrade();
 
     ui->cmbUsuario->installEventFilter(this);
-    connect(ui->cmbUsuario, &QComboBox::activated, this, &frmSegAcessos::cmbUsuario_Click);
-    connect(ui->grdAcessos, &QTableWidget::cellClicked, this, &frmSegAcessos::grdAcessos_Click);
-    connect(ui->cmdSalvar, &QPushButton::clicked, this, &frmSegAcessos::cmdSalvar_Click);
-    connect(ui->cmdCancelar, &QPushButton::clicked, this, &frmSegAcessos::cmdCancelar_Click);
+    connect(ui->cmbUsuario, &QComboBox::activated, this,
+            protegido(this, &frmSegAcessos::cmbUsuario_Click));
+    connect(ui->grdAcessos, &QTableWidget::cellClicked, this,
+            protegido(this, &frmSegAcessos::grdAcessos_Click));
+    connect(ui->cmdSalvar, &QPushButton::clicked, this,
+            protegido(this, &frmSegAcessos::cmdSalvar_Click));
+    connect(ui->cmdCancelar, &QPushButton::clicked, this,
+            protegido(this, &frmSegAcessos::cmdCancelar_Click));
 
     CarregarListaUsuarios();
     ui->fraAcessos->setEnabled(false);
@@ -87,7 +92,7 @@ bool frmSegAcessos::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (objeto == ui->cmbUsuario && evento->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F5) {
-        CarregarListaUsuarios();
+        ExecutarProtegido([this] { CarregarListaUsuarios(); });
         return true;
     }
     if (objeto == ui->grdAcessos->viewport() && evento->type() == QEvent::MouseMove) {

@@ -3,6 +3,7 @@
 
 #include "GradeNorvelta.h"
 #include "JanelaPrincipal.h"
+#include "modAplicacao.h"
 #include "modDados.h"
 #include "modFuncoes.h"
 #include "modMensagens.h"
@@ -35,10 +36,13 @@ frmSegUsuario::frmSegUsuario(QWidget* parent) : QWidget(parent), ui(new Ui::frmS
     // The login's rule: every password stored here can be typed there.
     AplicarFiltroSenha(ui->txtSenha);
 
-    connect(ui->grdUsuarios, &QTableWidget::cellClicked, this, &frmSegUsuario::grdUsuarios_Click);
-    connect(ui->cmdNovo, &QPushButton::clicked, this, &frmSegUsuario::cmdNovo_Click);
+    connect(ui->grdUsuarios, &QTableWidget::cellClicked, this,
+            protegido(this, &frmSegUsuario::grdUsuarios_Click));
+    connect(ui->cmdNovo, &QPushButton::clicked, this,
+            protegido(this, &frmSegUsuario::cmdNovo_Click));
     connect(ui->cmdCancelar, &QPushButton::clicked, this, &frmSegUsuario::cmdCancelar_Click);
-    connect(ui->cmdSalvar, &QPushButton::clicked, this, &frmSegUsuario::cmdSalvar_Click);
+    connect(ui->cmdSalvar, &QPushButton::clicked, this,
+            protegido(this, &frmSegUsuario::cmdSalvar_Click));
     connect(ui->chkSemSenha, &QCheckBox::toggled, this, [this](bool semSenha) {
         // A password typed and "Sem senha" at once would be ambiguous.
         if (semSenha)

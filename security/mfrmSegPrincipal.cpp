@@ -4,6 +4,7 @@
 #include "frmDataBase.h"
 #include "frmSegAcessos.h"
 #include "frmSegUsuario.h"
+#include "modAplicacao.h"
 #include "modDados.h"
 #include "modLancamento.h"
 #include "modMensagens.h"
@@ -36,26 +37,27 @@ void mfrmSegPrincipal::criarMenus()
     cadastro->setObjectName(QStringLiteral("cadastro"));
     QAction* usuario = cadastro->addAction(QStringLiteral("&Usuários"));
     usuario->setObjectName(QStringLiteral("usuario"));
-    connect(usuario, &QAction::triggered, this, &mfrmSegPrincipal::usuario_Click);
+    connect(usuario, &QAction::triggered, this, protegido(this, &mfrmSegPrincipal::usuario_Click));
 
     QAction* acessos = barra->addAction(QStringLiteral("&Acessos"));
     acessos->setObjectName(QStringLiteral("acessos"));
-    connect(acessos, &QAction::triggered, this, &mfrmSegPrincipal::acessos_Click);
+    connect(acessos, &QAction::triggered, this, protegido(this, &mfrmSegPrincipal::acessos_Click));
 
     QMenu* seguranca = barra->addMenu(QStringLiteral("&Tipo do Sistema"));
     seguranca->setObjectName(QStringLiteral("seguranca"));
     m_mono = seguranca->addAction(QStringLiteral("&Mono Usuário"));
     m_mono->setObjectName(QStringLiteral("mono"));
     m_mono->setCheckable(true);
-    connect(m_mono, &QAction::triggered, this, &mfrmSegPrincipal::mono_Click);
+    connect(m_mono, &QAction::triggered, this, protegido(this, &mfrmSegPrincipal::mono_Click));
     m_multi = seguranca->addAction(QStringLiteral("Multi-&Usuários"));
     m_multi->setObjectName(QStringLiteral("multi"));
     m_multi->setCheckable(true);
-    connect(m_multi, &QAction::triggered, this, &mfrmSegPrincipal::multi_Click);
+    connect(m_multi, &QAction::triggered, this, protegido(this, &mfrmSegPrincipal::multi_Click));
 
     QAction* bancodados = barra->addAction(QStringLiteral("&Banco de Dados"));
     bancodados->setObjectName(QStringLiteral("bancodados"));
-    connect(bancodados, &QAction::triggered, this, &mfrmSegPrincipal::bancodados_Click);
+    connect(bancodados, &QAction::triggered, this,
+            protegido(this, &mfrmSegPrincipal::bancodados_Click));
     // On a server there is no directory to point at: norvelta.ini names the server.
     bancodados->setEnabled(!ModoServidor());
 
@@ -65,7 +67,7 @@ void mfrmSegPrincipal::criarMenus()
 
     QAction* fechar = barra->addAction(QStringLiteral("&Fechar"));
     fechar->setObjectName(QStringLiteral("fechar"));
-    connect(fechar, &QAction::triggered, this, &mfrmSegPrincipal::fechar_Click);
+    connect(fechar, &QAction::triggered, this, protegido(this, &mfrmSegPrincipal::fechar_Click));
 }
 
 void mfrmSegPrincipal::Habilitar(const DireitosModulo&)

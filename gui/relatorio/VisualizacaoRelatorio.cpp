@@ -3,6 +3,7 @@
 #include "modDados.h"
 
 #include "DesenhoRelatorio.h"
+#include "modAplicacao.h"
 #include "modMensagens.h"
 #include "modUltimaPasta.h"
 
@@ -415,7 +416,7 @@ void VisualizacaoRelatorio::montarBarra()
         m_vista->IrPara(m_vista->PaginaAtual() + 1);
     }) << acao("go-last", "Last page", [this] { m_vista->IrPara(m_paginas - 1); });
     barra->addSeparator();
-    m_imprimir = acao("print", "Print", &VisualizacaoRelatorio::Imprimir);
+    m_imprimir = acao("print", "Print", protegido(this, &VisualizacaoRelatorio::Imprimir));
     // Not every icon set has a printer: the button says what it does as well.
     if (auto* botao = qobject_cast<QToolButton*>(barra->widgetForAction(m_imprimir)))
         botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -423,7 +424,8 @@ void VisualizacaoRelatorio::montarBarra()
     m_salvarPdf = new QAction(QStringLiteral("Salvar PDF"), this);
     m_salvarPdf->setObjectName(QStringLiteral("salvarpdf"));
     m_salvarPdf->setToolTip(QStringLiteral(" Salvar PDF "));
-    connect(m_salvarPdf, &QAction::triggered, this, &VisualizacaoRelatorio::SalvarPdf);
+    connect(m_salvarPdf, &QAction::triggered, this,
+            protegido(this, &VisualizacaoRelatorio::SalvarPdf));
     barra->addSeparator();
     barra->addAction(m_salvarPdf);
     m_precisamTotal << m_imprimir << m_salvarPdf;

@@ -7,6 +7,7 @@
 
 #include "Aparencia.h"
 #include "RegistroJanelas.h"
+#include "modAplicacao.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modLancamento.h"
@@ -50,8 +51,9 @@ frmInternet::frmInternet(const Sessao& sessao, QWidget* parent)
     AplicarFonte(this, PesoControles::DoFormulario);
     ui->lstvwInternet->setColumnWidth(0, 330);
     ui->lstvwInternet->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(ui->cmdDownload, &QPushButton::clicked, this, &frmInternet::cmdDownload_Click);
-    connect(ui->cmdInfo, &QPushButton::clicked, this, &frmInternet::cmdInfo_Click);
+    connect(ui->cmdDownload, &QPushButton::clicked, this,
+            protegido(this, &frmInternet::cmdDownload_Click));
+    connect(ui->cmdInfo, &QPushButton::clicked, this, protegido(this, &frmInternet::cmdInfo_Click));
     connect(ui->cmdCancelar, &QPushButton::clicked, this, &frmInternet::reject);
     connect(ui->lstvwInternet, &QTreeWidget::itemChanged, this,
             &frmInternet::lstvwInternet_ItemCheck);
@@ -116,16 +118,16 @@ int frmInternet::Exibir()
 {
     // Shown first, so that "Cancelar" can stop a catalogue that comes slowly.
     setWindowTitle(QStringLiteral(" Atualização via Internet do Norvelta"));
-    QTimer::singleShot(0, this, [this] {
-        m_primeiraCarga = true;
-        Carregar();
-        m_primeiraCarga = false;
-        // Cancelled before anything was listed: the user wanted out.
-        if (m_fecharAposCarga)
-            QDialog::reject();
-        else
-            verificarAnuncio();
-    });
+    QTimer::singleShot(0, this, protegido([this] {
+                           m_primeiraCarga = true;
+                           Carregar();
+                           m_primeiraCarga = false;
+                           // Cancelled before anything was listed: the user wanted out.
+                           if (m_fecharAposCarga)
+                               QDialog::reject();
+                           else
+                               verificarAnuncio();
+                       }));
     return exec();
 }
 

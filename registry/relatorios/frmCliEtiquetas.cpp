@@ -5,6 +5,7 @@
 #include "dados/modTabelaClientes.h"
 
 #include "Aparencia.h"
+#include "modAplicacao.h"
 #include "modConfig.h"
 #include "modFiltrosRelatorio.h"
 #include "modFuncoes.h"
@@ -139,7 +140,8 @@ void frmCliEtiquetas::configurarControles()
     for (const ModeloFolha& m : ModelosFolha())
         ui->cmbModelo->addItem(m.Descricao());
     connect(ui->cmbModelo, &QComboBox::activated, this, [this](int i) { aplicarModelo(i - 1); });
-    connect(ui->cmdPesquisar, &QPushButton::clicked, this, &frmCliEtiquetas::Pesquisar);
+    connect(ui->cmdPesquisar, &QPushButton::clicked, this,
+            protegido(this, &frmCliEtiquetas::Pesquisar));
     EnterPesquisa(this, ui->cmdPesquisar);
 }
 

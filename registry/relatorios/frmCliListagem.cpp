@@ -3,6 +3,7 @@
 
 #include "Sessao.h"
 #include "dados/modExibicaoClientes.h"
+#include "modAplicacao.h"
 #include "modFiltrosRelatorio.h"
 #include "modFuncoes.h"
 #include "modListagem.h"
@@ -17,7 +18,8 @@ frmCliListagem::frmCliListagem(const Sessao& sessao, QWidget* parent)
     setWindowTitle(QStringLiteral("Listagem"));
     AplicarAparenciaRelatorio(this);
     LimparFiltrosRelatorio(this);
-    connect(ui->cmdPesquisar, &QPushButton::clicked, this, &frmCliListagem::Pesquisar);
+    connect(ui->cmdPesquisar, &QPushButton::clicked, this,
+            protegido(this, &frmCliListagem::Pesquisar));
     EnterPesquisa(this, ui->cmdPesquisar);
 }
 

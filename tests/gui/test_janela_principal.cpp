@@ -10,6 +10,7 @@
 #include "modLancamento.h"
 #include "modSistema.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QDate>
 #include <QFile>
@@ -83,6 +84,7 @@ private slots:
     void fundoDasFilhas_data();
     void fundoDasFilhas();
     void menuJanelas();
+    void menuJanelasAbertoMuitasVezes();
     void inicio_data();
     void inicio();
     void inicioSemEmpresaNemUsuario();
@@ -282,6 +284,30 @@ void TesteJanelaPrincipal::menuJanelas()
     emit menu->aboutToShow();
     QVERIFY(menu->actions()[0]->text().endsWith(QStringLiteral("Consultas 2")));
     QVERIFY(menu->actions()[0]->isChecked());
+}
+
+void TesteJanelaPrincipal::menuJanelasAbertoMuitasVezes()
+{
+    Janela j;
+    QMenu* menu = j.CriarMenuJanelas();
+    j.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&j));
+    j.MostrarFilha(new FilhaA);
+    j.MostrarFilha(new FilhaB);
+    const int filhosAntes = int(menu->children().size());
+    for (int i = 0; i < 100; ++i) {
+        menu->popup(j.geometry().center());
+        menu->hide();
+    }
+    QVERIFY(menu->actions().size() == 2);
+    QCOMPARE(menu->findChildren<QActionGroup*>().size(), 1);
+    QCOMPARE(menu->findChildren<QActionGroup*>().first()->actions().size(), 2);
+    // Only the two entries of the first opening were added, none kept from the others.
+    QCOMPARE(int(menu->children().size()), filhosAntes + 2);
+    // Still one checked entry: the group keeps them exclusive.
+    menu->actions()[0]->trigger();
+    QVERIFY(menu->actions()[0]->isChecked());
+    QVERIFY(!menu->actions()[1]->isChecked());
 }
 
 void TesteJanelaPrincipal::inicio_data()

@@ -689,13 +689,12 @@ void TesteFrmInternet::erroNaBaixaDevolveAJanela()
     auto j = abrir();
     // The system database loses its table between the listing and the download.
     ExecutarComando("alter table Modulos rename to Antigos", BancoSistema);
-    bool lancou = false;
-    try {
-        Controle<QPushButton>(j.get(), "cmdDownload")->click();
-    } catch (const ErroBanco&) {
-        lancou = true;
-    }
-    QVERIFY(lancou);
+    m_ui->limpar();
+    Controle<QPushButton>(j.get(), "cmdDownload")->click();
+    QCOMPARE(m_ui->eventos.size(), 1);
+    QCOMPARE(m_ui->eventos[0].icone, Icone::Erro);
+    QVERIFY2(m_ui->eventos[0].texto.contains("Modulos", Qt::CaseInsensitive),
+             qPrintable(m_ui->eventos[0].texto));
     ExecutarComando("alter table Antigos rename to Modulos", BancoSistema);
     QVERIFY(Controle<QPushButton>(j.get(), "cmdDownload")->isEnabled());
     QVERIFY(!QGuiApplication::overrideCursor());

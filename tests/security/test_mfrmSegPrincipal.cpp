@@ -225,7 +225,11 @@ void TesteMfrmSegPrincipal::falhaNoModoMantemMarcas()
     QVERIFY(iniciar());
     RecusarEscritaTeste(QStringLiteral("Configuracao"), QStringLiteral("Update"),
                         QStringLiteral("somente leitura"), BancoSistema);
-    QVERIFY_THROWS_EXCEPTION(ErroBanco, acao("multi")->trigger());
+    acao("multi")->trigger();
+    QCOMPARE(m_ui->eventos.size(), 1);
+    QCOMPARE(m_ui->eventos[0].icone, Icone::Erro);
+    QVERIFY2(m_ui->eventos[0].texto.contains("somente leitura"),
+             qPrintable(m_ui->eventos[0].texto));
     QVERIFY(acao("mono")->isChecked());
     QVERIFY(!acao("multi")->isChecked());
     QCOMPARE(ModoGravado(), 0);
