@@ -63,6 +63,7 @@ private slots:
     void bancoSemCabecalho();
     void moduloNovoComBancoExistente();
     void atualizacaoDoPainel();
+    void scriptComComandoRecusado_data();
     void scriptComComandoRecusado();
     void autenticidade_data();
     void autenticidade();
@@ -460,18 +461,31 @@ void TesteFrmInternet::moduloNovoComBancoExistente()
     QCOMPARE(m_pub->servidor.pedidos("dbEstoque.mdb"), 0);
 }
 
+void TesteFrmInternet::scriptComComandoRecusado_data()
+{
+    QTest::addColumn<QByteArray>("recusado");
+    // In a directory a table that is there already is skipped and the rest runs.
+    QTest::addColumn<bool>("puladoNoDiretorio");
+    QTest::newRow("tabela que nao existe")
+        << QByteArray("INSERT INTO Nenhuma VALUES (2);") << false;
+    QTest::newRow("tabela que ja existe")
+        << QByteArray("CREATE TABLE Clientes (n INTEGER);") << true;
+}
+
 void TesteFrmInternet::scriptComComandoRecusado()
 {
-    // Its third statement fails: skipped in a directory; on a server the whole update is
-    // refused, the server keeps its state and the version stays.
+    // Its third statement is refused: unless it is skipped, the whole update is refused, the
+    // database keeps its state and the version stays, so the next update runs it again.
+    QFETCH(QByteArray, recusado);
+    QFETCH(bool, puladoNoDiretorio);
     catalogo({{"Clientes", "102", "Clientes", "dbClientes.mdb", Obrigatorio}});
     m_pub->publicar("Clientes", PublicacaoTeste::Programa("1.02"));
     m_pub->publicar("dbClientes.nbd", "102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca "
-                                      "VALUES (1);INSERT INTO Nenhuma VALUES (2);INSERT INTO "
-                                      "Marca VALUES (3);");
+                                      "VALUES (1);" +
+                                          recusado + "INSERT INTO Marca VALUES (3);");
     auto j = abrir();
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
-    if (!MotorServidor()) {
+    if (!MotorServidor() && puladoNoDiretorio) {
         QCOMPARE(m_ui->mensagens(),
                  QStringList{"Atualizações nos Módulos com Sucesso!\r\n\r\nClientes\r\n"});
         QCOMPARE(Numeros("select n from Marca order by n", BancoClientes), (QList<int>{1, 3}));
@@ -480,9 +494,12 @@ void TesteFrmInternet::scriptComComandoRecusado()
     }
     QCOMPARE(m_ui->mensagens().size(), 1);
     const QString m = m_ui->mensagens().first();
-    QVERIFY2(m.startsWith("Falha na Baixa do Módulo: 'Clientes'...\r\nO script de atualização "
-                          "não pôde ser executado no servidor de banco de dados; nada dele foi "
-                          "gravado.\r\n"),
+    QVERIFY2(m.startsWith(MotorServidor()
+                              ? "Falha na Baixa do Módulo: 'Clientes'...\r\nO script de "
+                                "atualização não pôde ser executado no servidor de banco de "
+                                "dados; nada dele foi gravado.\r\n"
+                              : "Falha na Baixa do Módulo: 'Clientes'...\r\nO script de "
+                                "atualização não pôde ser executado; nada dele foi gravado.\r\n"),
              qPrintable(m));
     QVERIFY2(!m.contains("Detalhe") && !m.contains("relation"), qPrintable(m));
     QVERIFY(!MarcaExiste());
