@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QTreeWidget>
@@ -562,8 +563,11 @@ void TesteFrmInternet::autenticidade()
 void TesteFrmInternet::moduloEmExecucao_data()
 {
     QTest::addColumn<bool>("encerrar");
-    QTest::newRow("recusado") << false;
-    QTest::newRow("aceito") << true;
+    // The running copy belongs to another installation of the same user.
+    QTest::addColumn<bool>("outraInstalacao");
+    QTest::newRow("recusado") << false << false;
+    QTest::newRow("aceito") << true << false;
+    QTest::newRow("de outra instalacao") << true << true;
 }
 
 void TesteFrmInternet::moduloEmExecucao()
@@ -571,12 +575,23 @@ void TesteFrmInternet::moduloEmExecucao()
     if (MotorServidor())
         QSKIP("o segundo módulo traz um banco próprio, recusado no servidor");
     QFETCH(bool, encerrar);
+    QFETCH(bool, outraInstalacao);
     const QString titulo = TituloModulo(QStringLiteral("Clientes"));
     QCOMPARE(titulo, QString(" Clientes > Norvelta - versão 1.01"));
+    QTemporaryDir outra;
     QProcess modulo;
-    modulo.start(QCoreApplication::applicationFilePath(), {"--janela-registrada", titulo});
+    modulo.start(QCoreApplication::applicationFilePath(),
+                 {"--janela-registrada", titulo,
+                  outraInstalacao ? outra.path() : QCoreApplication::applicationDirPath()});
     QVERIFY(modulo.waitForReadyRead(15000));
-    QTRY_VERIFY_WITH_TIMEOUT(JanelaAberta(titulo), 10000);
+    if (outraInstalacao) {
+        DefinirInstalacaoJanelas(outra.path());
+        QTRY_VERIFY_WITH_TIMEOUT(JanelaAberta(titulo), 10000);
+        DefinirInstalacaoJanelas(QString());
+        QVERIFY(!JanelaAberta(titulo));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(JanelaAberta(titulo), 10000);
+    }
 
     catalogo({{"Clientes", "102", "Clientes", "dbClientes.mdb", Obrigatorio},
               {"Estoque", "100", "Estoque", "dbEstoque.mdb", Obrigatorio}});
@@ -584,13 +599,24 @@ void TesteFrmInternet::moduloEmExecucao()
     m_pub->publicar("dbClientes.nbd", "");
     m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
     m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
-    m_ui->respostas << encerrar;
+    if (!outraInstalacao)
+        m_ui->respostas << encerrar;
     auto j = abrir();
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
 
     const QString pergunta = "Existe uma instância do Módulo 'Clientes'.\r\n"
                              "Confirme Encerramento Automático do Módulo?";
     const QString lista = encerrar ? "Clientes\r\nEstoque\r\n" : "Estoque\r\n";
+    if (outraInstalacao) {
+        // Neither asked about nor ended: it is not this installation's program.
+        QCOMPARE(m_ui->mensagens(),
+                 QStringList{"Atualizações nos Módulos com Sucesso!\r\n\r\n" + lista});
+        QCOMPARE(versao("Clientes"), 102);
+        QCOMPARE(modulo.state(), QProcess::Running);
+        modulo.kill();
+        modulo.waitForFinished();
+        return;
+    }
     QCOMPARE(m_ui->mensagens(),
              (QStringList{pergunta, "Atualizações nos Módulos com Sucesso!\r\n\r\n" + lista}));
     QVERIFY(m_ui->eventos[0].naoPadrao);
@@ -852,12 +878,14 @@ void TesteFrmInternet::cancelarDuranteABaixa()
     DefinirPrazosDownload({});
 }
 
-// A module's main window in another process, for the running-copy detection.
+// A module's main window in another process, for the running-copy detection:
+// --janela-registrada TITLE PROGRAM_DIRECTORY
 static int JanelaRegistrada(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QWidget janela;
     janela.setWindowTitle(QString::fromUtf8(argv[2]));
+    DefinirInstalacaoJanelas(QString::fromUtf8(argv[3]));
     RegistroJanela registro(&janela, janela.windowTitle());
     janela.show();
     QTextStream(stdout) << "pronto" << Qt::endl;
@@ -866,7 +894,7 @@ static int JanelaRegistrada(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && QByteArray(argv[1]) == "--janela-registrada")
+    if (argc == 4 && QByteArray(argv[1]) == "--janela-registrada")
         return JanelaRegistrada(argc, argv);
     QApplication app(argc, argv);
     TesteFrmInternet teste;
