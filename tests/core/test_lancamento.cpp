@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -354,7 +355,7 @@ void TesteLancamento::credenciaisUnicas()
 
 void TesteLancamento::credencialUsadaUmaVez()
 {
-    const QString execucao = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString execucao = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     QVERIFY(!execucao.isEmpty());
     const QString pasta = execucao + "/norvelta-credenciais";
     QDir().mkpath(pasta);
