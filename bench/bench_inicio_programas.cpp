@@ -112,6 +112,9 @@ bool esperarJanela(const QString& titulo, QElapsedTimer& t)
 template <typename Iniciar>
 bool medir(Medida& m, const QString& titulo, int processos, Iniciar iniciarPrograma)
 {
+    // The bare window runs from this directory, the suite's programs from theirs.
+    DefinirInstalacaoJanelas(titulo == QLatin1String("Janela nua") ? QString()
+                                                                   : DiretorioPrograma());
     QElapsedTimer t;
     t.start();
     if (!iniciarPrograma() || !esperarJanela(titulo, t))

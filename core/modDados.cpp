@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <QElapsedTimer>
@@ -659,6 +660,56 @@ void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
         for (const Comando& cmd : comandos)
             executarEscrita(c, cmd.sql, cmd.parametros);
         c.verificar(t.Confirmar());
+    });
+}
+
+namespace
+{
+// Refuses BEGIN, COMMIT, ROLLBACK, SAVEPOINT and RELEASE written in a script: they would
+// end the transaction that keeps the script all or nothing.
+int semTransacaoNoScript(void* recusou, int acao, const char*, const char*, const char*,
+                         const char*)
+{
+    if (acao == SQLITE_TRANSACTION || acao == SQLITE_SAVEPOINT) {
+        *static_cast<bool*>(recusou) = true;
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+} // namespace
+
+void ExecutarScript(const QStringList& comandos, const QString& banco,
+                    const std::function<bool(const ErroBanco&)>& ignorar)
+{
+    comEspera([&](Espera& espera) {
+        Conexao c(banco, espera);
+        c.executar("BEGIN IMMEDIATE");
+        try {
+            for (const QString& sql : comandos) {
+                c.executar("SAVEPOINT comando_script");
+                bool recusou = false;
+                try {
+                    sqlite3_set_authorizer(c.db(), semTransacaoNoScript, &recusou);
+                    auto soltar =
+                        qScopeGuard([&] { sqlite3_set_authorizer(c.db(), nullptr, nullptr); });
+                    executarEscrita(c, sql, {});
+                } catch (const ErroBanco& erro) {
+                    if (recusou)
+                        throw ErroBanco(TipoErroBanco::Geral,
+                                        QStringLiteral("O script não pode abrir nem encerrar "
+                                                       "transações:\r\n") +
+                                            sql);
+                    if (!ignorar || !ignorar(erro))
+                        throw;
+                    c.executar("ROLLBACK TO comando_script");
+                }
+                c.executar("RELEASE comando_script");
+            }
+            c.executar("COMMIT");
+        } catch (...) {
+            sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     });
 }
 

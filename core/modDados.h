@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 // Disconnected, read-only copy of a whole query result, positioned on the first row.
@@ -66,6 +67,13 @@ int ExecutarComando(const QString& sql, const QString& banco, const QVariantList
 
 // Runs several statements in one connection and one transaction: all or nothing.
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco);
+
+// Runs the statements of an update script in one connection and one transaction, each
+// under a savepoint of its own: a statement that fails and for which `ignorar` says yes
+// is undone alone and the rest go on; any other failure undoes the whole script and is
+// thrown. A statement that would end or open a transaction itself is refused.
+void ExecutarScript(const QStringList& comandos, const QString& banco,
+                    const std::function<bool(const ErroBanco&)>& ignorar);
 
 // The failure of an engine call as the user is told it: `codigo` is the engine's
 // extended result code, `textoMotor` its message (kept for support), `caminho` the file.

@@ -8,13 +8,22 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The user whose start this process verified (0: none), so that a long-running panel can
 // hand its modules a fresh credential for that user after its own one has aged out.
@@ -90,6 +99,84 @@ QString TomarVariavel(const QString& nome)
     sodium_memzero(valor, std::strlen(valor));
     qunsetenv(chave.constData());
     return texto;
+}
+
+// --- used credentials ---------------------------------------------------------------
+// Each accepted credential leaves an empty file "<issue time>-<nonce>" in a folder of the
+// user's runtime folder, so that a copy taken while it is valid starts nothing more.
+
+const char* const PastaCredenciaisUsadas = "norvelta-credenciais";
+// Kept past their validity, so a clock set back a little does not bring one back.
+constexpr qint64 GuardaCredencialSegundos = 2 * ValidadeCredencialSegundos;
+
+// A directory of this user that nobody else may enter.
+bool pastaPrivada(int fd)
+{
+    struct stat st {
+    };
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+void limparCredenciaisVencidas(int pasta, qint64 agora)
+{
+    static const QRegularExpression nomeRegistro(
+        QStringLiteral("^([1-9][0-9]{0,17})-[0-9a-f]{32}$"));
+    const int copia = ::dup(pasta);
+    if (copia < 0)
+        return;
+    DIR* dir = ::fdopendir(copia);
+    if (!dir) {
+        ::close(copia);
+        return;
+    }
+    QList<QByteArray> vencidos;
+    while (const dirent* e = ::readdir(dir)) {
+        const QRegularExpressionMatch m = nomeRegistro.match(QString::fromLatin1(e->d_name));
+        if (m.hasMatch() && agora - m.captured(1).toLongLong() > GuardaCredencialSegundos)
+            vencidos << QByteArray(e->d_name);
+    }
+    ::closedir(dir);
+    for (const QByteArray& nome : std::as_const(vencidos))
+        ::unlinkat(pasta, nome.constData(), 0);
+}
+
+// Records the credential as used; false when it was used before or no private place to
+// record it exists (a runtime folder that is missing, a link, or not this user's alone).
+bool consumirCredencial(const QString& credencial, qint64 agora)
+{
+    const QStringList partes = credencial.split(u'.');
+    if (partes.size() != 6)
+        return false;
+    const QString execucao = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (execucao.isEmpty() || !QDir::isAbsolutePath(execucao))
+        return false;
+    const int base = ::open(QFile::encodeName(execucao).constData(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (base < 0)
+        return false;
+    const auto fecharBase = qScopeGuard([base] { ::close(base); });
+    if (!pastaPrivada(base))
+        return false;
+    if (::mkdirat(base, PastaCredenciaisUsadas, 0700) != 0 && errno != EEXIST)
+        return false;
+    const int pasta =
+        ::openat(base, PastaCredenciaisUsadas, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (pasta < 0)
+        return false;
+    const auto fecharPasta = qScopeGuard([pasta] { ::close(pasta); });
+    if (!pastaPrivada(pasta))
+        return false;
+    limparCredenciaisVencidas(pasta, agora);
+    const QByteArray nome = (partes.at(3) + u'-' + partes.at(4)).toLatin1();
+    // O_EXCL makes the check and the record one step: of two starts with one credential,
+    // only one creates the file.
+    const int registro = ::openat(pasta, nome.constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (registro < 0)
+        return false;
+    ::close(registro);
+    return true;
 }
 
 QString NomeWindows(Programa programa)
@@ -227,7 +314,8 @@ bool VerificarEntrada(Programa proprio, const QStringList& argumentos, Sessao& s
         id = LerIdArgumento(texto);
         // Only the exact form a starting program builds: no blanks, signs or zeros.
         valida = id > 0 && texto == MontarArgumento(id, proprio) &&
-                 VerificarCredencial(credencial, id, proprio);
+                 VerificarCredencial(credencial, id, proprio) &&
+                 consumirCredencial(credencial, QDateTime::currentSecsSinceEpoch());
     }
     if (valida)
         OferecerChaveBanco(chaveBanco.toLatin1());

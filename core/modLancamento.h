@@ -53,7 +53,10 @@ bool VerificarCredencial(const QString& credencial, int idUsuario, Programa alvo
 
 // The start-up check of Painel, Clientes and Seguranca: the argument text (arguments
 // after the program path, joined by blanks) must end with the program's tag and the
-// received credential must verify for the identifier and this program. The credential
+// received credential must verify for the identifier and this program, and must not have
+// started a program before: its nonce is recorded, as a 0600 file in a folder of the
+// user's runtime folder that only this user may enter, and a start without such a record
+// is refused. The credential
 // and the handed-over key are taken out of the environment first, so that programs
 // not started by the suite never inherit them; a key that came with a valid entry is
 // offered to the data layer, which checks it against the file before use. On success

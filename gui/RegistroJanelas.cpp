@@ -21,8 +21,8 @@
 #include <unistd.h>
 
 // Each registered window listens on a local socket in the user's private runtime
-// directory, named "norvelta-<uid>-<hash of the title>-<pid>". A peer connects, sends
-// one command line ("frente", "fechar" or "estado") and reads back the process id.
+// directory, named "norvelta-<uid>-<hash of the program directory and title>-<pid>-<n>". A peer
+// connects, sends one command line ("frente", "fechar" or "estado") and reads back the process id.
 // Both ends check that the other side runs as the same user.
 
 namespace
@@ -44,10 +44,29 @@ QString diretorioSoquetes()
     return dir;
 }
 
+QString& instalacaoDefinida()
+{
+    static QString diretorio;
+    return diretorio;
+}
+
+// The program directory as one text, however it was reached (a link, "..").
+QByteArray instalacao()
+{
+    const QString dir = instalacaoDefinida().isEmpty() ? QCoreApplication::applicationDirPath()
+                                                       : instalacaoDefinida();
+    const QString canonico = QFileInfo(dir).canonicalFilePath();
+    return QFile::encodeName(canonico.isEmpty() ? QDir::cleanPath(dir) : canonico);
+}
+
+// The installation is part of the name: every installation of one user shares the
+// runtime directory, and a title names a module of any of them.
 QString prefixoSoquete(const QString& titulo)
 {
     const QByteArray hash =
-        QCryptographicHash::hash(titulo.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+        QCryptographicHash::hash(instalacao() + '\0' + titulo.toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(32);
     return QStringLiteral("norvelta-%1-%2-").arg(uint(::getuid())).arg(QString::fromLatin1(hash));
 }
 
@@ -235,6 +254,11 @@ void RegistroJanela::atender()
         // The command may have arrived with the connection.
         tratar();
     }
+}
+
+void DefinirInstalacaoJanelas(const QString& diretorioProgramas)
+{
+    instalacaoDefinida() = diretorioProgramas;
 }
 
 bool TrazerJanelaParaFrente(const QString& titulo)

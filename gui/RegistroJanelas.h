@@ -1,6 +1,6 @@
 #pragma once
-// Window registry: finds a main window of another program of the same user by its
-// title, brings it forward or asks its program to end.
+// Window registry: finds a main window of another program of the same user and the same
+// installation by its title, brings it forward or asks its program to end.
 
 #include <QObject>
 #include <QString>
@@ -24,6 +24,11 @@ private:
     QString m_titulo;
     QLocalServer* m_servidor = nullptr;
 };
+
+// The installation whose windows this process registers and finds: its program
+// directory, the program's own directory unless set. Windows of another installation of
+// the same user, even under the same title, are never found, brought forward or closed.
+void DefinirInstalacaoJanelas(const QString& diretorioProgramas);
 
 // Brings the window with this title forward; false when no such window answers.
 bool TrazerJanelaParaFrente(const QString& titulo);

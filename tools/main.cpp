@@ -1,6 +1,7 @@
 #include "ComandosAdmin.h"
 
 #include "modConfig.h"
+#include "modCripto.h"
 #include "modDados.h"
 #include "modErros.h"
 #include "servidor/ConexaoServidor.h"
@@ -41,6 +42,8 @@ QTextStream& Erro()
 
 int main(int argc, char** argv)
 {
+    // Commands derive the database key and read SenhaBanco.
+    ProtegerProcesso();
     QCoreApplication app(argc, argv);
     // What a command wrote reaches the terminal however it ends, its output first.
     const auto esvaziar = qScopeGuard([] {

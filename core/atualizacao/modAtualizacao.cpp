@@ -7,6 +7,7 @@
 #include "modTexto.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cctype>
 #include <climits>
@@ -210,6 +211,23 @@ QList<LinhaScript> DividirScript(const QByteArray& script)
         resultado.append(l);
     }
     return resultado;
+}
+
+bool RecusaPorJaExistir(const ErroBanco& erro)
+{
+    // The engine gives these refusals no code of their own; its texts are fixed.
+    static const QRegularExpression jaExiste(QStringLiteral(
+        "^(?:(?:table|view|index|trigger) \\S.* already exists|duplicate column name: \\S.*|"
+        "there is already (?:an index|another table or index) .*)$"));
+    const QString motor = erro.detalhe().trimmed();
+    switch (erro.tipo()) {
+    case TipoErroBanco::Geral:
+        return jaExiste.match(motor).hasMatch();
+    case TipoErroBanco::Restricao:
+        return motor.startsWith(QLatin1String("UNIQUE constraint failed: "));
+    default:
+        return false;
+    }
 }
 
 QStringList ComandosScript(const QByteArray& script, int versaoInstalada)

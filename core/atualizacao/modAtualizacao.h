@@ -2,6 +2,8 @@
 // Window-free parts of the module update: the catalogue, the update scripts, file
 // names taken from addresses and the Ed25519 signatures of the maker.
 
+#include "modErros.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -72,6 +74,12 @@ struct LinhaScript {
 QList<LinhaScript> DividirScript(const QByteArray& script);
 // The statements that apply to a database at `versaoInstalada`, in order.
 QStringList ComandosScript(const QByteArray& script, int versaoInstalada);
+
+// True when the engine refused a script statement only because what it makes is there
+// already: a table, view, trigger, index or column of that name, or a repeated key. Such
+// a statement is skipped; any other refusal (busy, disk full or failing, damaged file,
+// a statement the engine does not know) fails the update.
+bool RecusaPorJaExistir(const ErroBanco& erro);
 
 // The file name after the last "/" of an address, or empty text when it is not a plain
 // file name (empty, only dots, or holding a backslash, colon or control character).

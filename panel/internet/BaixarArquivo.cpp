@@ -14,6 +14,9 @@
 namespace
 {
 
+// What the network layer holds for us at most, and the largest block written at once.
+constexpr qint64 BlocoLeitura = 64 * 1024;
+
 PrazosDownload& prazos()
 {
     static PrazosDownload p;
@@ -86,6 +89,9 @@ ResultadoBaixa BaixarPara(const QString& endereco, QIODevice& destino, qint64 li
     qint64 recebidos = 0;
     qint64 naJanela = 0;
     QNetworkReply* resposta = sessao.get(pedido);
+    // Without a bound the network thread keeps reading however slowly the blocks are
+    // taken here: the socket would run far past the limit before it is looked at.
+    resposta->setReadBufferSize(BlocoLeitura);
     auto interromper = [&](ResultadoBaixa motivo) {
         if (resultado != ResultadoBaixa::Ok)
             return;
@@ -101,18 +107,20 @@ ResultadoBaixa BaixarPara(const QString& endereco, QIODevice& destino, qint64 li
             interromper(ResultadoBaixa::GrandeDemais);
             return;
         }
-        const qint64 disponivel = resposta->bytesAvailable();
-        if (disponivel <= 0)
-            return;
-        if (recebidos + disponivel > limite) {
-            interromper(ResultadoBaixa::GrandeDemais);
-            return;
+        // Counted before anything is written: at most the limit reaches the destination.
+        while (resultado == ResultadoBaixa::Ok && resposta->bytesAvailable() > 0) {
+            if (recebidos >= limite) {
+                interromper(ResultadoBaixa::GrandeDemais);
+                return;
+            }
+            const QByteArray bloco = resposta->read(qMin(BlocoLeitura, limite - recebidos));
+            if (bloco.isEmpty())
+                return;
+            recebidos += bloco.size();
+            naJanela += bloco.size();
+            if (destino.write(bloco) != bloco.size())
+                interromper(ResultadoBaixa::Gravacao);
         }
-        const QByteArray bloco = resposta->read(disponivel);
-        recebidos += bloco.size();
-        naJanela += bloco.size();
-        if (destino.write(bloco) != bloco.size())
-            interromper(ResultadoBaixa::Gravacao);
     };
 
     QEventLoop espera;

@@ -228,22 +228,30 @@ ResultadoInstalacao InstalarModulo(const PedidoInstalacao& pedido, const AvisoSt
         return ResultadoInstalacao::Cancelado;
 
     // Everything is here and checked; from now on nothing asks the network.
-    // On the server the script goes first, all or nothing: when it fails, the program stays
-    // the old one and the version is not recorded, so the server is as it was.
-    if (servidor && !comandos.isEmpty()) {
-        QList<Comando> transacao;
-        for (const QString& comando : std::as_const(comandos))
-            transacao.append({comando, {}});
+    // The script goes first, all or nothing: when it fails, the program stays the old one
+    // and the version is not recorded, so the database is as it was and the next update
+    // runs the same lines again. In a directory a statement refused only because what it
+    // makes is there already is skipped; on the server any refusal fails the script.
+    if (!comandos.isEmpty()) {
         try {
-            ExecutarTransacao(transacao, c.nomeBanco);
+            if (servidor) {
+                QList<Comando> transacao;
+                for (const QString& comando : std::as_const(comandos))
+                    transacao.append({comando, {}});
+                ExecutarTransacao(transacao, c.nomeBanco);
+            } else {
+                ExecutarScript(comandos, c.nomeBanco, RecusaPorJaExistir);
+            }
         } catch (const ErroBanco& erro) {
             if (motivo)
-                *motivo = QStringLiteral("O script de atualização não pôde ser executado no "
-                                         "servidor de banco de dados; nada dele foi gravado.\r\n") +
+                *motivo = (servidor ? QStringLiteral("O script de atualização não pôde ser "
+                                                     "executado no servidor de banco de dados; "
+                                                     "nada dele foi gravado.\r\n")
+                                    : QStringLiteral("O script de atualização não pôde ser "
+                                                     "executado; nada dele foi gravado.\r\n")) +
                           erro.texto();
             return ResultadoInstalacao::Falhou;
         }
-        comandos.clear();
     }
     const bool programaExistia = QFileInfo::exists(caminhoPrograma);
     if (painel &&
@@ -258,14 +266,6 @@ ResultadoInstalacao InstalarModulo(const PedidoInstalacao& pedido, const AvisoSt
             return ResultadoInstalacao::Falhou;
         }
         banco->setAutoRemove(false);
-        return ResultadoInstalacao::Instalado;
-    }
-    for (const QString& comando : comandos) {
-        try {
-            ExecutarComando(comando, c.nomeBanco);
-        } catch (const ErroBanco&) {
-            // A statement the database rejects (a column that exists already) is skipped.
-        }
     }
     return ResultadoInstalacao::Instalado;
 }

@@ -28,8 +28,9 @@ struct PedidoInstalacao {
 // ".sig"), a new database must be a sound database file, file names must be plain, and
 // the version must not be below the installed one. Cancelled or failed, nothing is
 // installed. The update script runs the lines above the installed version up to the new
-// one; a statement the database rejects is skipped. On a server the script runs first, in
-// one transaction: a statement the server rejects leaves everything as it was and fails,
+// one, first and in one transaction: in a directory a statement refused only because what
+// it makes is there already (RecusaPorJaExistir) is skipped, any other refusal leaves
+// everything as it was and fails; on a server any refusal fails,
 // and a module that brings a database of its own is refused before anything is fetched;
 // `motivo` then tells why. For the panel, the program goes to
 // "Painel.new" with its signature beside it ("Painel.new.sig") for the login to check.

@@ -9,9 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -58,6 +63,9 @@ private slots:
     void credencialDeOutraInstalacao();
     void credencialSemConfiguracao();
     void credenciaisUnicas();
+    void credencialUsadaUmaVez();
+    void lugarDoRegistro_data();
+    void lugarDoRegistro();
     void iniciarModulo();
     void chaveEntregueSoComCredencial();
     void iniciarLogin();
@@ -346,6 +354,132 @@ void TesteLancamento::credenciaisUnicas()
     QVERIFY(a.startsWith(QStringLiteral("NV2.Clientes.4.")));
     QVERIFY(VerificarCredencial(a, 4, Programa::Clientes));
     QVERIFY(VerificarCredencial(b, 4, Programa::Clientes));
+}
+
+void TesteLancamento::credencialUsadaUmaVez()
+{
+    const QString execucao = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QVERIFY(!execucao.isEmpty());
+    const QString pasta = execucao + "/norvelta-credenciais";
+    QDir().mkpath(pasta);
+    // A record past its keeping time goes; what is not a record stays.
+    const QString vencido = pasta + "/" +
+                            QString::number(QDateTime::currentSecsSinceEpoch() - 3600) + "-" +
+                            QString(32, u'a');
+    const QString alheio = pasta + "/anotacao";
+    for (const QString& f : {vencido, alheio}) {
+        QFile arquivo(f);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+    }
+    const QString c = EmitirCredencial(6, Programa::Clientes);
+    const QStringList argumentos{MontarArgumento(6, Programa::Clientes)};
+    {
+        DefinirCredencial(c);
+        InterfaceRoteirizada ui;
+        QVERIFY(VerificarEntrada(Programa::Clientes, argumentos));
+        QVERIFY(ui.eventos.isEmpty());
+    }
+    const QStringList partes = c.split(u'.');
+    const QFileInfo registro(pasta + "/" + partes.at(3) + "-" + partes.at(4));
+    QVERIFY(registro.isFile());
+    struct stat st {
+    };
+    QCOMPARE(::stat(QFile::encodeName(registro.filePath()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    QCOMPARE(::stat(QFile::encodeName(pasta).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0077, 0u);
+    QVERIFY(!QFileInfo::exists(vencido));
+    QVERIFY(QFileInfo::exists(alheio));
+    QFile::remove(alheio);
+    // The same credential again, while it is still valid: a copy starts nothing.
+    IdUsuario = -7;
+    DefinirCredencial(c);
+    InterfaceRoteirizada ui;
+    QVERIFY(!VerificarEntrada(Programa::Clientes, argumentos));
+    QCOMPARE(IdUsuario, -7);
+    QCOMPARE(ui.eventos.size(), 1);
+    QCOMPARE(ui.eventos.at(0).texto, EntradaRecusada);
+    QCOMPARE(ui.eventos.at(0).icone, Icone::Erro);
+}
+
+void TesteLancamento::lugarDoRegistro_data()
+{
+    // What the runtime folder, or the folder of records inside it, is before the start.
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("aceita");
+    QTest::newRow("pasta de registros ainda nao existe") << "nova" << true;
+    // Qt then names its own private folder in /tmp instead: the record goes there.
+    QTest::newRow("pasta de execucao e um link") << "execucao link" << true;
+    QTest::newRow("pasta de execucao de outro usuario") << "execucao alheia" << true;
+    QTest::newRow("pasta de registros e um link") << "registros link" << false;
+    QTest::newRow("pasta de registros de outro usuario") << "registros alheia" << false;
+    QTest::newRow("pasta de registros aberta a todos") << "registros aberta" << false;
+    QTest::newRow("pasta de registros e um arquivo") << "registros arquivo" << false;
+    QTest::newRow("registro ja existe como link") << "registro link" << false;
+}
+
+void TesteLancamento::lugarDoRegistro()
+{
+    QFETCH(QString, caso);
+    QFETCH(bool, aceita);
+    if (caso.endsWith("alheia") && ::geteuid() != 0)
+        QSKIP("dar a pasta a outro usuário pede root");
+    QTemporaryDir raiz;
+    QVERIFY(raiz.isValid());
+    const QString privada = raiz.filePath("execucao");
+    QVERIFY(QDir().mkdir(privada));
+    QVERIFY(QFile::setPermissions(privada, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner));
+    QString execucao = privada;
+    const QString registros = privada + "/norvelta-credenciais";
+    const QString alvo = raiz.filePath("outra");
+    QVERIFY(QDir().mkdir(alvo));
+    ::chmod(QFile::encodeName(alvo).constData(), 0700);
+    const QString c = EmitirCredencial(6, Programa::Clientes);
+    const QStringList partes = c.split(u'.');
+    if (caso == "execucao link") {
+        execucao = raiz.filePath("link");
+        QVERIFY(QFile::link(privada, execucao));
+    } else if (caso == "execucao alheia") {
+        QCOMPARE(::chown(QFile::encodeName(privada).constData(), 65534, 65534), 0);
+    } else if (caso == "registros link") {
+        QVERIFY(QFile::link(alvo, registros));
+    } else if (caso.startsWith("registros ") && caso != "registros arquivo") {
+        QVERIFY(QDir().mkdir(registros));
+        if (caso == "registros alheia")
+            QCOMPARE(::chown(QFile::encodeName(registros).constData(), 65534, 65534), 0);
+        else
+            ::chmod(QFile::encodeName(registros).constData(), 0777);
+    } else if (caso == "registros arquivo") {
+        QFile f(registros);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (caso == "registro link") {
+        QVERIFY(QDir().mkdir(registros));
+        ::chmod(QFile::encodeName(registros).constData(), 0700);
+        QVERIFY(QFile::link(alvo + "/x", registros + "/" + partes.at(3) + "-" + partes.at(4)));
+    }
+    const QByteArray antes = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execucao));
+    const auto restaurar = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", antes);
+        ::chown(QFile::encodeName(privada).constData(), ::geteuid(), ::getegid());
+        ::chown(QFile::encodeName(registros).constData(), ::geteuid(), ::getegid());
+    });
+    DefinirCredencial(c);
+    InterfaceRoteirizada ui;
+    QCOMPARE(VerificarEntrada(Programa::Clientes, {MontarArgumento(6, Programa::Clientes)}),
+             aceita);
+    QCOMPARE(ui.eventos.size(), aceita ? 0 : 1);
+    if (caso.startsWith("execucao"))
+        QVERIFY(!QFileInfo::exists(registros));
+    // Nothing was written through a link.
+    QVERIFY(
+        QDir(alvo).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
+    if (aceita) {
+        DefinirCredencial(c);
+        QVERIFY(!VerificarEntrada(Programa::Clientes, {MontarArgumento(6, Programa::Clientes)}));
+        QCOMPARE(ui.eventos.size(), 1);
+    }
 }
 
 void TesteLancamento::iniciarModulo()

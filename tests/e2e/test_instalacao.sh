@@ -28,6 +28,11 @@ falha() { echo "FALHA: $*" >&2; exit 1; }
 
 P=$T/prefixo
 "$CMAKE" --install "$BUILD" --prefix "$P" >/dev/null
+# Every norvelta.ini that the build and the install wrote holds a database password:
+# readable by owner and group at most (0640).
+legiveis_demais() { find "$@" -name norvelta.ini ! -type l -perm /0137 2>/dev/null; }
+[ -f "$BUILD/bin/norvelta.ini" ] || falha "a compilação não escreveu bin/norvelta.ini"
+[ -z "$(legiveis_demais "$BUILD" "$P")" ] || falha "norvelta.ini aberto demais: $(legiveis_demais "$BUILD" "$P")"
 
 # --- the installed layout ---
 for f in lib/norvelta/Norvelta lib/norvelta/Painel lib/norvelta/Clientes \
@@ -115,6 +120,8 @@ painel_aberto
 # --- the Debian package ---
 "$CPACK" --config "$BUILD/CPackConfig.cmake" -B "$T/pacote" >/dev/null
 DEB=$(ls "$T"/pacote/norvelta_*_amd64.deb)
+[ -z "$(legiveis_demais "$BUILD" "$T/pacote")" ] ||
+  falha "norvelta.ini do pacote aberto demais: $(legiveis_demais "$BUILD" "$T/pacote")"
 DEPENDE=$(dpkg-deb -f "$DEB" Depends)
 for d in fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n libqt6widgets6 \
          libqt6printsupport6 libsqlcipher0 libsodium23; do

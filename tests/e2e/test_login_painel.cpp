@@ -242,6 +242,10 @@ void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
     m_pids << pid;
     QCOMPARE(xdotool({QStringLiteral("getwindowname"), janela}), TituloPainel);
     QVERIFY(processoVivo(pid));
+    // The panel holds the key: it leaves no core file (and is not dumpable, tests/core).
+    QFile limites(QStringLiteral("/proc/%1/limits").arg(pid));
+    QVERIFY(limites.open(QIODevice::ReadOnly));
+    QVERIFY(limites.readAll().contains("Max core file size        0                    0 "));
     QVERIFY(janelas(QStringLiteral("Entrada do Norvelta")).isEmpty());
 
     // The graphical panel: "Sair" is the icon at (394, 240), 100 pixels wide.

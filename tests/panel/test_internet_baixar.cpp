@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -35,6 +36,7 @@ private slots:
     void servidorLento_data();
     void servidorLento();
     void corpoSemFimNaoCresceNaMemoria();
+    void corpoSemFimCortadoNoLimite();
     void cancelar();
 
 private:
@@ -257,6 +259,87 @@ void TesteBaixarArquivo::corpoSemFimNaoCresceNaMemoria()
     // Written as it came, up to the limit, never held whole.
     QVERIFY(destino.size() <= 2 << 20);
     QVERIFY(m_srv->enviadosInfinito < 64 << 20);
+}
+
+namespace
+{
+
+// The update server in a thread of its own, sending as fast as the socket takes it: the
+// client's pace alone decides how much comes through.
+class ServidorEmThread : public QThread
+{
+public:
+    ServidorEmThread()
+    {
+        start();
+        while (m_endereco.loadAcquire() == nullptr)
+            QThread::msleep(1);
+    }
+    ~ServidorEmThread() override
+    {
+        quit();
+        wait();
+    }
+    QString endereco() const { return *m_endereco.loadAcquire(); }
+    qint64 enviados() const { return m_enviados.loadAcquire(); }
+
+protected:
+    void run() override
+    {
+        ServidorHttpTeste servidor;
+        servidor.blocoInfinito = 1 << 20;
+        servidor.servir("sem-fim", "", 200, ServidorHttpTeste::Modo::Infinito);
+        QTimer contagem;
+        QObject::connect(&contagem, &QTimer::timeout,
+                         [&] { m_enviados.storeRelease(servidor.enviadosInfinito); });
+        contagem.start(1);
+        m_texto = servidor.endereco("sem-fim");
+        m_endereco.storeRelease(&m_texto);
+        exec();
+        m_enviados.storeRelease(servidor.enviadosInfinito);
+    }
+
+private:
+    QString m_texto;
+    QAtomicPointer<QString> m_endereco;
+    QAtomicInteger<qint64> m_enviados;
+};
+
+// A destination as slow as a busy disk: about 16 MB/s. Counts what reaches it.
+class DiscoLento : public QIODevice
+{
+public:
+    DiscoLento() { open(QIODevice::WriteOnly); }
+    qint64 gravados = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 tamanho) override
+    {
+        QThread::usleep(static_cast<unsigned long>(tamanho / 16));
+        gravados += tamanho;
+        return tamanho;
+    }
+};
+
+} // namespace
+
+void TesteBaixarArquivo::corpoSemFimCortadoNoLimite()
+{
+    constexpr qint64 limite = 8 << 20;
+    {
+        QSettings ini(m_inst->programa() + "/norvelta.ini", QSettings::IniFormat);
+        ini.setValue("Instalacao/LimiteDownloadMB", 8);
+    }
+    ServidorEmThread servidor;
+    DiscoLento destino;
+    QCOMPARE(BaixarPara(servidor.endereco(), destino), ResultadoBaixa::GrandeDemais);
+    QVERIFY2(destino.gravados <= limite, qPrintable(QString::number(destino.gravados)));
+    // What the server could send beyond it: the client's read buffer, the sockets' own
+    // buffers of the system and the server's queue (1 MB plus one step), not more.
+    QTest::qWait(200);
+    const qint64 enviados = servidor.enviados();
+    QVERIFY2(enviados <= limite + (16 << 20), qPrintable(QString::number(enviados >> 20) + " MB"));
 }
 
 void TesteBaixarArquivo::cancelar()

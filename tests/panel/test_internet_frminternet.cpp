@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QTreeWidget>
@@ -63,6 +64,7 @@ private slots:
     void bancoSemCabecalho();
     void moduloNovoComBancoExistente();
     void atualizacaoDoPainel();
+    void scriptComComandoRecusado_data();
     void scriptComComandoRecusado();
     void autenticidade_data();
     void autenticidade();
@@ -460,18 +462,31 @@ void TesteFrmInternet::moduloNovoComBancoExistente()
     QCOMPARE(m_pub->servidor.pedidos("dbEstoque.mdb"), 0);
 }
 
+void TesteFrmInternet::scriptComComandoRecusado_data()
+{
+    QTest::addColumn<QByteArray>("recusado");
+    // In a directory a table that is there already is skipped and the rest runs.
+    QTest::addColumn<bool>("puladoNoDiretorio");
+    QTest::newRow("tabela que nao existe")
+        << QByteArray("INSERT INTO Nenhuma VALUES (2);") << false;
+    QTest::newRow("tabela que ja existe")
+        << QByteArray("CREATE TABLE Clientes (n INTEGER);") << true;
+}
+
 void TesteFrmInternet::scriptComComandoRecusado()
 {
-    // Its third statement fails: skipped in a directory; on a server the whole update is
-    // refused, the server keeps its state and the version stays.
+    // Its third statement is refused: unless it is skipped, the whole update is refused, the
+    // database keeps its state and the version stays, so the next update runs it again.
+    QFETCH(QByteArray, recusado);
+    QFETCH(bool, puladoNoDiretorio);
     catalogo({{"Clientes", "102", "Clientes", "dbClientes.mdb", Obrigatorio}});
     m_pub->publicar("Clientes", PublicacaoTeste::Programa("1.02"));
     m_pub->publicar("dbClientes.nbd", "102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca "
-                                      "VALUES (1);INSERT INTO Nenhuma VALUES (2);INSERT INTO "
-                                      "Marca VALUES (3);");
+                                      "VALUES (1);" +
+                                          recusado + "INSERT INTO Marca VALUES (3);");
     auto j = abrir();
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
-    if (!MotorServidor()) {
+    if (!MotorServidor() && puladoNoDiretorio) {
         QCOMPARE(m_ui->mensagens(),
                  QStringList{"Atualizações nos Módulos com Sucesso!\r\n\r\nClientes\r\n"});
         QCOMPARE(Numeros("select n from Marca order by n", BancoClientes), (QList<int>{1, 3}));
@@ -480,9 +495,12 @@ void TesteFrmInternet::scriptComComandoRecusado()
     }
     QCOMPARE(m_ui->mensagens().size(), 1);
     const QString m = m_ui->mensagens().first();
-    QVERIFY2(m.startsWith("Falha na Baixa do Módulo: 'Clientes'...\r\nO script de atualização "
-                          "não pôde ser executado no servidor de banco de dados; nada dele foi "
-                          "gravado.\r\n"),
+    QVERIFY2(m.startsWith(MotorServidor()
+                              ? "Falha na Baixa do Módulo: 'Clientes'...\r\nO script de "
+                                "atualização não pôde ser executado no servidor de banco de "
+                                "dados; nada dele foi gravado.\r\n"
+                              : "Falha na Baixa do Módulo: 'Clientes'...\r\nO script de "
+                                "atualização não pôde ser executado; nada dele foi gravado.\r\n"),
              qPrintable(m));
     QVERIFY2(!m.contains("Detalhe") && !m.contains("relation"), qPrintable(m));
     QVERIFY(!MarcaExiste());
@@ -545,8 +563,11 @@ void TesteFrmInternet::autenticidade()
 void TesteFrmInternet::moduloEmExecucao_data()
 {
     QTest::addColumn<bool>("encerrar");
-    QTest::newRow("recusado") << false;
-    QTest::newRow("aceito") << true;
+    // The running copy belongs to another installation of the same user.
+    QTest::addColumn<bool>("outraInstalacao");
+    QTest::newRow("recusado") << false << false;
+    QTest::newRow("aceito") << true << false;
+    QTest::newRow("de outra instalacao") << true << true;
 }
 
 void TesteFrmInternet::moduloEmExecucao()
@@ -554,12 +575,23 @@ void TesteFrmInternet::moduloEmExecucao()
     if (MotorServidor())
         QSKIP("o segundo módulo traz um banco próprio, recusado no servidor");
     QFETCH(bool, encerrar);
+    QFETCH(bool, outraInstalacao);
     const QString titulo = TituloModulo(QStringLiteral("Clientes"));
     QCOMPARE(titulo, QString(" Clientes > Norvelta - versão 1.01"));
+    QTemporaryDir outra;
     QProcess modulo;
-    modulo.start(QCoreApplication::applicationFilePath(), {"--janela-registrada", titulo});
+    modulo.start(QCoreApplication::applicationFilePath(),
+                 {"--janela-registrada", titulo,
+                  outraInstalacao ? outra.path() : QCoreApplication::applicationDirPath()});
     QVERIFY(modulo.waitForReadyRead(15000));
-    QTRY_VERIFY_WITH_TIMEOUT(JanelaAberta(titulo), 10000);
+    if (outraInstalacao) {
+        DefinirInstalacaoJanelas(outra.path());
+        QTRY_VERIFY_WITH_TIMEOUT(JanelaAberta(titulo), 10000);
+        DefinirInstalacaoJanelas(QString());
+        QVERIFY(!JanelaAberta(titulo));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(JanelaAberta(titulo), 10000);
+    }
 
     catalogo({{"Clientes", "102", "Clientes", "dbClientes.mdb", Obrigatorio},
               {"Estoque", "100", "Estoque", "dbEstoque.mdb", Obrigatorio}});
@@ -567,13 +599,24 @@ void TesteFrmInternet::moduloEmExecucao()
     m_pub->publicar("dbClientes.nbd", "");
     m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
     m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
-    m_ui->respostas << encerrar;
+    if (!outraInstalacao)
+        m_ui->respostas << encerrar;
     auto j = abrir();
     Controle<QPushButton>(j.get(), "cmdDownload")->click();
 
     const QString pergunta = "Existe uma instância do Módulo 'Clientes'.\r\n"
                              "Confirme Encerramento Automático do Módulo?";
     const QString lista = encerrar ? "Clientes\r\nEstoque\r\n" : "Estoque\r\n";
+    if (outraInstalacao) {
+        // Neither asked about nor ended: it is not this installation's program.
+        QCOMPARE(m_ui->mensagens(),
+                 QStringList{"Atualizações nos Módulos com Sucesso!\r\n\r\n" + lista});
+        QCOMPARE(versao("Clientes"), 102);
+        QCOMPARE(modulo.state(), QProcess::Running);
+        modulo.kill();
+        modulo.waitForFinished();
+        return;
+    }
     QCOMPARE(m_ui->mensagens(),
              (QStringList{pergunta, "Atualizações nos Módulos com Sucesso!\r\n\r\n" + lista}));
     QVERIFY(m_ui->eventos[0].naoPadrao);
@@ -834,12 +877,14 @@ void TesteFrmInternet::cancelarDuranteABaixa()
     DefinirPrazosDownload({});
 }
 
-// A module's main window in another process, for the running-copy detection.
+// A module's main window in another process, for the running-copy detection:
+// --janela-registrada TITLE PROGRAM_DIRECTORY
 static int JanelaRegistrada(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QWidget janela;
     janela.setWindowTitle(QString::fromUtf8(argv[2]));
+    DefinirInstalacaoJanelas(QString::fromUtf8(argv[3]));
     RegistroJanela registro(&janela, janela.windowTitle());
     janela.show();
     QTextStream(stdout) << "pronto" << Qt::endl;
@@ -848,7 +893,7 @@ static int JanelaRegistrada(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && QByteArray(argv[1]) == "--janela-registrada")
+    if (argc == 4 && QByteArray(argv[1]) == "--janela-registrada")
         return JanelaRegistrada(argc, argv);
     QApplication app(argc, argv);
     TesteFrmInternet teste;

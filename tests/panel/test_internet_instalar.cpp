@@ -6,11 +6,13 @@
 #include "PublicacaoTeste.h"
 #include "RegistrosTeste.h"
 #include "ServidorPostgresTeste.h"
+#include "TravaTeste.h"
 
 #include "modConfig.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTimer>
 #include <QtTest>
 
@@ -25,6 +27,8 @@ private slots:
     void bancoSemCabecalhoNaoDeixaNada();
     void scriptSobreVersaoInstalada_data();
     void scriptSobreVersaoInstalada();
+    void recusasDoScript_data();
+    void recusasDoScript();
     void programaSubstituidoInteiro();
     void autenticidade_data();
     void autenticidade();
@@ -144,48 +148,51 @@ void TesteInstalarModulo::scriptSobreVersaoInstalada_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("instalada");
     QTest::addColumn<QList<int>>("marcas");
-    // A statement the database rejects: skipped in a directory, the whole script and the
-    // module refused on a server.
+    // A statement refused because what it makes is there already: skipped in a directory,
+    // the whole script and the module refused on a server.
     QTest::addColumn<bool>("rejeitado");
+    // Any other refusal fails the module on both engines.
+    QTest::addColumn<bool>("falha");
 
     const QByteArray quatro =
         "100CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (100);\r\n"
         "101CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (101);\r\n"
         "102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (102);\r\n"
         "103INSERT INTO Marca VALUES (103);";
-    QTest::newRow("linhas 102 e 103 sobre 101") << quatro << 101 << QList<int>{102, 103} << false;
-    QTest::newRow("modulo novo roda todas, a tabela repetida falha e segue")
-        << quatro << 0 << QList<int>{100, 101, 102, 103} << true;
+    QTest::newRow("linhas 102 e 103 sobre 101")
+        << quatro << 101 << QList<int>{102, 103} << false << false;
+    QTest::newRow("modulo novo roda todas, a tabela repetida e pulada")
+        << quatro << 0 << QList<int>{100, 101, 102, 103} << true << false;
     QTest::newRow("sem ; no fim da linha")
         << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (1);"
                       "INSERT INTO Marca VALUES (2)")
-        << 101 << QList<int>{1} << false;
-    QTest::newRow("comando rejeitado e o seguinte roda")
-        << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Nenhuma VALUES (1);"
+        << 101 << QList<int>{1} << false << false;
+    QTest::newRow("coluna que ja existe e pulada e o seguinte roda")
+        << QByteArray("102CREATE TABLE Marca (n INTEGER);"
                       "ALTER TABLE Clientes ADD strNome TEXT;INSERT INTO Marca VALUES (7);")
-        << 101 << QList<int>{7} << true;
-    QTest::newRow("nada acima da versao") << quatro << 103 << QList<int>() << false;
+        << 101 << QList<int>{7} << true << false;
+    QTest::newRow("nada acima da versao") << quatro << 103 << QList<int>() << false << false;
     // The lines of later versions wait for their own update: run now, they would run again.
     QTest::newRow("linhas acima da versao nova esperam")
         << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (102);\r\n"
                       "103INSERT INTO Marca VALUES (103);\r\n104INSERT INTO Marca VALUES (104);")
-        << 101 << QList<int>{102, 103} << false;
-    QTest::newRow("script vazio") << QByteArray() << 101 << QList<int>() << false;
+        << 101 << QList<int>{102, 103} << false << false;
+    QTest::newRow("script vazio") << QByteArray() << 101 << QList<int>() << false << false;
     // Written for the directory engine; the dialect carries it to the server.
     QTest::newRow("interrogacao e acento num texto")
         << QByteArray("102CREATE TABLE Marca (n INTEGER, s TEXT);"
                       "INSERT INTO Marca VALUES (5, 'Conceição ?');"
                       "UPDATE Marca SET s = s || '!' WHERE s like 'conceicao%';")
-        << 101 << QList<int>{5} << false;
+        << 101 << QList<int>{5} << false << false;
     // Ended early, the transaction would keep what came before the failure.
     QTest::newRow("commit no meio")
         << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (1);COMMIT;"
                       "INSERT INTO Nenhuma VALUES (2);")
-        << 101 << QList<int>{1} << true;
+        << 101 << QList<int>() << false << true;
     QTest::newRow("terceiro comando falha")
         << QByteArray("102CREATE TABLE Marca (n INTEGER);INSERT INTO Marca VALUES (1);"
                       "INSERT INTO Nenhuma VALUES (2);INSERT INTO Marca VALUES (3);")
-        << 101 << QList<int>{1, 3} << true;
+        << 101 << QList<int>() << false << true;
 }
 
 void TesteInstalarModulo::scriptSobreVersaoInstalada()
@@ -194,19 +201,24 @@ void TesteInstalarModulo::scriptSobreVersaoInstalada()
     QFETCH(int, instalada);
     QFETCH(QList<int>, marcas);
     QFETCH(bool, rejeitado);
+    QFETCH(bool, falha);
     m_pub->publicar("Clientes", PublicacaoTeste::Programa("clientes 1.04"));
     m_pub->publicar("dbClientes.nbd", script);
-    if (MotorServidor() && rejeitado) {
-        // All or nothing: the server and the program stay as they were, and why is told.
+    if (falha || (MotorServidor() && rejeitado)) {
+        // All or nothing: the database and the program stay as they were, and why is told.
         QVERIFY(!instalar("Clientes", "Clientes", "dbClientes.mdb", instalada));
         QVERIFY(!marcaExiste());
         QVERIFY(!QFileInfo::exists(caminhoPrograma("Clientes")));
-        QVERIFY2(m_motivo.startsWith("O script de atualização não pôde ser executado no servidor"),
+        QVERIFY2(m_motivo.startsWith(MotorServidor()
+                                         ? "O script de atualização não pôde ser executado no "
+                                           "servidor"
+                                         : "O script de atualização não pôde ser executado; nada "
+                                           "dele foi gravado.\r\n"),
                  qPrintable(m_motivo));
         QVERIFY2(!m_motivo.contains("Detalhe"), qPrintable(m_motivo));
         return;
     }
-    QVERIFY(instalar("Clientes", "Clientes", "dbClientes.mdb", instalada));
+    QVERIFY2(instalar("Clientes", "Clientes", "dbClientes.mdb", instalada), qPrintable(m_motivo));
     QCOMPARE(LerArquivo(caminhoPrograma("Clientes")), PublicacaoTeste::Programa("clientes 1.04"));
     QCOMPARE(m_status, QStringList{"Executando Script de Atualização do Módulo: 'Clientes'..."});
     if (marcas.isEmpty())
@@ -214,6 +226,117 @@ void TesteInstalarModulo::scriptSobreVersaoInstalada()
     else
         QCOMPARE(Numeros("select n from Marca order by n", BancoClientes), marcas);
     QCOMPARE(m_pub->servidor.pedidos("dbClientes.mdb"), 0);
+}
+
+void TesteInstalarModulo::recusasDoScript_data()
+{
+    // How the database file is made to refuse, before the script runs.
+    QTest::addColumn<QString>("preparo");
+    QTest::addColumn<QByteArray>("script");
+    // Empty: the refusal is skipped and the module installed; otherwise the start of the
+    // reason the user is told, and nothing of the script stays.
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QList<int>>("marcas");
+
+    const QByteArray marca = "102CREATE TABLE Marca (n INTEGER PRIMARY KEY);";
+    const QByteArray fim = "INSERT INTO Marca VALUES (9);";
+    QTest::newRow("tabela que ja existe")
+        << "" << marca + "CREATE TABLE Clientes (x INTEGER);" + fim << "" << QList<int>{9};
+    QTest::newRow("coluna que ja existe")
+        << "" << marca + "ALTER TABLE Clientes ADD COLUMN strNome TEXT;" + fim << ""
+        << QList<int>{9};
+    QTest::newRow("indice que ja existe")
+        << ""
+        << marca + "CREATE INDEX ixMarca ON Marca (n);CREATE INDEX ixMarca ON Marca (n);" + fim
+        << "" << QList<int>{9};
+    QTest::newRow("visao que ja existe")
+        << ""
+        << marca + "CREATE VIEW vMarca AS SELECT n FROM Marca;CREATE VIEW vMarca AS SELECT 1;" + fim
+        << "" << QList<int>{9};
+    QTest::newRow("chave repetida")
+        << "" << marca + fim + "INSERT INTO Marca VALUES (8);" + fim << "" << QList<int>{8, 9};
+
+    QTest::newRow("ocupado por outra estacao")
+        << "trava" << marca + fim << TextoBancoOcupado << QList<int>();
+    QTest::newRow("disco cheio") << ""
+                                 << marca + fim +
+                                        "CREATE TABLE Grande (b BLOB);PRAGMA max_page_count = 1;"
+                                        "INSERT INTO Grande VALUES (zeroblob(200000));"
+                                 << "Não há espaço em disco para gravar no banco de dados"
+                                 << QList<int>();
+    QTest::newRow("arquivo danificado")
+        << "danificar" << marca + fim + "INSERT INTO Danificada VALUES (2, 'y');"
+        << "O banco de dados está danificado" << QList<int>();
+    QTest::newRow("tabela que nao existe") << "" << marca + fim + "INSERT INTO Nenhuma VALUES (1);"
+                                           << "Falha no banco de dados" << QList<int>();
+    QTest::newRow("comando que o banco nao conhece")
+        << "" << marca + fim + "INSERTE INTO Marca VALUES (1);"
+        << "Falha no banco de dados" << QList<int>();
+    QTest::newRow("chave vazia num campo obrigatorio")
+        << ""
+        << marca + fim + "CREATE TABLE Outra (n INTEGER NOT NULL);INSERT INTO Outra VALUES (NULL);"
+        << "Um dado obrigatório não foi informado" << QList<int>();
+    QTest::newRow("commit no meio")
+        << "" << marca + fim + "COMMIT;" + "INSERT INTO Marca VALUES (8);"
+        << "O script não pode abrir nem encerrar transações" << QList<int>();
+    QTest::newRow("savepoint proprio")
+        << "" << marca + "SAVEPOINT s;" + fim + "RELEASE s;"
+        << "O script não pode abrir nem encerrar transações" << QList<int>();
+}
+
+void TesteInstalarModulo::recusasDoScript()
+{
+    if (MotorServidor())
+        QSKIP("no servidor qualquer recusa desfaz o script (scriptSobreVersaoInstalada)");
+    QFETCH(QString, preparo);
+    QFETCH(QByteArray, script);
+    QFETCH(QString, mensagem);
+    QFETCH(QList<int>, marcas);
+    const QString arquivo = caminhoBanco("dbClientes.mdb");
+    if (preparo == "danificar") {
+        ExecutarComando("CREATE TABLE Danificada (n INTEGER, s TEXT)", BancoClientes);
+        for (int i = 0; i < 50; ++i)
+            ExecutarComando("INSERT INTO Danificada VALUES (?, ?)", BancoClientes,
+                            {i, QString(300, u'x')});
+        const int pagina =
+            AbrirRegistros("SELECT rootpage FROM sqlite_master WHERE name = 'Danificada'",
+                           BancoClientes)
+                .Campo(0)
+                .toInt();
+        const int tamanho = AbrirRegistros("PRAGMA page_size", BancoClientes).Campo(0).toInt();
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(qint64(pagina - 1) * tamanho));
+        f.write(QByteArray(tamanho, '\xff'));
+        f.close();
+    }
+    {
+        QSettings ini(m_inst->programa() + "/norvelta.ini", QSettings::IniFormat);
+        ini.setValue("Instalacao/EsperaBancoSegundos", "1");
+    }
+    std::optional<TravaExterna> trava;
+    if (preparo == "trava") {
+        trava.emplace(arquivo, TravaExterna::Escrita);
+        QVERIFY(trava->Ativa());
+    }
+    const QByteArray antes = LerArquivo(arquivo);
+    m_pub->publicar("Clientes", PublicacaoTeste::Programa("clientes 1.04"));
+    m_pub->publicar("dbClientes.nbd", script);
+    const bool instalado = instalar("Clientes", "Clientes", "dbClientes.mdb", 101);
+    trava.reset();
+    if (mensagem.isEmpty()) {
+        QVERIFY2(instalado, qPrintable(m_motivo));
+        QCOMPARE(Numeros("select n from Marca order by n", BancoClientes), marcas);
+        return;
+    }
+    QVERIFY(!instalado);
+    QVERIFY2(m_motivo.startsWith("O script de atualização não pôde ser executado; nada dele foi "
+                                 "gravado.\r\n" +
+                                 mensagem),
+             qPrintable(m_motivo));
+    QVERIFY(!QFileInfo::exists(caminhoPrograma("Clientes")));
+    // Nothing of the script was written: the file is byte for byte what it was.
+    QCOMPARE(LerArquivo(arquivo), antes);
 }
 
 void TesteInstalarModulo::programaSubstituidoInteiro()

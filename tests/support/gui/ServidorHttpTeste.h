@@ -76,7 +76,8 @@ public:
     }
 
     int intervaloLentoMs = 5000;
-    qint64 enviadosInfinito = 0; // bytes sent by Infinito answers
+    qint64 blocoInfinito = 1 << 16; // bytes an Infinito answer writes at each step
+    qint64 enviadosInfinito = 0;    // bytes sent by Infinito answers
 
     QMap<QString, Resposta> respostas;
     QStringList caminhosPedidos;  // in the order asked
@@ -143,8 +144,8 @@ private:
                     }
                     s->write(r.corpo.mid((*posicao)++, 1));
                 } else if (s->bytesToWrite() < (1 << 20)) {
-                    s->write(QByteArray(1 << 16, 'x'));
-                    enviadosInfinito += 1 << 16;
+                    s->write(QByteArray(blocoInfinito, 'x'));
+                    enviadosInfinito += blocoInfinito;
                 }
             });
             relogio->start(lento ? intervaloLentoMs : 1);
