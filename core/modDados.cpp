@@ -683,33 +683,30 @@ void ExecutarScript(const QStringList& comandos, const QString& banco,
 {
     comEspera([&](Espera& espera) {
         Conexao c(banco, espera);
-        c.executar("BEGIN IMMEDIATE");
-        try {
-            for (const QString& sql : comandos) {
-                c.executar("SAVEPOINT comando_script");
-                bool recusou = false;
-                try {
-                    sqlite3_set_authorizer(c.db(), semTransacaoNoScript, &recusou);
-                    auto soltar =
-                        qScopeGuard([&] { sqlite3_set_authorizer(c.db(), nullptr, nullptr); });
-                    executarEscrita(c, sql, {});
-                } catch (const ErroBanco& erro) {
-                    if (recusou)
-                        throw ErroBanco(TipoErroBanco::Geral,
-                                        QStringLiteral("O script não pode abrir nem encerrar "
-                                                       "transações:\r\n") +
-                                            sql);
-                    if (!ignorar || !ignorar(erro))
-                        throw;
-                    c.executar("ROLLBACK TO comando_script");
-                }
-                c.executar("RELEASE comando_script");
+        ConexaoSqlite& motor = c.motor();
+        TransacaoSqlite t(motor);
+        c.verificar(t.Iniciar("BEGIN IMMEDIATE"));
+        for (const QString& sql : comandos) {
+            c.verificar(motor.Executar("SAVEPOINT comando_script"));
+            bool recusou = false;
+            try {
+                sqlite3_set_authorizer(motor.db(), semTransacaoNoScript, &recusou);
+                auto soltar =
+                    qScopeGuard([&] { sqlite3_set_authorizer(motor.db(), nullptr, nullptr); });
+                executarEscrita(c, sql, {});
+            } catch (const ErroBanco& erro) {
+                if (recusou)
+                    throw ErroBanco(TipoErroBanco::Geral,
+                                    QStringLiteral("O script não pode abrir nem encerrar "
+                                                   "transações:\r\n") +
+                                        sql);
+                if (!ignorar || !ignorar(erro))
+                    throw;
+                c.verificar(motor.Executar("ROLLBACK TO comando_script"));
             }
-            c.executar("COMMIT");
-        } catch (...) {
-            sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
+            c.verificar(motor.Executar("RELEASE comando_script"));
         }
+        c.verificar(t.Confirmar());
     });
 }
 

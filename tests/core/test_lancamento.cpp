@@ -376,7 +376,7 @@ void TesteLancamento::credencialUsadaUmaVez()
     {
         DefinirCredencial(c);
         InterfaceRoteirizada ui;
-        QVERIFY(VerificarEntrada(Programa::Clientes, argumentos));
+        QVERIFY(VerificarEntrada(Programa::Clientes, argumentos, SessaoPrograma()));
         QVERIFY(ui.eventos.isEmpty());
     }
     const QStringList partes = c.split(u'.');
@@ -392,11 +392,11 @@ void TesteLancamento::credencialUsadaUmaVez()
     QVERIFY(QFileInfo::exists(alheio));
     QFile::remove(alheio);
     // The same credential again, while it is still valid: a copy starts nothing.
-    IdUsuario = -7;
+    SessaoPrograma().idUsuario = -7;
     DefinirCredencial(c);
     InterfaceRoteirizada ui;
-    QVERIFY(!VerificarEntrada(Programa::Clientes, argumentos));
-    QCOMPARE(IdUsuario, -7);
+    QVERIFY(!VerificarEntrada(Programa::Clientes, argumentos, SessaoPrograma()));
+    QCOMPARE(SessaoPrograma().idUsuario, -7);
     QCOMPARE(ui.eventos.size(), 1);
     QCOMPARE(ui.eventos.at(0).texto, EntradaRecusada);
     QCOMPARE(ui.eventos.at(0).icone, Icone::Erro);
@@ -467,7 +467,8 @@ void TesteLancamento::lugarDoRegistro()
     });
     DefinirCredencial(c);
     InterfaceRoteirizada ui;
-    QCOMPARE(VerificarEntrada(Programa::Clientes, {MontarArgumento(6, Programa::Clientes)}),
+    QCOMPARE(VerificarEntrada(Programa::Clientes, {MontarArgumento(6, Programa::Clientes)},
+                              SessaoPrograma()),
              aceita);
     QCOMPARE(ui.eventos.size(), aceita ? 0 : 1);
     if (caso.startsWith("execucao"))
@@ -477,7 +478,8 @@ void TesteLancamento::lugarDoRegistro()
         QDir(alvo).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
     if (aceita) {
         DefinirCredencial(c);
-        QVERIFY(!VerificarEntrada(Programa::Clientes, {MontarArgumento(6, Programa::Clientes)}));
+        QVERIFY(!VerificarEntrada(Programa::Clientes, {MontarArgumento(6, Programa::Clientes)},
+                                  SessaoPrograma()));
         QCOMPARE(ui.eventos.size(), 1);
     }
 }
