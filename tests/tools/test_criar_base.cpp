@@ -51,7 +51,10 @@ QString empresaPeloShell(const QString& arquivo, const QString& senha)
     p.start("sqlcipher", {arquivo});
     if (!p.waitForStarted(5000))
         return QStringLiteral("sem sqlcipher");
-    p.write(("PRAGMA key = '" + senha + "';\nselect strEmpresa from Configuracao;\n").toUtf8());
+    // As the README opens it: the key, then the 3.x format (which SQLCipher 3 ignores).
+    p.write(("PRAGMA key = '" + senha +
+             "';\nPRAGMA cipher_compatibility = 3;\nselect strEmpresa from Configuracao;\n")
+                .toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
