@@ -4,6 +4,7 @@
 #include "ComandosAdmin.h"
 #include "SenhaBancoAdmin.h"
 
+#include "modCifra.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modSistema.h"
@@ -54,7 +55,8 @@ bool abrirCom(Banco& b, const QString& caminho, const QString& senha, int flags)
     if (sqlite3_open_v2(nome.constData(), &b.db, flags, nullptr) != SQLITE_OK)
         return false;
     sqlite3_busy_timeout(b.db, 60000);
-    return sqlite3_key(b.db, s.constData(), int(s.size())) == SQLITE_OK &&
+    // With the 3.x settings on SQLCipher 4, so a re-keyed copy keeps the shared format.
+    return ChavearConexao(b.db, s) == SQLITE_OK &&
            sqlite3_exec(b.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
                SQLITE_OK;
 }

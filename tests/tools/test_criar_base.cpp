@@ -57,7 +57,11 @@ QString empresaPeloShell(const QString& arquivo, const QString& senha)
                 .toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    QString saida = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    // SQLCipher 4 answers the key with a line "ok".
+    if (saida.startsWith(QStringLiteral("ok\n")))
+        saida.remove(0, 3);
+    return saida;
 }
 
 // The ini made unwritable, or writable again; root ignores modes, so it gets the
