@@ -28,7 +28,11 @@ PACOTES=(
 OPCIONAIS=(clang-format-14)
 
 instalado() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" && return 0
+  # A virtual package counts when an installed one provides it (on Debian 13
+  # postgresql-contrib is provided by postgresql).
+  dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null | grep '^ii' |
+    cut -d'|' -f2 | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx -- "$1"
 }
 opcionais_disponiveis() {
   for p in "${OPCIONAIS[@]}"; do
