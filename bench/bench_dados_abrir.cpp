@@ -3,6 +3,7 @@
 
 #include "SuporteTestes.h"
 
+#include "modCifra.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modSistema.h"
@@ -24,17 +25,20 @@ double mediana(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void consultaComSenha(const QByteArray& arquivo, const QByteArray& senha)
+bool consultaComSenha(const QByteArray& arquivo, const QByteArray& senha)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(arquivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_key(db, senha.constData(), int(senha.size()));
+    // The passphrase with the 3.x settings, as SQLCipher 4 needs them for config.nv.
+    ChavearConexao(db, senha);
     sqlite3_stmt* st = nullptr;
+    int linhas = 0;
     sqlite3_prepare_v2(db, "Select * from Configuracao", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++linhas;
     sqlite3_finalize(st);
     sqlite3_close(db);
+    return linhas == 1;
 }
 } // namespace
 
@@ -58,8 +62,12 @@ int main(int argc, char** argv)
     const QByteArray senha = SenhaBanco().toUtf8();
     for (int i = 0; i < chamadasSenha; ++i) {
         t.start();
-        consultaComSenha(arquivo, senha);
+        const bool lido = consultaComSenha(arquivo, senha);
         comSenha.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (!lido) {
+            std::fprintf(stderr, "config.nv não foi lido com a senha\n");
+            return 1;
+        }
     }
     const double m1 = mediana(camada), m2 = mediana(comSenha);
     std::printf("AbrirRegistros(\"Select * from Configuracao\", \"config.nv\")\n");

@@ -22,14 +22,15 @@ endfunction()
 # _norvelta_ambiente_teste(NAME OUT)
 # The environment of one CTest entry: offscreen, the test data and programs, and a
 # private runtime directory per entry, so windows that tests register under the
-# suite's titles never meet those of another test running at the same time.
+# suite's titles never meet those of another test running at the same time. A UTF-8
+# locale whatever the caller's: under a plain C one Qt warns on every program's stderr.
 function(_norvelta_ambiente_teste NAME SAIDA)
   string(MD5 _hash ${NAME})
   string(SUBSTRING ${_hash} 0 10 _hash)
   set(_execucao ${CMAKE_BINARY_DIR}/r/${_hash})
   file(MAKE_DIRECTORY ${_execucao})
   file(CHMOD ${_execucao} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  set(${SAIDA} "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${_execucao};NORVELTA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;NORVELTA_BIN_DIR=${NORVELTA_BIN_DIR};NORVELTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}" PARENT_SCOPE)
+  set(${SAIDA} "LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${_execucao};NORVELTA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;NORVELTA_BIN_DIR=${NORVELTA_BIN_DIR};NORVELTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}" PARENT_SCOPE)
 endfunction()
 
 # norvelta_run_on_server(TEST...)

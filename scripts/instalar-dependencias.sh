@@ -21,15 +21,32 @@ PACOTES=(
   desktop-file-utils
   # the Debian package: cpack computes its dependencies with dpkg-shlibdeps
   dpkg-dev file
-  gzip procps clang-format
+  gzip procps
 )
+# Installed where the release has them: the formatter the tree is kept with
+# (scripts/verificar-formato.sh skips the check without it); Debian 13 has it no longer.
+OPCIONAIS=(clang-format-14)
+
+instalado() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" && return 0
+  # A virtual package counts when an installed one provides it (on Debian 13
+  # postgresql-contrib is provided by postgresql).
+  dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null | grep '^ii' |
+    cut -d'|' -f2 | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx -- "$1"
+}
+opcionais_disponiveis() {
+  for p in "${OPCIONAIS[@]}"; do
+    if ! instalado "$p" && apt-cache show "$p" >/dev/null 2>&1; then echo "$p"; fi
+  done
+}
 
 faltam=()
 for p in "${PACOTES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! instalado "$p"; then
     faltam+=("$p")
   fi
 done
+mapfile -t -O "${#faltam[@]}" faltam < <(opcionais_disponiveis)
 
 if [ ${#faltam[@]} -eq 0 ]; then
   exit 0
@@ -47,4 +64,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
+# The lists may name optional packages only now.
+for p in $(opcionais_disponiveis); do
+  [[ " ${faltam[*]} " == *" $p "* ]] || faltam+=("$p")
+done
 $SUDO apt-get install -y -qq --no-install-recommends "${faltam[@]}"

@@ -5,6 +5,7 @@
 #include "SenhaBancoAdmin.h"
 #include "Sessao.h"
 
+#include "modCifra.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modDisco.h"
@@ -47,7 +48,8 @@ bool abrirCom(ConexaoSqlite& b, const QString& caminho, const QString& senha, in
     if (!b.Abrir(caminho, flags))
         return false;
     b.EsperaOcupado(60000);
-    return sqlite3_key(b.db(), s.constData(), int(s.size())) == SQLITE_OK &&
+    // With the 3.x settings on SQLCipher 4, so a re-keyed copy keeps the shared format.
+    return ChavearConexao(b.db(), s) == SQLITE_OK &&
            b.Executar("SELECT count(*) FROM sqlite_master") == SQLITE_OK;
 }
 

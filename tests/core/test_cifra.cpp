@@ -21,6 +21,8 @@ private slots:
     void ajustesPorVersao_data();
     void ajustesPorVersao();
     void bibliotecaDestaMaquina();
+    void arquivoDeOutraVersao_data();
+    void arquivoDeOutraVersao();
     void derivacao_data();
     void derivacao();
     void derivacaoInvalida();
@@ -70,6 +72,48 @@ void TesteCifra::bibliotecaDestaMaquina()
     QCOMPARE(sqlite3_step(st), SQLITE_ROW);
     QCOMPARE(sqlite3_column_int(st, 0), 1024);
     sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+void TesteCifra::arquivoDeOutraVersao_data()
+{
+    // Made by "norvelta-admin criar-base" on each release, under the shipped password.
+    QTest::addColumn<QString>("arquivo");
+    QTest::newRow("gravado com SQLCipher 3.4 (Debian 12)") << "cifra/config-sqlcipher-3.4.nv";
+    QTest::newRow("gravado com SQLCipher 4.6 (Debian 13)") << "cifra/config-sqlcipher-4.6.nv";
+}
+
+void TesteCifra::arquivoDeOutraVersao()
+{
+    // A directory shared by workstations of both releases: what either one wrote is read
+    // and written here, and stays in the pages that both read.
+    QFETCH(QString, arquivo);
+    InstalacaoTeste inst(false);
+    GravarConfigInstalacao(
+        {{QStringLiteral("SenhaBanco"), QStringLiteral("qorbit7731vemplaxtun")}});
+    const QString destino = inst.banco() + QStringLiteral("/config.nv");
+    QVERIFY(QFile::copy(DadosTeste(arquivo), destino));
+    QVERIFY(QFile(destino).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString sql = QStringLiteral("Select strEmpresa from Configuracao");
+    QCOMPARE(AbrirRegistros(sql, BancoSistema).Campo(0).toString(),
+             QStringLiteral("Nome da sua Empresa"));
+    QCOMPARE(ExecutarComando(QStringLiteral("Update Configuracao set strEmpresa = ?"), BancoSistema,
+                             {QStringLiteral("Empresa Ação Ltda")}),
+             1);
+    QCOMPARE(AbrirRegistros(sql, BancoSistema).Campo(0).toString(),
+             QStringLiteral("Empresa Ação Ltda"));
+
+    sqlite3* db = nullptr;
+    QCOMPARE(
+        sqlite3_open_v2(QFile::encodeName(destino).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    QCOMPARE(ChavearConexao(db, QByteArrayLiteral("qorbit7731vemplaxtun")), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "PRAGMA cipher_page_size", -1, &st, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(st, 0), 1024);
+    sqlite3_finalize(st);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA integrity_check", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 }
 

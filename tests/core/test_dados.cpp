@@ -320,7 +320,7 @@ void TesteDados::transacaoTudoOuNada()
 
 void TesteDados::shellComumAbreComSenha()
 {
-    // The file stays readable with a plain passphrase, as the stock shell opens it.
+    // The file stays readable with the passphrase, as the stock shell opens it.
     SO_DIRETORIO();
     InstalacaoTeste inst;
     AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema); // key cached
@@ -330,6 +330,9 @@ void TesteDados::shellComumAbreComSenha()
              SQLITE_OK);
     const QByteArray pragma = "PRAGMA key = '" + SenhaBanco().toUtf8() + "'";
     QCOMPARE(sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    // What the README tells the shell of SQLCipher 4 (SQLCipher 3 ignores it).
+    QCOMPARE(sqlite3_exec(db, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr),
+             SQLITE_OK);
     sqlite3_stmt* st = nullptr;
     QCOMPARE(sqlite3_prepare_v2(db, "Select strEmpresa from Configuracao", -1, &st, nullptr),
              SQLITE_OK);

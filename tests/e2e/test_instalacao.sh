@@ -123,9 +123,25 @@ DEB=$(ls "$T"/pacote/norvelta_*_amd64.deb)
 [ -z "$(legiveis_demais "$BUILD" "$T/pacote")" ] ||
   falha "norvelta.ini do pacote aberto demais: $(legiveis_demais "$BUILD" "$T/pacote")"
 DEPENDE=$(dpkg-deb -f "$DEB" Depends)
-for d in fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n libqt6widgets6 \
-         libqt6printsupport6 libsqlcipher0 libsodium23; do
-  grep -q "$d" <<<"$DEPENDE" || falha "o pacote não depende de $d: $DEPENDE"
+# The libraries' packages are this release's own (libsqlcipher0 on Debian 12,
+# libsqlcipher1 on 13): whichever package holds the library the programs were linked with.
+pacote_da_biblioteca() {
+  local caminho real
+  caminho=$(ldd "$BUILD/bin/Clientes" | awk -v b="$1" '$1 ~ "^"b {print $3; exit}')
+  [ -n "$caminho" ] || falha "Clientes não usa $1"
+  real=$(realpath "$caminho")
+  # A library of Debian 12 may be registered under /lib rather than /usr/lib.
+  { dpkg -S "$real" 2>/dev/null || dpkg -S "${real#/usr}" 2>/dev/null; } |
+    head -n1 | cut -d: -f1
+}
+ESPERADOS=(fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n)
+for b in libQt6Widgets.so libQt6PrintSupport.so libsqlcipher.so libsodium.so; do
+  d=$(pacote_da_biblioteca "$b")
+  [ -n "$d" ] || falha "nenhum pacote tem $b"
+  ESPERADOS+=("$d")
+done
+for d in "${ESPERADOS[@]}"; do
+  grep -Eq "(^|, )$d( |,|$)" <<<"$DEPENDE" || falha "o pacote não depende de $d: $DEPENDE"
 done
 grep -q libpq5 <<<"$(dpkg-deb -f "$DEB" Recommends)" ||
   falha "o pacote não recomenda libpq5, que o modo servidor carrega"

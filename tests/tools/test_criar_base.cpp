@@ -51,10 +51,17 @@ QString empresaPeloShell(const QString& arquivo, const QString& senha)
     p.start("sqlcipher", {arquivo});
     if (!p.waitForStarted(5000))
         return QStringLiteral("sem sqlcipher");
-    p.write(("PRAGMA key = '" + senha + "';\nselect strEmpresa from Configuracao;\n").toUtf8());
+    // As the README opens it: the key, then the 3.x format (which SQLCipher 3 ignores).
+    p.write(("PRAGMA key = '" + senha +
+             "';\nPRAGMA cipher_compatibility = 3;\nselect strEmpresa from Configuracao;\n")
+                .toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    QString saida = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    // SQLCipher 4 answers the key with a line "ok".
+    if (saida.startsWith(QStringLiteral("ok\n")))
+        saida.remove(0, 3);
+    return saida;
 }
 
 // The ini made unwritable, or writable again; root ignores modes, so it gets the

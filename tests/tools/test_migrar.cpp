@@ -383,7 +383,8 @@ void TesteMigrar::servidorCaiNoMeio()
         PQclear(res);
         migrar.waitForFinished(2);
     }
-    QVERIFY(migrar.waitForFinished(60000));
+    // It may have ended already within the loop's last short wait.
+    QVERIFY(migrar.state() == QProcess::NotRunning || migrar.waitForFinished(60000));
     QVERIFY2(derrubou, "the copy ended before the server could stop it");
     const QString erro = QString::fromUtf8(migrar.readAllStandardError());
     QCOMPARE(migrar.exitCode(), 1);

@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QVersionNumber>
 
 #include <cstdlib>
 #include <grp.h>
@@ -19,7 +22,6 @@
 namespace
 {
 
-const QString BinariosPostgres = QStringLiteral("/usr/lib/postgresql/15/bin");
 const QString Administrador = QStringLiteral("nvadmin");
 const QString PapelTeste = QStringLiteral("norvelta");
 // The socket file's name only; nothing listens on a TCP port.
@@ -37,6 +39,46 @@ QString textoAleatorio()
     throw std::runtime_error(texto.toStdString());
 }
 
+bool temServidor(const QString& dir)
+{
+    return QFileInfo(dir + QStringLiteral("/initdb")).isExecutable() &&
+           QFileInfo(dir + QStringLiteral("/pg_ctl")).isExecutable();
+}
+
+// Debian keeps each major version's server programs in a directory of its own (15 on
+// Debian 12, 17 on Debian 13): the newest one installed runs the cluster.
+QString localizarBinariosPostgres()
+{
+    QString escolhido;
+    QVersionNumber maior;
+    const QDir raiz(QStringLiteral("/usr/lib/postgresql"));
+    for (const QString& nome : raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        qsizetype resto = 0;
+        const QVersionNumber v = QVersionNumber::fromString(nome, &resto);
+        const QString bin = raiz.filePath(nome) + QStringLiteral("/bin");
+        if (v.isNull() || resto != nome.size() || !temServidor(bin) || v <= maior)
+            continue;
+        maior = v;
+        escolhido = bin;
+    }
+    if (!escolhido.isEmpty())
+        return escolhido;
+    // Elsewhere the client's pg_config names the directory, or the programs are on PATH.
+    QProcess pgConfig;
+    pgConfig.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
+    if (pgConfig.waitForFinished(10000) && pgConfig.exitStatus() == QProcess::NormalExit &&
+        pgConfig.exitCode() == 0) {
+        const QString bin = QString::fromLocal8Bit(pgConfig.readAllStandardOutput()).trimmed();
+        if (temServidor(bin))
+            return bin;
+    }
+    const QString initdb = QStandardPaths::findExecutable(QStringLiteral("initdb"));
+    if (!initdb.isEmpty() && temServidor(QFileInfo(initdb).absolutePath()))
+        return QFileInfo(initdb).absolutePath();
+    falhar(QStringLiteral("programas do servidor PostgreSQL (initdb, pg_ctl) não encontrados "
+                          "em /usr/lib/postgresql/*/bin, por pg_config --bindir nem no PATH"));
+}
+
 } // namespace
 
 bool MotorServidor()
@@ -52,6 +94,7 @@ ServidorPostgresTeste& ServidorPostgresTeste::instancia()
 
 ServidorPostgresTeste::ServidorPostgresTeste()
 {
+    m_binarios = localizarBinariosPostgres();
     const bool root = geteuid() == 0;
     // The server refuses to run as root: it runs as an unprivileged system user, which
     // must reach the directory, so it lies directly in /tmp.
@@ -87,7 +130,7 @@ ServidorPostgresTeste::ServidorPostgresTeste()
     const QString comoUsuario =
         m_usuario.isEmpty() ? QString()
                             : QStringLiteral("runuser -u ") + m_usuario + QStringLiteral(" -- ");
-    const QString pgctl = BinariosPostgres + QStringLiteral("/pg_ctl");
+    const QString pgctl = m_binarios + QStringLiteral("/pg_ctl");
     const QString dados = m_raiz + QStringLiteral("/dados");
     {
         QProcess vigia;
@@ -106,7 +149,7 @@ ServidorPostgresTeste::ServidorPostgresTeste()
     auto executar = [&](const QString& programa, const QStringList& argumentos) {
         QProcess p;
         QStringList args = argumentos;
-        QString prog = BinariosPostgres + QStringLiteral("/") + programa;
+        QString prog = m_binarios + QStringLiteral("/") + programa;
         if (!m_usuario.isEmpty()) {
             args.prepend(prog);
             args = QStringList{QStringLiteral("-u"), m_usuario, QStringLiteral("--")} + args;
@@ -167,7 +210,7 @@ void ServidorPostgresTeste::parar()
                             : QStringLiteral("runuser -u ") + m_usuario + QStringLiteral(" -- ");
     const QString cmd = QStringLiteral("%1%2/pg_ctl -D %3/dados stop -m fast -w -s "
                                        ">/dev/null 2>&1; rm -rf %3")
-                            .arg(comoUsuario, BinariosPostgres, m_raiz);
+                            .arg(comoUsuario, m_binarios, m_raiz);
     if (std::system(cmd.toLocal8Bit().constData()) != 0) {
         // The watchdog cleans up what is left.
     }

@@ -34,8 +34,9 @@ private:
     ServidorPostgresTeste();
     void parar();
 
-    QString m_raiz;    // temporary directory: data, socket, log
-    QString m_usuario; // system user that runs the server when the tests run as root
+    QString m_binarios; // the server's programs (initdb, pg_ctl)
+    QString m_raiz;     // temporary directory: data, socket, log
+    QString m_usuario;  // system user that runs the server when the tests run as root
     QString m_senha;
     QString m_senhaAdmin;
     int m_bases = 0;

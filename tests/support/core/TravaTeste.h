@@ -25,7 +25,9 @@ public:
             return;
         QByteArray roteiro;
         if (!senha.isEmpty())
-            roteiro += "PRAGMA key = '" + senha.toUtf8().replace("'", "''") + "';\n";
+            // The 3.x format of config.nv; SQLCipher 3 ignores the setting.
+            roteiro += "PRAGMA key = '" + senha.toUtf8().replace("'", "''") +
+                       "';\nPRAGMA cipher_compatibility = 3;\n";
         roteiro += modo == Exclusiva ? "BEGIN EXCLUSIVE;\n" : "BEGIN IMMEDIATE;\n";
         // The first read checks the key; the mark says the lock is held.
         roteiro += "SELECT count(*) FROM sqlite_master;\n";

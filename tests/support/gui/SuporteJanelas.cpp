@@ -19,7 +19,12 @@ void InterfaceRoteirizadaComPonteiro::DesligarOcupado()
 bool Ativar(QWidget* janela)
 {
     janela->show();
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     QApplication::setActiveWindow(janela->window());
+#else
+    // Qt 6.5 gave up the application-wide setter for the window's own request.
+    janela->window()->activateWindow();
+#endif
     return QTest::qWaitForWindowActive(janela->window());
 }
 
