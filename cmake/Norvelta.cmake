@@ -44,6 +44,7 @@ endfunction()
 # when no test looked at the child's exit. QtTest's own crash handler would hide
 # AddressSanitizer's account of a bad access, so it stays off.
 function(_norvelta_ambiente_sanitizadores NAME SAIDA)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/sanitizadores)
   set(_relatorio ${CMAKE_BINARY_DIR}/sanitizadores/${NAME})
   set(${SAIDA}
     "ASAN_OPTIONS=detect_leaks=1:log_path=${_relatorio}"
