@@ -30,7 +30,29 @@ function(_norvelta_ambiente_teste NAME SAIDA)
   set(_execucao ${CMAKE_BINARY_DIR}/r/${_hash})
   file(MAKE_DIRECTORY ${_execucao})
   file(CHMOD ${_execucao} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  set(${SAIDA} "LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${_execucao};NORVELTA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;NORVELTA_BIN_DIR=${NORVELTA_BIN_DIR};NORVELTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}" PARENT_SCOPE)
+  set(_ambiente "LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${_execucao};NORVELTA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;NORVELTA_BIN_DIR=${NORVELTA_BIN_DIR};NORVELTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(NORVELTA_SANITIZERS)
+    _norvelta_ambiente_sanitizadores(${NAME} _san)
+    list(APPEND _ambiente ${_san})
+  endif()
+  set(${SAIDA} "${_ambiente}" PARENT_SCOPE)
+endfunction()
+
+# _norvelta_ambiente_sanitizadores(NAME OUT)
+# The sanitizers' run-time options for one CTest entry. The programs a test starts
+# inherit them, detached ones too, so every report goes to a file named after the
+# entry (sanitizadores/NAME.pid), where scripts/testar-sanitizadores.sh finds it even
+# when no test looked at the child's exit. QtTest's own crash handler would hide
+# AddressSanitizer's account of a bad access, so it stays off.
+function(_norvelta_ambiente_sanitizadores NAME SAIDA)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/sanitizadores)
+  set(_relatorio ${CMAKE_BINARY_DIR}/sanitizadores/${NAME})
+  set(${SAIDA}
+    "ASAN_OPTIONS=detect_leaks=1:log_path=${_relatorio}"
+    "UBSAN_OPTIONS=print_stacktrace=1:report_error_type=1:log_path=${_relatorio}"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
+    "QTEST_DISABLE_CRASH_HANDLER=1"
+    PARENT_SCOPE)
 endfunction()
 
 # norvelta_run_on_server(TEST...)

@@ -17,6 +17,12 @@ PACOTES=(
   postgresql postgresql-contrib
   # tests: virtual display, a real print queue and PDF tools, the menu entry check
   xvfb xdotool xauth openbox
+  # the session bus of the programs a test starts on a display (dbus-daemon and
+  # dbus-run-session, in package dbus-daemon on Debian 12 and 13)
+  dbus-daemon
+  # the sanitizer job: the fuzzers need clang and its runtime (libFuzzer, ASan); g++
+  # brings GCC's own sanitizer libraries
+  clang libclang-rt-dev
   cups printer-driver-cups-pdf ghostscript poppler-utils
   desktop-file-utils
   # the Debian package: cpack computes its dependencies with dpkg-shlibdeps

@@ -16,10 +16,12 @@ done
 
 T=$(mktemp -d)
 XVFB=""
+BARRAMENTO=""
 PAINEIS=()
 limpar() {
   for p in "${PAINEIS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
   if [ -n "$XVFB" ]; then kill "$XVFB" 2>/dev/null || true; fi
+  if [ -n "$BARRAMENTO" ]; then kill "$BARRAMENTO" 2>/dev/null || true; fi
   chmod -R u+w "$T" 2>/dev/null || true
   rm -rf "$T"
 }
@@ -78,10 +80,31 @@ done
 U=$T/usuario
 mkdir -p "$U" "$T/execucao"
 chmod 700 "$T/execucao"
-# A new user's session: nothing of the build's environment.
+# The session bus of that user's desktop, where a desktop keeps it. Without a bus,
+# libdbus on a machine with dbus-x11 would start one through the X server at each
+# program start, seconds each, left running after the test.
+BUS="unix:path=$T/execucao/bus"
+if command -v dbus-daemon >/dev/null; then
+  dbus-daemon --session --nofork --nopidfile --address="$BUS" --print-address=4 \
+    4>"$T/barramento" >/dev/null 2>&1 &
+  BARRAMENTO=$!
+  for _ in $(seq 100); do
+    [ -s "$T/barramento" ] && break
+    kill -0 "$BARRAMENTO" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$T/barramento" ] && BUS=$(head -n1 "$T/barramento")
+fi
+# A new user's session: nothing of the build's environment but, in a sanitizer
+# build, the sanitizers' options.
+SANITIZADORES=()
+for v in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+  if [ -n "${!v:-}" ]; then SANITIZADORES+=("$v=${!v}"); fi
+done
 como_usuario() {
   env -i PATH=/usr/bin:/bin HOME="$U" DISPLAY="$D" LANG=pt_BR.UTF-8 \
-    XDG_RUNTIME_DIR="$T/execucao" QT_QPA_PLATFORM=xcb "$@"
+    XDG_RUNTIME_DIR="$T/execucao" DBUS_SESSION_BUS_ADDRESS="$BUS" QT_QPA_PLATFORM=xcb \
+    "${SANITIZADORES[@]}" "$@"
 }
 painel_aberto() {
   local j=""

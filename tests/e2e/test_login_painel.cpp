@@ -1,6 +1,7 @@
 // The real programs under a virtual X server: the login starts the panel, leaving the
 // panel ends the suite, and a start that did not come from the login is refused.
 
+#include "BarramentoSessaoTeste.h"
 #include "ServidorPostgresTeste.h"
 #include "SuporteTestes.h"
 
@@ -65,6 +66,7 @@ private:
     QProcessEnvironment ambiente() const;
 
     QProcess m_xvfb;
+    std::unique_ptr<BarramentoSessaoTeste> m_barramento;
     QString m_display;
     QString m_bin;       // the built programs
     QString m_programas; // the programs the test starts: m_bin, or a copy on the server
@@ -112,10 +114,12 @@ void TesteLoginPainel::initTestCase()
         }
     }
     QVERIFY2(!m_display.isEmpty(), "nenhuma tela virtual pôde ser iniciada");
+    m_barramento = std::make_unique<BarramentoSessaoTeste>();
 }
 
 void TesteLoginPainel::cleanupTestCase()
 {
+    m_barramento.reset();
     if (m_xvfb.state() != QProcess::NotRunning) {
         m_xvfb.terminate();
         if (!m_xvfb.waitForFinished(3000))
@@ -187,6 +191,8 @@ QProcessEnvironment TesteLoginPainel::ambiente() const
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->path() + QStringLiteral("/config"));
     env.remove(VariavelCredencial);
+    if (m_barramento)
+        m_barramento->aplicar(env);
     return env;
 }
 
