@@ -5,6 +5,7 @@
 #include "modConfig.h"
 #include "modMensagens.h"
 
+#include "modSistema.h"
 #include "modTexto.h"
 #include "motor/ConexaoSqlite.h"
 #include "servidor/ConexaoServidor.h"
@@ -90,6 +91,10 @@ ErroBanco ErroDoMotor(int codigo, const QString& textoMotor, const QString& cami
     switch (codigo & 0xff) {
     case SQLITE_CANTOPEN: {
         const QFileInfo info(caminho);
+        // A folder on the way that cannot be passed hides the file: not "not found".
+        const QString fechado = DiretorioSemPassagem(info.path());
+        if (!fechado.isEmpty())
+            return ErroBanco(T::SemAcesso, TextoSemPassagem(fechado), textoMotor);
         if (!info.exists())
             return ErroBanco(T::NaoEncontrado,
                              QStringLiteral("Banco de dados não encontrado") + arquivo, textoMotor);

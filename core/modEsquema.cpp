@@ -209,17 +209,44 @@ const std::vector<TabelaEsquema>& TabelasClientes()
           texto("strNomeOrdem")},
          {"intID"},
          true,
-         {{"idxClientesNome", {"strNome"}, {}},
-          {"idxClientesCodigo", {"strCodigo"}, {}},
+         {{"idxClientesNome", {"strNome"}, {}, false, {}},
+          {"idxClientesCodigo", {"strCodigo"}, {}, false, {}},
+          // The engine itself keeps a code to one active record: two workstations that
+          // save the same code at once cannot both succeed.
+          {"idxClientesCodigoAtivo", {"strCodigo"}, {}, true, "blnAtivo = 1"},
           // The server reads the other columns of a query through its own plans.
           {"idxClientesConsulta",
            {"strNomeOrdem", "strNome", "blnAtivo", "strTipo", "blnEmpresa", "strCodigo",
             "strCnpjCpf", "strCidade", "strEstado", "strTelefones", "datNascimento"},
-           {"strNomeOrdem", "strNome"}}},
+           {"strNomeOrdem", "strNome"},
+           false,
+           {}}},
          {},
          {}},
     };
     return t;
+}
+
+QString DdlIndice(const IndiceEsquema& i, const QString& tabela, bool servidor, bool seNaoExistir)
+{
+    QString r = QStringLiteral("CREATE ") + (i.unico ? QStringLiteral("UNIQUE ") : QString()) +
+                QStringLiteral("INDEX ") +
+                (seNaoExistir ? QStringLiteral("IF NOT EXISTS ") : QString()) + i.nome +
+                QStringLiteral(" ON ") + tabela + QStringLiteral(" (") +
+                (servidor && !i.colunasServidor.isEmpty() ? i.colunasServidor : i.colunas)
+                    .join(QStringLiteral(", ")) +
+                u')';
+    if (!i.condicao.isEmpty())
+        r += QStringLiteral(" WHERE ") + i.condicao;
+    return r + QStringLiteral(";\n");
+}
+
+const IndiceEsquema& IndiceCodigoAtivo()
+{
+    for (const IndiceEsquema& i : TabelasClientes().front().indices)
+        if (i.unico)
+            return i;
+    Q_UNREACHABLE();
 }
 
 QString DdlSqlite(const std::vector<TabelaEsquema>& tabelas)
@@ -229,9 +256,7 @@ QString DdlSqlite(const std::vector<TabelaEsquema>& tabelas)
         r += tabela(t, t.nome, false);
     for (const TabelaEsquema& t : tabelas)
         for (const IndiceEsquema& i : t.indices)
-            r += QStringLiteral("CREATE INDEX ") + i.nome + QStringLiteral(" ON ") + t.nome +
-                 QStringLiteral(" (") + i.colunas.join(QStringLiteral(", ")) +
-                 QStringLiteral(");\n");
+            r += DdlIndice(i, t.nome, false);
     for (const TabelaEsquema& t : tabelas)
         r += linhas(t, t.nome);
     return r + QStringLiteral("COMMIT;\n");
@@ -246,11 +271,7 @@ QString DdlServidor(const std::vector<TabelaEsquema>& tabelas)
         r += tabela(t, t.esquema + u'.' + t.nome, true);
     for (const TabelaEsquema& t : tabelas)
         for (const IndiceEsquema& i : t.indices)
-            r += QStringLiteral("CREATE INDEX ") + i.nome + QStringLiteral(" ON ") + t.esquema +
-                 u'.' + t.nome + QStringLiteral(" (") +
-                 (i.colunasServidor.isEmpty() ? i.colunas : i.colunasServidor)
-                     .join(QStringLiteral(", ")) +
-                 QStringLiteral(");\n");
+            r += DdlIndice(i, t.esquema + u'.' + t.nome, true);
     for (const TabelaEsquema& t : tabelas)
         r += linhas(t, t.esquema + u'.' + t.nome);
     // Rows delivered with their numbers: the counters go on after them.

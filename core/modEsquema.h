@@ -21,7 +21,15 @@ struct IndiceEsquema {
     QString nome;
     QStringList colunas;         // in the directory's files
     QStringList colunasServidor; // on the server; empty: the same
+    bool unico = false;
+    QString condicao; // partial index: the rows it holds (WHERE), the same on both engines
 };
+
+// The statement that makes one index of a table named `tabela` (schema included).
+QString DdlIndice(const IndiceEsquema& indice, const QString& tabela, bool servidor,
+                  bool seNaoExistir = false);
+// The index of TabelasClientes() that keeps a code to one active record.
+const IndiceEsquema& IndiceCodigoAtivo();
 
 struct TabelaEsquema {
     QString banco;   // file in the database directory: "config.nv", "dbClientes.mdb"

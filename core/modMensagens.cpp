@@ -52,6 +52,12 @@ InterfaceUsuario& ui()
 
 } // namespace
 
+int InterfaceUsuario::Escolher(const QString& texto, const QStringList& botoes)
+{
+    Mensagem(texto, Icone::Pergunta);
+    return int(botoes.size()) - 1;
+}
+
 bool InterfaceUsuario::IniciarPrograma(const QString& caminho, const QStringList& argumentos,
                                        const QProcessEnvironment& ambiente)
 {
@@ -78,6 +84,11 @@ bool Perguntar(const QString& texto)
 bool PerguntarNaoPadrao(const QString& texto)
 {
     return ui().PerguntarNaoPadrao(texto);
+}
+
+int Escolher(const QString& texto, const QStringList& botoes)
+{
+    return ui().Escolher(texto, botoes);
 }
 
 QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,

@@ -20,6 +20,10 @@ public:
     virtual bool Perguntar(const QString& texto) = 0;
     // The same question with No as the default button (confirmations of risky steps).
     virtual bool PerguntarNaoPadrao(const QString& texto) { return Perguntar(texto); }
+    // A choice among the buttons named (question icon, the first one the default);
+    // returns the index of the one chosen. Closing the box chooses the last one, which
+    // callers make the choice that changes nothing.
+    virtual int Escolher(const QString& texto, const QStringList& botoes);
     // Standard save dialog; empty text when cancelled. It does not ask about an existing
     // file: the caller does. A filter is "Description|*.ext" or "Description (*.ext)".
     virtual QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
@@ -42,6 +46,7 @@ public:
 void Mensagem(const QString& texto, Icone icone);
 bool Perguntar(const QString& texto);
 bool PerguntarNaoPadrao(const QString& texto);
+int Escolher(const QString& texto, const QStringList& botoes);
 QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                       const QString& nomeProposto, const QString& filtro);
 QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial, const QString& filtro);

@@ -84,7 +84,7 @@ void criarArquivo(const QString& caminho, const QString& esquema, const QByteArr
                             caminho);
         throw ErroBanco(QStringLiteral("Não foi possível criar o arquivo: ") + caminho);
     }
-    const bool modoOk = ::fchmod(fd, ModoArquivoBanco) == 0;
+    const bool modoOk = CompartilharComGrupo(fd, QFileInfo(caminho).path());
     ::close(fd);
     if (!modoOk) {
         QFile::remove(caminho);
@@ -108,7 +108,62 @@ void criarArquivo(const QString& caminho, const QString& esquema, const QByteArr
     }
 }
 
+// The group of the folder `pai`, given to the folder `nome` just made in it.
+bool grupoDoPai(const QByteArray& nome, const QString& pai)
+{
+    struct stat sp {
+    };
+    if (::stat(QFile::encodeName(pai).constData(), &sp) != 0)
+        return false;
+    const int fd = ::open(nome.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat sd {
+    };
+    const bool ok = ::fstat(fd, &sd) == 0 &&
+                    (sd.st_gid == sp.st_gid || ::fchown(fd, uid_t(-1), sp.st_gid) == 0);
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
+
+bool CompartilharComGrupo(int fd, const QString& diretorio)
+{
+    struct stat sd {
+    };
+    struct stat sf {
+    };
+    if (::stat(QFile::encodeName(diretorio).constData(), &sd) != 0 || ::fstat(fd, &sf) != 0)
+        return false;
+    if (sf.st_gid != sd.st_gid && ::fchown(fd, uid_t(-1), sd.st_gid) != 0)
+        return false;
+    // After the group: a change of group may clear the set-group bit, never the mode.
+    return ::fchmod(fd, ModoArquivoBanco) == 0;
+}
+
+QString DiretorioSemPassagem(const QString& caminho)
+{
+    const QString limpo = QDir::cleanPath(QDir(caminho).absolutePath());
+    QString atual;
+    for (const QString& parte : limpo.split(u'/', Qt::SkipEmptyParts)) {
+        atual += u'/' + parte;
+        const QByteArray nome = QFile::encodeName(atual);
+        struct stat s {
+        };
+        if (::stat(nome.constData(), &s) != 0 || !S_ISDIR(s.st_mode))
+            return {};
+        if (::access(nome.constData(), X_OK) != 0)
+            return atual;
+    }
+    return {};
+}
+
+QString TextoSemPassagem(const QString& diretorio)
+{
+    return QStringLiteral("Sem permissão para abrir o diretório ") +
+           QDir::toNativeSeparators(diretorio) + QStringLiteral(": verifique o grupo norvelta");
+}
 
 void CriarBancoSistema(const QString& caminhoArquivo)
 {
@@ -134,7 +189,8 @@ bool CriarDiretoriosBanco(const QString& diretorio, QStringList* criados)
             return false;
         if (criados)
             criados->append(d);
-        if (::chmod(nome.constData(), ModoDiretorioBanco) != 0)
+        if (::chmod(nome.constData(), ModoDiretorioBanco) != 0 ||
+            !grupoDoPai(nome, QFileInfo(d).path()))
             return false;
     }
     return QFileInfo(diretorio).isDir();

@@ -37,3 +37,17 @@ void CriarDiretorioBanco(const QString& diretorio);
 // Creates a directory and each missing parent with the database directory's mode;
 // `criados` receives those made, the deepest last. False when one cannot be made.
 bool CriarDiretoriosBanco(const QString& diretorio, QStringList* criados = nullptr);
+
+// Each folder it creates gets the group of the folder it is created in, so a database
+// directory made below a folder of the suite's group stays passable by the group.
+
+// A database file shared by the suite's group: mode 0660 and the group of `diretorio`
+// (the folder it lives in), whatever the umask. A member of that group may do this with
+// a file of their own. False when either cannot be set.
+bool CompartilharComGrupo(int fd, const QString& diretorio);
+
+// The first existing folder on the way to `caminho` that this user cannot pass (no
+// search right), or empty text when there is none.
+QString DiretorioSemPassagem(const QString& caminho);
+// "Sem permissão para abrir o diretório …: verifique o grupo norvelta"
+QString TextoSemPassagem(const QString& diretorio);

@@ -57,6 +57,24 @@ public:
     {
         return perguntar(texto, QMessageBox::No);
     }
+    int Escolher(const QString& texto, const QStringList& botoes) override
+    {
+        const auto cursor = cursorNormal();
+        QMessageBox caixa(QMessageBox::Question, TituloMensagens, texto, QMessageBox::NoButton,
+                          QApplication::activeWindow());
+        QList<QAbstractButton*> criados;
+        for (qsizetype i = 0; i < botoes.size(); ++i)
+            criados << caixa.addButton(botoes.at(i), i + 1 == botoes.size()
+                                                         ? QMessageBox::RejectRole
+                                                         : QMessageBox::AcceptRole);
+        if (!criados.isEmpty()) {
+            caixa.setDefaultButton(qobject_cast<QPushButton*>(criados.first()));
+            caixa.setEscapeButton(criados.last());
+        }
+        caixa.exec();
+        const qsizetype i = criados.indexOf(caixa.clickedButton());
+        return i < 0 ? int(botoes.size()) - 1 : int(i);
+    }
     QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                           const QString& nomeProposto, const QString& filtro) override
     {

@@ -202,10 +202,14 @@ void frmClientes::LimparCampos()
 
 void frmClientes::CarregarCliente()
 {
-    const std::optional<DadosCliente> lido = LerCliente(m_intID);
-    if (!lido)
+    m_lido = LerClienteGravado(m_intID);
+    if (!m_lido)
         return;
-    const DadosCliente& d = *lido;
+    mostrarDados(m_lido->dados);
+}
+
+void frmClientes::mostrarDados(const DadosCliente& d)
+{
     const int tipo = d.tipo.toInt();
     // Any kind other than '1' and '2' stands for both.
     ui->cmbTipo->setCurrentIndex(tipo == 1 || tipo == 2 ? tipo - 1 : 2);
@@ -362,16 +366,8 @@ bool frmClientes::testarCampos()
     if (ui->cmbTipo->currentIndex() < 0)
         return falha(QStringLiteral("Por favor, selecione o Tipo do Cadastro!"), ui->cmbTipo);
 
-    const QString codigo = ui->txtCodigo->text().trimmed();
-    if (!codigo.isEmpty()) {
-        const QString outro = NomeComCodigo(codigo, ModoNovo() ? 0 : m_intID);
-        if (!outro.isNull())
-            return falha(QStringLiteral("Por favor altere o Código!") + QuebraLinha +
-                             QStringLiteral("Já existe este código cadastrado para cliente:") +
-                             QuebraLinha + QuebraLinha + u'"' + outro.toUpper() + u'"' +
-                             QuebraLinha,
-                         ui->txtCodigo);
-    }
+    if (codigoEmUso(ui->txtCodigo->text().trimmed()))
+        return false;
 
     if (ui->txtNome->text().trimmed().isEmpty())
         return falha(QStringLiteral("Por favor, informe o Nome!"), ui->txtNome);
@@ -398,33 +394,101 @@ bool frmClientes::testarCampos()
     return true;
 }
 
-bool frmClientes::gravar(const DadosCliente& dados)
+bool frmClientes::codigoEmUso(const QString& codigo)
+{
+    if (codigo.isEmpty())
+        return false;
+    const QString outro = NomeComCodigo(codigo, ModoNovo() ? 0 : m_intID);
+    if (outro.isNull())
+        return false;
+    Mensagem(QStringLiteral("Por favor altere o Código!") + QuebraLinha +
+                 QStringLiteral("Já existe este código cadastrado para cliente:") + QuebraLinha +
+                 QuebraLinha + u'"' + outro.toUpper() + u'"' + QuebraLinha,
+             Icone::Aviso);
+    DarFoco(ui->txtCodigo);
+    return true;
+}
+
+bool frmClientes::gravar(DadosCliente& dados)
 {
     // A failed write keeps the window open with everything typed.
     try {
         if (ModoNovo()) {
             InserirCliente(dados);
-        } else if (!AtualizarCliente(m_intID, dados)) {
+            return true;
+        }
+        return alterar(dados);
+    } catch (const ErroBanco& erro) {
+        // Another workstation saved the same code first: the engine's index refused it.
+        if (erro.tipo() == TipoErroBanco::Restricao && codigoEmUso(dados.codigo))
+            return false;
+        Mensagem(QStringLiteral("Não foi possível gravar o cadastro!") + QuebraLinha +
+                     erro.mensagem(),
+                 Icone::Erro);
+        return false;
+    }
+}
+
+bool frmClientes::alterar(DadosCliente& dados)
+{
+    if (!m_lido)
+        m_lido = LeituraCliente{dados, ParametrosCliente(dados)};
+    for (;;) {
+        const AlteracaoCliente r = AlterarCliente(m_intID, *m_lido, dados);
+        if (r.resultado == AlteracaoCliente::Gravada)
+            return true;
+        if (r.resultado == AlteracaoCliente::Excluido) {
             Mensagem(QStringLiteral("Cadastro não localizado! Ele pode ter sido excluído por "
                                     "outro usuário.") +
                          QuebraLinha + QStringLiteral("Nada foi gravado."),
                      Icone::Erro);
             return false;
         }
-    } catch (const ErroBanco& erro) {
-        Mensagem(QStringLiteral("Não foi possível gravar o cadastro!") + QuebraLinha +
-                     erro.mensagem(),
-                 Icone::Erro);
-        return false;
+        const DadosCliente& outro = r.atual->dados;
+        // What the other workstation changed and this window did not comes in as it is.
+        const QList<int> meus = ColunasDiferentes(dados, m_lido->dados);
+        for (int c : ColunasDiferentes(outro, m_lido->dados))
+            if (!meus.contains(c))
+                CopiarColunaCliente(dados, outro, c);
+
+        QString campos;
+        for (int c : r.conflitos) {
+            QString valor = ParametrosCliente(outro).at(c).toString();
+            if (c == 0 || c == 2) // booleans read as the window shows them
+                valor = c == 0 ? (outro.ativo ? QStringLiteral("Ativo") : QStringLiteral("Inativo"))
+                               : (outro.empresa ? QStringLiteral("Jurídica")
+                                                : QStringLiteral("Física"));
+            else if (c == 4)
+                valor = outro.nascimento.toString(QStringLiteral("dd/MM/yyyy"));
+            valor.replace(u'\n', u' ').remove(u'\r');
+            if (valor.size() > 60)
+                valor = valor.left(57) + QStringLiteral("...");
+            campos += QStringLiteral("  %1: \"%2\"").arg(NomeCampoCliente(c), valor) + QuebraLinha;
+        }
+        const int escolha = Escolher(
+            QStringLiteral("Este cadastro foi alterado por outro usuário depois que você o "
+                           "abriu.") +
+                QuebraLinha + QStringLiteral("Campos alterados por ele, com o valor gravado:") +
+                QuebraLinha + QuebraLinha + campos + QuebraLinha +
+                QStringLiteral("Deseja manter os seus dados, usar os dados do outro usuário ou "
+                               "continuar editando?"),
+            {QStringLiteral("Manter os meus"), QStringLiteral("Usar os do outro"),
+             QStringLiteral("Continuar editando")});
+        if (escolha == 1)
+            for (int c : r.conflitos)
+                CopiarColunaCliente(dados, outro, c);
+        m_lido = r.atual;
+        mostrarDados(dados);
+        if (escolha != 0 && escolha != 1)
+            return false;
     }
-    return true;
 }
 
 void frmClientes::cmdSalvar_Click()
 {
     if (!testarCampos())
         return;
-    const DadosCliente dados = dadosDosCampos();
+    DadosCliente dados = dadosDosCampos();
     if (!gravar(dados))
         return;
     if (ModoNovo()) {
@@ -433,7 +497,13 @@ void frmClientes::cmdSalvar_Click()
         return;
     }
     Mensagem(QStringLiteral("Cliente Alterado com Sucesso!"), Icone::Informacao);
-    emit clienteGravado(m_intID, dados);
+    // The grid shows the record as stored, with what others changed beside this save.
+    std::optional<DadosCliente> gravado;
+    try {
+        gravado = LerCliente(m_intID);
+    } catch (const ErroBanco&) {
+    }
+    emit clienteGravado(m_intID, gravado.value_or(dados));
     Fechar();
 }
 

@@ -55,12 +55,17 @@ private:
     void validarCnpj();
     DadosCliente dadosDosCampos() const;
     bool testarCampos();
-    bool gravar(const DadosCliente& dados);
+    bool gravar(DadosCliente& dados);
+    bool alterar(DadosCliente& dados);
+    void mostrarDados(const DadosCliente& d);
+    bool codigoEmUso(const QString& codigo);
 
     std::unique_ptr<Ui::frmClientes> ui;
     JanelaPrincipal* m_principal;
     unsigned char m_bytTipo = 0;
     int m_intID = 0;
+    // The record as it was read (edit mode): a save writes what changed since.
+    std::optional<LeituraCliente> m_lido;
     ExibicaoCampo* m_exibeCnpj = nullptr;
     ExibicaoCampo* m_exibeCep = nullptr;
 };

@@ -117,8 +117,31 @@ void frmSegAcessos::CarregarListaUsuarios()
     ui->cmbUsuario->setCurrentIndex(-1);
 }
 
+namespace
+{
+
+// One line per stored right of the user: module, new, read, change.
+QString direitosGravados(int idUsuario)
+{
+    QString r;
+    for (RecordSet rs = AbrirRegistros(
+             QStringLiteral("Select intIDModulo, blnNovo, blnLer, blnAlterar from Acessos "
+                            "where intIDUsuario = ? order by intIDModulo"),
+             BancoSistema, {idUsuario});
+         !rs.Eof(); rs.MoveNext())
+        r += QStringLiteral("%1:%2%3%4\n")
+                 .arg(rs.Campo(0).toLongLong())
+                 .arg(rs.Campo(1).toLongLong() != 0)
+                 .arg(rs.Campo(2).toLongLong() != 0)
+                 .arg(rs.Campo(3).toLongLong() != 0);
+    return r;
+}
+
+} // namespace
+
 void frmSegAcessos::CarregarAcessos(std::optional<int> idUsuario)
 {
+    m_lidos = idUsuario ? direitosGravados(*idUsuario) : QString();
     GradeNorvelta* g = ui->grdAcessos;
     g->clear();
     g->setRowCount(0);
@@ -199,6 +222,8 @@ void frmSegAcessos::cmdSalvar_Click()
     const int indice = ui->cmbUsuario->currentIndex();
     if (indice < 0)
         return;
+    if (!conferirAlheios(ui->cmbUsuario->itemData(indice).toInt()))
+        return;
     const QString u = QString::number(ui->cmbUsuario->itemData(indice).toInt());
     GradeNorvelta* g = ui->grdAcessos;
     auto valor = [g](int linha, int coluna) {
@@ -233,6 +258,24 @@ void frmSegAcessos::cmdSalvar_Click()
 
     terminarEdicao();
     ui->cmbUsuario->setCurrentIndex(-1);
+}
+
+bool frmSegAcessos::conferirAlheios(int idUsuario)
+{
+    if (direitosGravados(idUsuario) == m_lidos)
+        return true;
+    const int escolha =
+        Escolher(QStringLiteral("Os direitos deste usuário foram alterados por outro usuário "
+                                "depois que você os abriu.") +
+                     QStringLiteral("\r\n\r\nDeseja gravar os seus direitos sobre os dele, "
+                                    "usar os direitos gravados por ele ou continuar editando?"),
+                 {QStringLiteral("Manter os meus"), QStringLiteral("Usar os do outro"),
+                  QStringLiteral("Continuar editando")});
+    if (escolha == 0)
+        return true;
+    if (escolha == 1)
+        CarregarAcessos(idUsuario);
+    return false;
 }
 
 void frmSegAcessos::cmdCancelar_Click()

@@ -34,5 +34,9 @@ protected:
 private:
     void prepararGrade();
     void terminarEdicao();
+    bool conferirAlheios(int idUsuario);
     std::unique_ptr<Ui::frmSegAcessos> ui;
+    // The user's rights as stored when the grid was filled: a save that finds others
+    // tells so instead of overwriting them.
+    QString m_lidos;
 };

@@ -131,6 +131,10 @@ void frmSegUsuario::grdUsuarios_Click(int linha, int /*coluna*/)
     ui->chkSemSenha->setChecked(false);
     ui->txtSenha->clear();
     ui->chkAtivo->setChecked(rs.Campo(QStringLiteral("blnAtivo")).toLongLong() != 0);
+    m_lido = rs.Eof() ? QVariantList()
+                      : QVariantList{rs.Campo(QStringLiteral("strNome")),
+                                     rs.Campo(QStringLiteral("blnAtivo")),
+                                     rs.Campo(QStringLiteral("strSenha"))};
 
     if (codigo == CodigoAdministrador) {
         ui->txtNome->setEnabled(false);
@@ -174,6 +178,79 @@ void frmSegUsuario::cmdCancelar_Click()
     ui->fraUsuarios->setEnabled(true);
 }
 
+bool frmSegUsuario::alterar(const QString& id, const QString& nome, bool ativo, bool semSenha,
+                            const QString& senha)
+{
+    for (;;) {
+        const QVariant antiga = m_lido.value(2);
+        QVariant armazenada;
+        bool gravarSenha = true;
+        if (semSenha)
+            armazenada = QVariant();
+        else if (!senha.isEmpty())
+            armazenada = SenhaArmazenada(senha);
+        // An empty box keeps the password; a clear value of an old database is hashed now
+        // so that no password stays in clear.
+        else if (antiga.isNull() || SenhaEmHash(antiga))
+            gravarSenha = false;
+        else
+            armazenada = SenhaArmazenada(antiga.toString());
+
+        QString sql = QStringLiteral("Update Usuarios set strNome = ?, blnAtivo = ?");
+        QVariantList parametros{nome, ativo};
+        if (gravarSenha) {
+            sql += QStringLiteral(", strSenha = ?");
+            parametros << armazenada;
+        }
+        sql += QStringLiteral(" where intID = ") + id;
+        static const char* const Colunas[] = {"strNome", "blnAtivo", "strSenha"};
+        for (int i = 0; i < 3 && m_lido.size() == 3; ++i) {
+            if (m_lido.at(i).isNull()) {
+                sql += QStringLiteral(" and %1 is null").arg(QLatin1String(Colunas[i]));
+            } else {
+                sql += QStringLiteral(" and %1 = ?").arg(QLatin1String(Colunas[i]));
+                parametros << m_lido.at(i);
+            }
+        }
+        if (ExecutarComando(sql, BancoSistema, parametros) > 0)
+            return true;
+
+        const RecordSet atual = AbrirRegistros(
+            QStringLiteral("Select strNome, blnAtivo, strSenha from Usuarios where intID = ") + id,
+            BancoSistema);
+        if (atual.Eof()) {
+            Mensagem(QStringLiteral("Usuário não localizado! Ele pode ter sido excluído por outro "
+                                    "usuário.\r\nNada foi gravado."),
+                     Icone::Erro);
+            return false;
+        }
+        const QVariantList agora{atual.Campo(0), atual.Campo(1), atual.Campo(2)};
+        static const char* const Nomes[] = {"Nome", "Ativo", "Senha"};
+        QStringList campos;
+        for (int i = 0; i < 3; ++i)
+            if (agora.at(i) != m_lido.value(i))
+                campos << QLatin1String(Nomes[i]);
+        const int escolha = Escolher(
+            QStringLiteral("Este usuário foi alterado por outro usuário depois que você o "
+                           "abriu.\r\nCampos alterados por ele: ") +
+                campos.join(QStringLiteral(", ")) +
+                QStringLiteral(".\r\n\r\nDeseja gravar os seus dados sobre os dele, usar os "
+                               "dados gravados por ele ou continuar editando?"),
+            {QStringLiteral("Manter os meus"), QStringLiteral("Usar os do outro"),
+             QStringLiteral("Continuar editando")});
+        m_lido = agora;
+        if (escolha == 0)
+            continue;
+        if (escolha == 1) {
+            ui->txtNome->setText(agora.at(0).toString());
+            ui->chkAtivo->setChecked(agora.at(1).toLongLong() != 0);
+            ui->chkSemSenha->setChecked(false);
+            ui->txtSenha->clear();
+        }
+        return false;
+    }
+}
+
 void frmSegUsuario::cmdSalvar_Click()
 {
     const QString nome = ui->txtNome->text().trimmed();
@@ -193,37 +270,9 @@ void frmSegUsuario::cmdSalvar_Click()
                 QStringLiteral(
                     "Insert into Usuarios (strNome, strSenha, blnAtivo) values (?, ?, ?)"),
                 BancoSistema, {nome, semSenha ? QVariant() : SenhaArmazenada(senha), ativo});
-        } else {
-            const QString id = QString::number(ui->txtCodigo->text().toInt());
-            QVariant armazenada;
-            bool gravarSenha = true;
-            if (semSenha) {
-                armazenada = QVariant();
-            } else if (!senha.isEmpty()) {
-                armazenada = SenhaArmazenada(senha);
-            } else {
-                // An empty box keeps the password; a clear value of an old database is
-                // hashed now so that no password stays in clear.
-                const RecordSet atual = AbrirRegistros(
-                    QStringLiteral("Select strSenha from Usuarios where intID = ") + id,
-                    BancoSistema);
-                const QVariant antiga =
-                    atual.Eof() ? QVariant() : atual.Campo(QStringLiteral("strSenha"));
-                if (antiga.isNull() || SenhaEmHash(antiga))
-                    gravarSenha = false;
-                else
-                    armazenada = SenhaArmazenada(antiga.toString());
-            }
-            if (gravarSenha)
-                ExecutarComando(QStringLiteral("Update Usuarios set strNome = ?, blnAtivo = ?, "
-                                               "strSenha = ? where intID = ") +
-                                    id,
-                                BancoSistema, {nome, ativo, armazenada});
-            else
-                ExecutarComando(
-                    QStringLiteral("Update Usuarios set strNome = ?, blnAtivo = ? where intID = ") +
-                        id,
-                    BancoSistema, {nome, ativo});
+        } else if (!alterar(QString::number(ui->txtCodigo->text().toInt()), nome, ativo, semSenha,
+                            senha)) {
+            return;
         }
     } catch (const ErroBanco& erro) {
         Mensagem(erro.mensagem(), Icone::Erro);

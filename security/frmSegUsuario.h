@@ -1,6 +1,7 @@
 #pragma once
 // User maintenance: list, create, rename, change the password, deactivate.
 
+#include <QVariantList>
 #include <QWidget>
 #include <memory>
 
@@ -27,5 +28,10 @@ public slots:
 
 private:
     void prepararGrade();
+    bool alterar(const QString& id, const QString& nome, bool ativo, bool semSenha,
+                 const QString& senha);
     std::unique_ptr<Ui::frmSegUsuario> ui;
+    // strNome, blnAtivo and strSenha of the user shown, as the engine returned them: a
+    // change is written only while the row still holds them.
+    QVariantList m_lido;
 };

@@ -131,6 +131,11 @@ int usarBase(const QStringList& argumentos)
         return 2;
     }
     const QString diretorio = QDir::cleanPath(QDir(argumentos[0]).absolutePath());
+    const QString fechado = DiretorioSemPassagem(diretorio);
+    if (!fechado.isEmpty()) {
+        Erro() << TextoSemPassagem(fechado) << "\n";
+        return 1;
+    }
     if (!QFileInfo::exists(diretorio + QStringLiteral("/config.nv"))) {
         Erro() << "O diretório não contém o banco do sistema (config.nv): " << diretorio << "\n";
         return 1;
@@ -149,16 +154,34 @@ int usarBase(const QStringList& argumentos)
 
 // For start scripts: the directory this user's programs use, or nothing when the user
 // has chosen none yet.
+// With --verificar the directory must also be reachable: a setting that points at a
+// folder this user cannot open fails with the reason, so that no start script puts a
+// private directory in its place.
 int baseAtual(const QStringList& argumentos)
 {
-    if (!argumentos.isEmpty()) {
-        Erro() << "Uso: norvelta-admin base-atual\n";
+    const bool verificar = argumentos == QStringList{QStringLiteral("--verificar")};
+    if (!argumentos.isEmpty() && !verificar) {
+        Erro() << "Uso: norvelta-admin base-atual [--verificar]\n";
         return 2;
     }
     auto config = ConfigUsuario();
     const QString diretorio = config->value(QStringLiteral("Config/DataBase")).toString();
-    if (!diretorio.isEmpty())
-        Saida() << diretorio << "\n";
+    if (diretorio.isEmpty())
+        return 0;
+    Saida() << diretorio << "\n";
+    if (!verificar)
+        return 0;
+    const QString fechado = DiretorioSemPassagem(diretorio);
+    if (!fechado.isEmpty()) {
+        Erro() << TextoSemPassagem(fechado) << "\n";
+        return 1;
+    }
+    if (!QFileInfo(diretorio + QStringLiteral("/config.nv")).isReadable()) {
+        Erro() << "O diretório de dados configurado não contém o banco do sistema (config.nv) "
+                  "ou ele não pode ser lido: "
+               << diretorio << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -169,7 +192,7 @@ const RegistroComando registroCriar(QStringLiteral("criar-base"),
 const RegistroComando registroUsar(QStringLiteral("usar-base"), QStringLiteral("usar-base DIR"),
                                    usarBase);
 const RegistroComando registroAtual(QStringLiteral("base-atual"),
-                                    QStringLiteral("base-atual                      diretório de"
+                                    QStringLiteral("base-atual [--verificar]        diretório de"
                                                    " dados deste usuário (nada: nenhum escolhido)"),
                                     baseAtual);
 

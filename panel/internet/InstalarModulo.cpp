@@ -6,6 +6,7 @@
 #include "Sessao.h"
 #include "modConfig.h"
 #include "modDados.h"
+#include "modSistema.h"
 #include "servidor/ConexaoServidor.h"
 #include "servidor/modDialeto.h"
 
@@ -208,6 +209,15 @@ ResultadoInstalacao InstalarModulo(const PedidoInstalacao& pedido, const AvisoSt
                             nullptr, &inicio) ||
             !inicio.startsWith(CabecalhoBanco))
             return c.falha;
+        // The other workstations of the group write this database too, whatever the
+        // umask of the one that installed it.
+        if (!banco->flush() ||
+            !CompartilharComGrupo(int(banco->handle()), SessaoPrograma().diretorioBanco)) {
+            if (motivo)
+                *motivo = QStringLiteral("O banco de dados do módulo não pôde receber o grupo do "
+                                         "diretório de dados; nada do módulo foi instalado.");
+            return ResultadoInstalacao::Falhou;
+        }
         banco->close();
         if (!bancoIntegro(QFileInfo(banco->fileName()).fileName()))
             return ResultadoInstalacao::Falhou;

@@ -1,6 +1,7 @@
 #include "modTabelaClientes.h"
 
 #include "modDados.h"
+#include "modEsquema.h"
 #include "modSistema.h"
 #include "modTexto.h"
 #include "servidor/ConexaoServidor.h"
@@ -59,13 +60,11 @@ QVariantList ParametrosCliente(const DadosCliente& d)
             textoOuNulo(d.extras)};
 }
 
-std::optional<DadosCliente> LerCliente(int intID)
+namespace
 {
-    const RecordSet rs = AbrirRegistros(QStringLiteral("Select * from Clientes where intID = ") +
-                                            QString::number(intID),
-                                        BancoClientes);
-    if (rs.Eof())
-        return std::nullopt;
+
+DadosCliente dadosDe(const RecordSet& rs)
+{
     DadosCliente d;
     d.ativo = verdadeiro(rs, "blnAtivo");
     d.codigo = texto(rs, "strCodigo");
@@ -90,6 +89,207 @@ std::optional<DadosCliente> LerCliente(int intID)
     d.conta = texto(rs, "strConta");
     d.extras = texto(rs, "strExtras");
     return d;
+}
+
+std::optional<LeituraCliente> lerGravado(int intID)
+{
+    const RecordSet rs = AbrirRegistros(QStringLiteral("Select * from Clientes where intID = ?"),
+                                        BancoClientes, {intID});
+    if (rs.Eof())
+        return std::nullopt;
+    LeituraCliente l{dadosDe(rs), {}};
+    for (const char* c : ColunasGravadas)
+        l.gravado << rs.Campo(QLatin1String(c));
+    return l;
+}
+
+const char* const NomesCampos[] = {"Ativo",
+                                   "Código",
+                                   "Pessoa",
+                                   "Nome",
+                                   "Data de Nascimento",
+                                   "Tipo",
+                                   "CNPJ/CPF",
+                                   "IE/RG",
+                                   "Docs",
+                                   "Endereço",
+                                   "Bairro",
+                                   "Cidade",
+                                   "Estado",
+                                   "CEP",
+                                   "Telefones",
+                                   "Contato",
+                                   "E-mail",
+                                   "Site",
+                                   "Banco",
+                                   "Agência",
+                                   "Conta",
+                                   "Informações Extras"};
+static_assert(std::size(NomesCampos) == std::size(ColunasGravadas));
+
+} // namespace
+
+std::optional<DadosCliente> LerCliente(int intID)
+{
+    const std::optional<LeituraCliente> l = lerGravado(intID);
+    if (!l)
+        return std::nullopt;
+    return l->dados;
+}
+
+std::optional<LeituraCliente> LerClienteGravado(int intID)
+{
+    return lerGravado(intID);
+}
+
+QString NomeCampoCliente(int coluna)
+{
+    return coluna >= 0 && coluna < int(std::size(NomesCampos))
+               ? QString::fromUtf8(NomesCampos[coluna])
+               : QString();
+}
+
+void CopiarColunaCliente(DadosCliente& d, const DadosCliente& o, int coluna)
+{
+    switch (coluna) {
+    case 0:
+        d.ativo = o.ativo;
+        break;
+    case 1:
+        d.codigo = o.codigo;
+        break;
+    case 2:
+        d.empresa = o.empresa;
+        break;
+    case 3:
+        d.nome = o.nome;
+        break;
+    case 4:
+        d.nascimento = o.nascimento;
+        break;
+    case 5:
+        d.tipo = o.tipo;
+        break;
+    case 6:
+        d.cnpjCpf = o.cnpjCpf;
+        break;
+    case 7:
+        d.ieRg = o.ieRg;
+        break;
+    case 8:
+        d.docs = o.docs;
+        break;
+    case 9:
+        d.endereco = o.endereco;
+        break;
+    case 10:
+        d.bairro = o.bairro;
+        break;
+    case 11:
+        d.cidade = o.cidade;
+        break;
+    case 12:
+        d.estado = o.estado;
+        break;
+    case 13:
+        d.cep = o.cep;
+        break;
+    case 14:
+        d.telefones = o.telefones;
+        break;
+    case 15:
+        d.contato = o.contato;
+        break;
+    case 16:
+        d.email = o.email;
+        break;
+    case 17:
+        d.site = o.site;
+        break;
+    case 18:
+        d.banco = o.banco;
+        break;
+    case 19:
+        d.agencia = o.agencia;
+        break;
+    case 20:
+        d.conta = o.conta;
+        break;
+    case 21:
+        d.extras = o.extras;
+        break;
+    default:
+        break;
+    }
+}
+
+QList<int> ColunasDiferentes(const DadosCliente& a, const DadosCliente& b)
+{
+    const QVariantList va = ParametrosCliente(a);
+    const QVariantList vb = ParametrosCliente(b);
+    QList<int> r;
+    for (int i = 0; i < int(va.size()); ++i)
+        if (va.at(i) != vb.at(i))
+            r << i;
+    return r;
+}
+
+AlteracaoCliente AlterarCliente(int intID, const LeituraCliente& lido, const DadosCliente& novo)
+{
+    const QList<int> mudadas = ColunasDiferentes(novo, lido.dados);
+    if (mudadas.isEmpty()) {
+        if (!lerGravado(intID))
+            return {AlteracaoCliente::Excluido, std::nullopt, {}};
+        return {};
+    }
+    const QVariantList valores = ParametrosCliente(novo);
+    QStringList atribuicoes;
+    QVariantList parametros;
+    for (int i : mudadas) {
+        atribuicoes << QLatin1String(ColunasGravadas[i]) + QStringLiteral(" = ?");
+        parametros << valores.at(i);
+    }
+    if (novo.nome != lido.dados.nome) {
+        atribuicoes << QStringLiteral("strNomeOrdem = ?");
+        parametros << DobrarTexto(novo.nome);
+    }
+
+    QVariantList base = lido.gravado;
+    AlteracaoCliente r{AlteracaoCliente::Conflito, std::nullopt, {}};
+    // A second try only when the columns hold again what was read (changed and changed
+    // back in between).
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        QStringList condicoes{QStringLiteral("intID = ?")};
+        QVariantList antigos{intID};
+        for (int i : mudadas) {
+            const QString coluna = QLatin1String(ColunasGravadas[i]);
+            // The value as the engine returned it, so that it compares equal to itself.
+            const QVariant antigo = base.value(i);
+            if (antigo.isNull()) {
+                condicoes << coluna + QStringLiteral(" is null");
+            } else {
+                condicoes << coluna + QStringLiteral(" = ?");
+                antigos << antigo;
+            }
+        }
+        const QString sql = QStringLiteral("Update Clientes set %1 where %2")
+                                .arg(atribuicoes.join(QStringLiteral(", ")),
+                                     condicoes.join(QStringLiteral(" and ")));
+        if (ExecutarComando(sql, BancoClientes, QVariantList(parametros) << antigos) > 0)
+            return {};
+        r.atual = lerGravado(intID);
+        if (!r.atual)
+            return {AlteracaoCliente::Excluido, std::nullopt, {}};
+        r.conflitos.clear();
+        for (int i : mudadas)
+            if (r.atual->gravado.value(i) != lido.gravado.value(i))
+                r.conflitos << i;
+        if (!r.conflitos.isEmpty())
+            return r;
+        base = r.atual->gravado;
+    }
+    r.conflitos = mudadas;
+    return r;
 }
 
 QString UltimoCodigoCliente()
@@ -183,7 +383,25 @@ void GarantirIndiceConsulta()
             BancoClientes);
     } catch (const ErroBanco&) {
     }
+    GarantirCodigoUnico();
     CompletarOrdemNomes();
+}
+
+bool GarantirCodigoUnico()
+{
+    // The server gets the index from norvelta-admin atualizar-base: a workstation's role
+    // does not own the table.
+    if (ModoServidor())
+        return true;
+    try {
+        ExecutarComando(DdlIndice(IndiceCodigoAtivo(), QStringLiteral("Clientes"), false, true),
+                        BancoClientes);
+        return true;
+    } catch (const ErroBanco&) {
+        // A file that already holds a code twice among active records (or that cannot be
+        // written) stays as it is and opens: the save's own check still guards new codes.
+        return false;
+    }
 }
 
 void CompletarOrdemNomes()

@@ -36,6 +36,38 @@ struct DadosCliente {
 // The record with this identifier; nothing when it does not exist.
 std::optional<DadosCliente> LerCliente(int intID);
 
+// A record as a window read it: its values, and what the engine held column by column
+// (in the order of ParametrosCliente), which a change later compares against.
+struct LeituraCliente {
+    DadosCliente dados;
+    QVariantList gravado;
+};
+std::optional<LeituraCliente> LerClienteGravado(int intID);
+
+// The field of the record window that a column of ParametrosCliente comes from, as the
+// user reads it ("Telefones").
+QString NomeCampoCliente(int coluna);
+
+// Copies one column of ParametrosCliente from one record to another.
+void CopiarColunaCliente(DadosCliente& destino, const DadosCliente& origem, int coluna);
+
+// The columns of ParametrosCliente whose values differ between two records.
+QList<int> ColunasDiferentes(const DadosCliente& a, const DadosCliente& b);
+
+struct AlteracaoCliente {
+    enum Resultado { Gravada, Excluido, Conflito } resultado = Gravada;
+    // Conflict: the record as stored now, and the columns that both this change and
+    // another writer changed since `lido`.
+    std::optional<LeituraCliente> atual;
+    QList<int> conflitos;
+};
+
+// Writes only the columns in which `novo` differs from `lido`, and only while the row
+// still holds, in those columns, what `lido` read: a change that another workstation
+// saved in between is never overwritten. Changes of other columns made meanwhile stay.
+// A code already used by another active record throws ErroBanco of type Restricao.
+AlteracaoCliente AlterarCliente(int intID, const LeituraCliente& lido, const DadosCliente& novo);
+
 // Code of the most recently inserted active record that has one; null when none.
 QString UltimoCodigoCliente();
 
@@ -66,6 +98,10 @@ inline const QString ColunasGradeClientes =
 // rows that other tools wrote. A failure (read-only or busy file) is ignored: the
 // selections stay correct without it, only slower.
 void GarantirIndiceConsulta();
+
+// Gives an older database file the index that keeps a code to one active record. False
+// when it cannot: the file holds a code twice among active records, or is read-only.
+bool GarantirCodigoUnico();
 
 // Gives rows that other tools wrote their folded name; every search calls it first.
 void CompletarOrdemNomes();

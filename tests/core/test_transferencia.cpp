@@ -63,17 +63,20 @@ void TesteTransferencia::somaVeCadaColuna()
     InstalacaoTeste inst;
     QVERIFY(inst.valida());
     // Two rows with every column filled: the second one is changed.
-    QStringList nomes, valores;
-    for (const ColunaEsquema& c : TabelasClientes().front().colunas) {
-        if (c.nome == QLatin1String("intID"))
-            continue;
-        nomes << c.nome;
-        valores << (c.tipo == TipoDado::Texto ? "'" + c.nome + "'" : QStringLiteral("1"));
-    }
-    for (int i = 0; i < 2; ++i)
+    // Texts differ between the rows: two active records never share a code.
+    for (int i = 0; i < 2; ++i) {
+        QStringList nomes, valores;
+        for (const ColunaEsquema& c : TabelasClientes().front().colunas) {
+            if (c.nome == QLatin1String("intID"))
+                continue;
+            nomes << c.nome;
+            valores << (c.tipo == TipoDado::Texto ? "'" + c.nome + QString::number(i) + "'"
+                                                  : QStringLiteral("1"));
+        }
         ExecutarComando("insert into Clientes (" + nomes.join(", ") + ") values (" +
                             valores.join(", ") + ")",
                         BancoClientes);
+    }
     const QString antes = somaClientes(inst.banco());
     QVERIFY(!antes.isEmpty());
     const QString mudanca =

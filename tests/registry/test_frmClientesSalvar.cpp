@@ -39,6 +39,8 @@ private slots:
     void linhaDaGradeAtualizada();
     void falhaNaGravacaoMantemJanela();
     void registroExcluidoPorOutro();
+    void alteradoPorOutro_data();
+    void alteradoPorOutro();
 
 private:
     frmClientes* novo();
@@ -380,6 +382,53 @@ void TesteSalvar::registroExcluidoPorOutro()
     QVERIFY(m_iu->mensagens().filter("Sucesso").isEmpty());
     QVERIFY(m_janela->isVisible());
     QCOMPARE(Controle<QLineEdit>(m_janela, "txtNome")->text(), QString("Padaria Central"));
+}
+
+void TesteSalvar::alteradoPorOutro_data()
+{
+    QTest::addColumn<QString>("colunaOutro");
+    QTest::addColumn<int>("escolha");
+    QTest::addColumn<QString>("telefonesFinal");
+    QTest::addColumn<bool>("fechou");
+    // Another field: no question, both changes stay.
+    QTest::newRow("outro campo") << "strContato" << -1 << "1111" << true;
+    QTest::newRow("manter os meus") << "strTelefones" << 0 << "1111" << true;
+    QTest::newRow("usar os do outro") << "strTelefones" << 1 << "2222" << true;
+    QTest::newRow("continuar editando") << "strTelefones" << 2 << "2222" << false;
+}
+
+void TesteSalvar::alteradoPorOutro()
+{
+    QFETCH(QString, colunaOutro);
+    QFETCH(int, escolha);
+    QFETCH(QString, telefonesFinal);
+    QFETCH(bool, fechou);
+    m_janela = new frmClientes;
+    m_janela->AbrirJanela(1, m_padaria);
+    Controle<QLineEdit>(m_janela, "txtTelefones")->setText("1111");
+    // Another workstation saves while the window is open.
+    ExecutarComando("update Clientes set " + colunaOutro + " = '2222' where intID = ?",
+                    BancoClientes, {m_padaria});
+    if (escolha >= 0)
+        m_iu->escolhas.enqueue(escolha);
+    Controle<QPushButton>(m_janela, "cmdSalvar")->click();
+
+    const RecordSet rs =
+        AbrirRegistros("select * from Clientes where intID = ?", BancoClientes, {m_padaria});
+    QCOMPARE(rs.Campo("strTelefones").toString(), telefonesFinal);
+    if (escolha < 0) {
+        QCOMPARE(rs.Campo("strContato").toString(), QStringLiteral("2222"));
+        QCOMPARE(m_iu->mensagens(), QStringList{"Cliente Alterado com Sucesso!"});
+    } else {
+        QCOMPARE(m_iu->eventos.first().tipo, EventoInterface::Pergunta);
+        QVERIFY(m_iu->eventos.first().texto.contains("  Telefones: \"2222\""));
+        QCOMPARE(m_iu->eventos.first().argumentos,
+                 (QStringList{"Manter os meus", "Usar os do outro", "Continuar editando"}));
+        // Going on editing keeps what the user typed, and nothing is written.
+        if (!fechou)
+            QCOMPARE(Controle<QLineEdit>(m_janela, "txtTelefones")->text(), QStringLiteral("1111"));
+    }
+    QTRY_COMPARE(m_janela.isNull() || !m_janela->isVisible(), fechou);
 }
 
 QTEST_MAIN(TesteSalvar)

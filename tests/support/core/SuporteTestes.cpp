@@ -64,6 +64,15 @@ bool InterfaceRoteirizada::PerguntarNaoPadrao(const QString& texto)
     return r;
 }
 
+int InterfaceRoteirizada::Escolher(const QString& texto, const QStringList& botoes)
+{
+    EventoInterface e{EventoInterface::Pergunta, texto, Icone::Pergunta, botoes, {}};
+    eventos << e;
+    if (aoMostrar)
+        aoMostrar(e);
+    return escolhas.isEmpty() ? int(botoes.size()) - 1 : escolhas.dequeue();
+}
+
 QString InterfaceRoteirizada::DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                                             const QString& nomeProposto, const QString& filtro)
 {

@@ -35,6 +35,7 @@ public:
     QList<EventoInterface> eventos;
     QQueue<bool> respostas;   // answers to questions; default No when empty
     QQueue<QString> arquivos; // answers to file dialogs; default cancel
+    QQueue<int> escolhas;     // buttons chosen in choices; default the last one
     bool programaIniciaComSucesso = true;
     // Called on each message (for example to close a window in the middle of a test).
     std::function<void(const EventoInterface&)> aoMostrar;
@@ -48,6 +49,8 @@ public:
     void Mensagem(const QString& texto, Icone icone) override;
     bool Perguntar(const QString& texto) override;
     bool PerguntarNaoPadrao(const QString& texto) override;
+    // Recorded as a question whose `argumentos` are the buttons.
+    int Escolher(const QString& texto, const QStringList& botoes) override;
     QString DialogoSalvar(const QString& titulo, const QString& diretorioInicial,
                           const QString& nomeProposto, const QString& filtro) override;
     QString DialogoAbrir(const QString& titulo, const QString& diretorioInicial,
