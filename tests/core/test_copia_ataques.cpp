@@ -15,12 +15,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -342,6 +347,57 @@ private slots:
             QCOMPARE(st.st_gid, GrupoDaPasta);
         QCOMPARE(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"a.bck"}));
+    }
+
+    // A colleague's backup this account may not read is named so, not called invalid.
+    void copiaQueNaoSePodeLer()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to make a second local account (useradd)");
+        const QString conta = QStringLiteral("nvcopia%1").arg(::getpid());
+        if (QProcess::execute("useradd", {"--system", "--no-create-home", "--user-group", "--shell",
+                                          "/usr/sbin/nologin", conta}) != 0)
+            QSKIP("useradd is not available");
+        const auto apagar = qScopeGuard([&conta] { QProcess::execute("userdel", {conta}); });
+        const struct passwd* pw = ::getpwnam(qPrintable(conta));
+        QVERIFY(pw);
+        const uid_t uid = pw->pw_uid;
+        const gid_t gid = pw->pw_gid;
+
+        InstalacaoTeste inst;
+        QTemporaryDir pasta;
+        QVERIFY(::chmod(QFile::encodeName(pasta.path()).constData(), 0755) == 0);
+        const QString copia = pasta.path() + "/colega.bck";
+        GravarArquivo(copia, ArquivoCopia(RegistroCopia("dbClientes.mdb", BancoTeste("x"))));
+        QVERIFY(::chmod(QFile::encodeName(copia).constData(), 0600) == 0);
+
+        int canal[2];
+        QVERIFY(::pipe(canal) == 0);
+        const pid_t filho = ::fork();
+        QVERIFY(filho >= 0);
+        if (filho == 0) {
+            ::close(canal[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(3);
+            InterfaceRoteirizada ui;
+            const ResultadoCopia r = RestaurarCopiaSegurancaDe(copia);
+            const QByteArray texto = ui.mensagens().join(u'|').toUtf8();
+            [[maybe_unused]] const ssize_t n = ::write(canal[1], texto.constData(), texto.size());
+            ::_exit(r == ResultadoCopia::Falha ? 0 : 4);
+        }
+        ::close(canal[1]);
+        QByteArray lido;
+        char bloco[512];
+        for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;)
+            lido.append(bloco, n);
+        ::close(canal[0]);
+        int estadoFilho = 0;
+        QCOMPARE(::waitpid(filho, &estadoFilho, 0), filho);
+        QVERIFY(WIFEXITED(estadoFilho));
+        QCOMPARE(WEXITSTATUS(estadoFilho), 0);
+        QCOMPARE(QString::fromUtf8(lido), MsgSemPermissaoLer(copia));
+        QCOMPARE(MsgSemPermissaoLer("/x/a.bck"),
+                 QStringLiteral("Sem permissão para ler o arquivo /x/a.bck"));
     }
 };
 
