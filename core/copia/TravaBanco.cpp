@@ -149,7 +149,13 @@ ResultadoLeitura copiarPeloMotor(const QString& caminho, int fd, const QString& 
     if (rc == SQLITE_OK) {
         rc = SQLITE_CANTOPEN;
         ConexaoSqlite copia;
-        if (copia.Abrir(temporario, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+        // The copy holds every row in the clear: made for this user only, never
+        // through a link planted at its name, whatever the umask.
+        const int fd = ::open(QFile::encodeName(temporario).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+        if (fd >= 0 && copia.Abrir(temporario, SQLITE_OPEN_READWRITE)) {
             // A working file: no journal and no sync needed while it is filled.
             copia.Executar("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
             if (sqlite3_backup* b = sqlite3_backup_init(copia.db(), "main", origem.db(), "main")) {

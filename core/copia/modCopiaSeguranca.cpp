@@ -1,7 +1,9 @@
 #include "modCopiaSeguranca.h"
 
+#include "AreaPrivada.h"
 #include "FormatoCopia.h"
 #include "Sessao.h"
+#include "modCifra.h"
 #include "modConfig.h"
 #include "modDados.h"
 #include "modDisco.h"
@@ -15,7 +17,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QScopeGuard>
-#include <QStandardPaths>
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -23,16 +25,18 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
 
-const QString PastaCopia = QStringLiteral("Backup");
-const QString TemporarioCopia = QStringLiteral("~temp.bck");
-const QString PastaRestauracao = QStringLiteral("Restore");
-const QString TemporarioRestauracao = QStringLiteral("~temp.rst");
+const QString ArquivoClientes = QStringLiteral("dbClientes.mdb");
+// The first bytes of a record that tell whether it can be a database at all.
+constexpr int TamanhoCabecalhoBanco = 100;
+// Every page size of the engine is a multiple of this; no database is smaller.
+constexpr qint64 PaginaMinima = 512;
 
 // A path chosen in a dialog always names a folder; a bare name does not.
 bool temDiretorio(const QString& caminho)
@@ -45,41 +49,41 @@ QByteArray nativo(const QString& caminho)
     return QFile::encodeName(caminho);
 }
 
-// The working folder and its temporary file. Two runs of one installation (the
-// panel and a nightly "norvelta-admin copia") would write the same temporary file,
-// so a run holds a lock file beside the folder while it works.
-struct AreaTrabalho {
-    AreaTrabalho(const QString& nomePasta, const QString& nomeArquivo)
-        : pasta(BaseAreaTrabalho(DiretorioPrograma()) + u'/' + nomePasta),
-          arquivo(pasta + u'/' + nomeArquivo), trava(pasta + QStringLiteral(".lck"))
-    {
-        trava.setStaleLockTime(0);
+// Earlier versions worked in "Backup" and "Restore" of the program directory (or of
+// the user's cache) under a lock file; what a killed run left there goes once that
+// run is gone.
+void removerAreasAntigas()
+{
+    QStringList bases{DiretorioPrograma()};
+    const QString cache = PastaCacheUsuario();
+    if (!cache.isEmpty())
+        bases << cache;
+    for (const QString& base : std::as_const(bases)) {
+        RemoverRestosAreas(base);
+        for (const QString& nome : {QStringLiteral("Backup"), QStringLiteral("Restore")}) {
+            const QString pasta = base + u'/' + nome;
+            if (!QFileInfo::exists(pasta + QStringLiteral(".lck")) && !QFileInfo(pasta).isDir())
+                continue;
+            QLockFile trava(pasta + QStringLiteral(".lck"));
+            trava.setStaleLockTime(0);
+            if (!trava.tryLock(0))
+                continue;
+            QFile::remove(pasta + QStringLiteral("/~temp.bck"));
+            QFile::remove(pasta + QStringLiteral("/~temp.rst"));
+            for (const QString& sub :
+                 QDir(pasta).entryList({QStringLiteral("servidor.*")}, QDir::Dirs | QDir::Hidden)) {
+                const QString s = pasta + u'/' + sub;
+                for (const QString& f : QDir(s).entryList(QDir::Files | QDir::Hidden))
+                    QFile::remove(s + u'/' + f);
+                QDir().rmdir(s);
+            }
+            QDir().rmdir(pasta);
+        }
     }
-    const QString pasta;
-    const QString arquivo;
-    QLockFile trava;
-};
-
-// Creates the folder under the lock; false when another run keeps it past the wait.
-bool reservarArea(AreaTrabalho& area, int esperaMs)
-{
-    // Where no lock file can be made, no working folder can either: the run then
-    // fails on its temporary file as it would without the lock.
-    if (!area.trava.tryLock(esperaMs) && area.trava.error() == QLockFile::LockFailedError)
-        return false;
-    QDir().mkdir(area.pasta);
-    return true;
 }
 
-// Each of the two is left alone when it cannot be removed.
-void removerArea(const AreaTrabalho& area)
-{
-    QFile::remove(area.arquivo);
-    QDir().rmdir(area.pasta);
-}
-
-// The server's rows pass through a database file of this folder: this user's only, in
-// the working folder, gone when the run ends.
+// The server's rows pass through a database file of this folder, inside the run's
+// private area.
 class PastaPrivada
 {
 public:
@@ -118,16 +122,9 @@ std::optional<QString> mensagemServidor(const ErroBanco& e)
     return std::nullopt;
 }
 
-mode_t modoPadrao()
-{
-    const mode_t mascara = ::umask(0);
-    ::umask(mascara);
-    return 0666 & ~mascara;
-}
-
-// A new file written beside the one it replaces and renamed over it once whole and
-// on disk, so that a crash leaves the old file or the new one. The rename replaces a
-// link at the target name instead of writing through it.
+// A new file written in the run's private area and renamed over its target once whole
+// and on disk, so that a crash leaves the old file or the new one. The rename replaces
+// a link at the target name instead of writing through it.
 class ArquivoNovo
 {
 public:
@@ -136,14 +133,14 @@ public:
     ArquivoNovo(const ArquivoNovo&) = delete;
     ArquivoNovo& operator=(const ArquivoNovo&) = delete;
 
-    bool Criar(const QString& diretorio, mode_t modo)
+    bool Criar(const AreaPrivada& area, mode_t modo = 0600)
     {
-        QByteArray modelo = nativo(diretorio + QStringLiteral("/.~norvelta.XXXXXX"));
-        m_fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+        QString caminho;
+        m_fd = area.CriarArquivo(QStringLiteral("arquivo"), caminho);
         if (m_fd < 0)
             return false;
-        m_caminho = modelo;
-        return ::fchmod(m_fd, modo) == 0;
+        m_caminho = nativo(caminho);
+        return modo == 0600 || ::fchmod(m_fd, modo) == 0;
     }
     bool Escrever(const char* dados, qint64 n)
     {
@@ -168,18 +165,24 @@ public:
         m_fd = -1;
         return ok && fechou;
     }
-    // The old file's owner and rights go to the new one, where the system allows it.
-    void CopiarDono(const struct stat& antigo)
+    // The file's group, where this user may give it.
+    void DefinirGrupo(gid_t grupo)
+    {
+        if (m_fd >= 0) {
+            [[maybe_unused]] const int r = ::fchown(m_fd, uid_t(-1), grupo);
+        }
+    }
+    // Mode and group of a database about to land in `diretorio`.
+    bool AjustarBanco(const QString& diretorio, const struct stat* antigo)
     {
         const int fd =
             m_fd >= 0 ? m_fd : ::open(m_caminho.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
-            return;
-        if (::fchmod(fd, antigo.st_mode & 07777) == 0) {
-            [[maybe_unused]] const int r = ::fchown(fd, antigo.st_uid, antigo.st_gid);
-        }
+            return false;
+        AjustarArquivoBanco(fd, diretorio, antigo);
         if (fd != m_fd)
             ::close(fd);
+        return true;
     }
     bool Substituir(const QString& destino)
     {
@@ -210,9 +213,11 @@ QStringList arquivosDoDiretorio(const QString& diretorio)
     return QDir(diretorio).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// Backups from case-blind file systems name "DBCLIENTES.MDB" the file that is here
-// "dbClientes.mdb": such a record replaces that one rather than writing a twin, as
-// long as the pairing is unambiguous (one file here, one record in the backup).
+// Where a record of the backup may be written: over a file of the directory, or as a
+// database the suite itself makes. Backups from case-blind file systems name
+// "DBCLIENTES.MDB" the file that is here "dbClientes.mdb": such a record replaces that
+// one rather than writing a twin, as long as the pairing is unambiguous (one file
+// here, one record in the backup). Empty for any other name.
 QString destinoRestauracao(const QString& diretorio, const QString& nome,
                            const QStringList& existentes, const QStringList& noCorpo)
 {
@@ -223,12 +228,14 @@ QString destinoRestauracao(const QString& diretorio, const QString& nome,
                 r << x;
         return r;
     };
-    if (!existentes.contains(nome)) {
-        const QStringList aqui = iguais(existentes, nome);
-        if (aqui.size() == 1 && iguais(noCorpo, nome).size() == 1)
-            return diretorio + u'/' + aqui.first();
-    }
-    return diretorio + u'/' + nome;
+    if (existentes.contains(nome))
+        return diretorio + u'/' + nome;
+    const QStringList aqui = iguais(existentes, nome);
+    if (aqui.size() == 1 && iguais(noCorpo, nome).size() == 1)
+        return diretorio + u'/' + aqui.first();
+    if (aqui.isEmpty() && nome.compare(ArquivoClientes, Qt::CaseInsensitive) == 0)
+        return diretorio + u'/' + ArquivoClientes;
+    return {};
 }
 
 // A name read from a file is shown without its control characters.
@@ -240,15 +247,75 @@ QString exibivel(QString nome)
     return nome;
 }
 
+// The first bytes and the length of a record can be those of a database of the engine:
+// the plain header with a page size of the engine that divides the length (and, when
+// the header states the page count, matches it); a protected file has no plain header,
+// only whole pages.
+bool inicioDeBanco(const QString& nome, const QByteArray& inicio, qint64 tamanho)
+{
+    if (tamanho < PaginaMinima || tamanho % PaginaMinima != 0)
+        return false;
+    if (BancoProtegido(nome))
+        return true;
+    if (inicio.size() < TamanhoCabecalhoBanco ||
+        !inicio.startsWith(QByteArray("SQLite format 3", 16)))
+        return false;
+    const auto u8 = [&inicio](int i) { return quint32(quint8(inicio[i])); };
+    const auto u32 = [&u8](int i) {
+        return u8(i) << 24 | u8(i + 1) << 16 | u8(i + 2) << 8 | u8(i + 3);
+    };
+    const quint32 campo = u8(16) << 8 | u8(17);
+    const qint64 pagina = campo == 1 ? 65536 : campo;
+    if (pagina < 512 || (pagina & (pagina - 1)) != 0 || tamanho % pagina != 0)
+        return false;
+    // The count is valid only when written by a version that knows it.
+    const quint32 paginas = u32(28);
+    if (paginas != 0 && u32(24) == u32(92) && qint64(paginas) * pagina != tamanho)
+        return false;
+    return true;
+}
+
+// A restored record must open as a database of the engine (with the installation's
+// key when protected) and pass the engine's own check; a file in log mode is taken out
+// of it, since no log comes with it.
+bool bancoIntegro(const QString& nome, const QString& caminho)
+{
+    ConexaoSqlite db;
+    if (!db.Abrir(caminho, SQLITE_OPEN_READWRITE))
+        return false;
+    if (BancoProtegido(nome)) {
+        try {
+            if (ChavearConexao(db.db(), SenhaBanco().toUtf8()) != SQLITE_OK)
+                return false;
+        } catch (const ErroConfiguracao&) {
+            return false;
+        }
+    }
+    InstrucaoSqlite ins;
+    if (ins.Preparar(db, "PRAGMA integrity_check") != SQLITE_OK || ins.Passo() != SQLITE_ROW ||
+        ins.TextoQt(0) != QLatin1String("ok") || ins.Passo() != SQLITE_DONE)
+        return false;
+    ins.Finalizar();
+    const QString modo = db.Valor("PRAGMA journal_mode").toLower();
+    if (modo == QLatin1String("wal") &&
+        db.Valor("PRAGMA journal_mode = DELETE").toLower() != QLatin1String("delete"))
+        return false;
+    return db.Executar("SELECT count(*) FROM sqlite_master") == SQLITE_OK;
+}
+
 // Replaces `caminho` with `novo` under the engine's exclusive lock when the old file
 // is a database of ours. Journal, log and log index left beside the old file would be
 // played into the new one by the next reader, so they go first, under the lock.
-bool substituirBanco(ArquivoNovo& novo, const QString& caminho, int esperaTravaMs)
+bool substituirBanco(ArquivoNovo& novo, const QString& caminho, const QString& diretorio,
+                     int esperaTravaMs)
 {
     struct stat antigo {
     };
-    if (::lstat(nativo(caminho).constData(), &antigo) == 0 && S_ISREG(antigo.st_mode))
-        novo.CopiarDono(antigo);
+    // A link's target is never looked at: the new file gets the shared mode.
+    const bool temAntigo =
+        ::lstat(nativo(caminho).constData(), &antigo) == 0 && S_ISREG(antigo.st_mode);
+    if (!novo.AjustarBanco(diretorio, temAntigo ? &antigo : nullptr))
+        return false;
     TravaExclusiva trava;
     if (!trava.Travar(caminho, esperaTravaMs))
         return false;
@@ -260,49 +327,95 @@ bool substituirBanco(ArquivoNovo& novo, const QString& caminho, int esperaTravaM
     return novo.Substituir(caminho);
 }
 
-// A record of the backup expanded into a temporary file beside its target.
+// A record of the backup expanded into the private area.
 struct Restaurado {
     QString nome;
+    QString destino;
     std::unique_ptr<ArquivoNovo> arquivo;
 };
 
-// The body of a backup file expanded record by record: the databases into temporary
-// files beside their targets, every other record skipped and named.
+// The body of a backup file expanded record by record into the private area: the
+// databases the directory may take, every other record skipped and named.
 struct Expansao {
     std::vector<Restaurado> prontos;
-    QStringList nomes;     // of every record, for the pairing of names
-    QStringList recusados; // records that are not databases
-    QString defeituoso;    // the record whose header or length is wrong
-    QString falhaEscrita;  // the record whose temporary file could not be written
-    bool valida = false;   // the whole stream expanded and checked
+    QStringList nomes;         // of every record, for the pairing of names
+    QStringList recusados;     // records that are not databases
+    QStringList desconhecidos; // databases the directory does not know
+    QString defeituoso;        // the record whose header or length is wrong
+    QString falhaEscrita;      // the record whose temporary file could not be written
+    QString naoBanco;          // a database record that is no database of the engine
+    bool semEspaco = false;
+    bool valida = false; // the whole stream expanded and checked
     bool defeito = false;
 };
 
-Expansao expandir(QFile& copia, const QString& diretorio)
+// `destinoDe` names where a database record goes, empty when it is not taken.
+Expansao expandir(QFile& copia, const AreaPrivada& area,
+                  const std::function<QString(const QString&)>& destinoDe)
 {
     Expansao e;
     std::unique_ptr<ArquivoNovo> atual;
+    QString destino;
+    QByteArray inicio;
     bool escrevendo = false;
-    const mode_t modo = modoPadrao();
+    const auto abrirArquivo = [&](const QString& nome) {
+        atual = std::make_unique<ArquivoNovo>();
+        if (!atual->Criar(area) || !atual->Escrever(inicio.constData(), inicio.size())) {
+            e.falhaEscrita = nome;
+            return false;
+        }
+        return true;
+    };
     LeitorCorpo leitor([&](LeitorCorpo::Evento evento, const char* dados, qint64 n) {
+        const QString& nome = leitor.Nome();
         switch (evento) {
         case LeitorCorpo::Evento::Registro:
-            e.nomes << leitor.Nome();
-            escrevendo = NomeBancoCopia(leitor.Nome());
-            if (!escrevendo) {
-                if (!leitor.Nome().isEmpty())
-                    e.recusados << exibivel(leitor.Nome());
+            escrevendo = false;
+            atual.reset();
+            inicio.clear();
+            e.nomes << nome;
+            if (!NomeBancoCopia(nome)) {
+                if (!nome.isEmpty())
+                    e.recusados << exibivel(nome);
                 return true;
             }
-            atual = std::make_unique<ArquivoNovo>();
-            if (!atual->Criar(diretorio, modo)) {
-                e.falhaEscrita = leitor.Nome();
+            destino = destinoDe(nome);
+            if (destino.isEmpty()) {
+                e.desconhecidos << exibivel(nome);
+                return true;
+            }
+            // Nothing is written for a record that cannot be a database, nor for one
+            // that does not fit.
+            if (leitor.Tamanho() < PaginaMinima || leitor.Tamanho() % PaginaMinima != 0) {
+                e.naoBanco = exibivel(nome);
                 return false;
             }
+            if (const qint64 livre = EspacoLivre(area.Caminho());
+                livre >= 0 && livre < leitor.Tamanho()) {
+                e.semEspaco = true;
+                return false;
+            }
+            escrevendo = true;
             return true;
         case LeitorCorpo::Evento::Dados:
-            if (escrevendo && !atual->Escrever(dados, n)) {
-                e.falhaEscrita = leitor.Nome();
+            if (!escrevendo)
+                return true;
+            if (!atual) {
+                const qint64 parte = std::min<qint64>(n, TamanhoCabecalhoBanco - inicio.size());
+                inicio.append(dados, qsizetype(parte));
+                dados += parte;
+                n -= parte;
+                if (inicio.size() < TamanhoCabecalhoBanco)
+                    return true;
+                if (!inicioDeBanco(nome, inicio, leitor.Tamanho())) {
+                    e.naoBanco = exibivel(nome);
+                    return false;
+                }
+                if (!abrirArquivo(nome))
+                    return false;
+            }
+            if (n > 0 && !atual->Escrever(dados, n)) {
+                e.falhaEscrita = nome;
                 return false;
             }
             return true;
@@ -311,11 +424,12 @@ Expansao expandir(QFile& copia, const QString& diretorio)
                 return true;
             escrevendo = false;
             // Closed now, so that a backup of many files keeps few descriptors.
-            if (!atual->Fechar()) {
-                e.falhaEscrita = leitor.Nome();
+            if (!atual || !atual->Fechar()) {
+                if (e.falhaEscrita.isEmpty() && e.naoBanco.isEmpty())
+                    e.naoBanco = exibivel(nome);
                 return false;
             }
-            e.prontos.push_back({leitor.Nome(), std::move(atual)});
+            e.prontos.push_back({nome, destino, std::move(atual)});
             return true;
         }
         return false;
@@ -324,7 +438,7 @@ Expansao expandir(QFile& copia, const QString& diretorio)
     e.valida = DescompactarFluxo(copia, [&](const char* dados, qint64 n) {
         if (!leitor.Defeito())
             leitor.Alimentar(dados, n);
-        return e.falhaEscrita.isEmpty();
+        return e.falhaEscrita.isEmpty() && e.naoBanco.isEmpty() && !e.semEspaco;
     });
     if (!leitor.Concluir() && leitor.Defeito()) {
         e.defeito = true;
@@ -341,21 +455,66 @@ ResultadoCopia falhar(Ocupado& ampulheta, const QString& mensagem)
     return ResultadoCopia::Falha;
 }
 
-// The records expanded into `destino`, then the question. Empty, with `fim` set, when
-// the restore ends there (a bad file, or No).
-std::optional<Expansao> expandirEConfirmar(QFile& copia, const QString& destino, Ocupado& ampulheta,
-                                           ResultadoCopia& fim)
+// The body length a backup file declares in its trailer, -1 when it has none.
+qint64 tamanhoDeclarado(QFile& copia)
 {
-    Expansao e = expandir(copia, destino);
-    if (!e.falhaEscrita.isEmpty())
-        fim = falhar(ampulheta, MsgArquivoNaoRestaurado(exibivel(e.falhaEscrita)));
-    else if (!e.valida)
+    const qint64 total = copia.size();
+    if (total < TamanhoTrailer || !copia.seek(total - TamanhoTrailer))
+        return -1;
+    const qint64 r = TamanhoNoTrailer(copia.read(TamanhoTrailer));
+    return copia.seek(0) ? r : -1;
+}
+
+// Quick checks, the question, then the records expanded into `area` in `base` (the
+// target's file system) and checked. Empty, with `fim` set, when the restore ends there
+// (a bad file, no room, or No); nothing is written before the answer.
+std::optional<Expansao> confirmarEExpandir(QFile& copia, AreaPrivada& area, const QString& base,
+                                           const std::function<QString(const QString&)>& destinoDe,
+                                           Ocupado& ampulheta, ResultadoCopia& fim)
+{
+    const qint64 declarado = tamanhoDeclarado(copia);
+    const qint64 livre = EspacoLivre(base);
+    if (declarado < 0) {
         fim = falhar(ampulheta, MsgCopiaInvalida);
-    else if (!PerguntarNaoPadrao(MsgConfirmaRestauracao))
+        return std::nullopt;
+    }
+    if (livre >= 0 && livre < declarado) {
+        fim = falhar(ampulheta, MsgEspacoInsuficiente);
+        return std::nullopt;
+    }
+    ampulheta.Desligar();
+    if (!PerguntarNaoPadrao(MsgConfirmaRestauracao)) {
         fim = ResultadoCopia::Desistencia;
-    else
-        return e;
-    return std::nullopt;
+        return std::nullopt;
+    }
+    ampulheta.Ligar();
+    if (!area.Criar(base, QStringLiteral("restauracao"))) {
+        fim = falhar(ampulheta, MsgUnidadeIndisponivel);
+        return std::nullopt;
+    }
+    Expansao e = expandir(copia, area, destinoDe);
+    std::optional<QString> erro;
+    if (!e.falhaEscrita.isEmpty())
+        erro = MsgArquivoNaoRestaurado(exibivel(e.falhaEscrita));
+    else if (e.semEspaco)
+        erro = MsgEspacoInsuficiente;
+    else if (!e.naoBanco.isEmpty())
+        erro = MsgBancoInvalido(e.naoBanco);
+    else if (!e.valida)
+        erro = MsgCopiaInvalida;
+    else if (e.defeito)
+        erro = MsgArquivoNaoRestaurado(e.defeituoso);
+    for (const Restaurado& r : e.prontos) {
+        if (erro)
+            break;
+        if (!bancoIntegro(r.nome, QFile::decodeName(r.arquivo->Caminho())))
+            erro = MsgBancoInvalido(exibivel(r.nome));
+    }
+    if (erro) {
+        fim = falhar(ampulheta, *erro);
+        return std::nullopt;
+    }
+    return e;
 }
 
 // The backup's body, written as it is compressed. `deixados` and `grandes` receive
@@ -381,11 +540,11 @@ bool montarCorpo(const QString& diretorio, const QString& temporario, int espera
         const QString caminho = diretorio + u'/' + nome;
         struct stat st {
         };
-        // Only regular files: a link could bring in any file this user may read.
-        // Refused as well: a name the format cannot carry, or one that a restore
-        // would not write back (a colon, a backslash).
+        // Only regular files of one name: a symbolic or hard link could bring in any
+        // file this user may read. Refused as well: a name the format cannot carry,
+        // or one that a restore would not write back (a colon, a backslash).
         if (::lstat(nativo(caminho).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            !NomeArquivoSimples(nome) || !CabecalhoRegistro(nome, 0)) {
+            st.st_nlink != 1 || !NomeArquivoSimples(nome) || !CabecalhoRegistro(nome, 0)) {
             m.deixados << exibivel(nome);
             continue;
         }
@@ -406,7 +565,7 @@ bool montarCorpo(const QString& diretorio, const QString& temporario, int espera
             ::open(nativo(caminho).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         struct stat st {
         };
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
             if (fd >= 0)
                 ::close(fd);
             // Swapped for a link since it was listed.
@@ -444,35 +603,31 @@ bool montarCorpo(const QString& diretorio, const QString& temporario, int espera
     return true;
 }
 
-// The restore on the server: the records expanded into a private folder, then, once
-// confirmed, dbClientes.mdb loaded into the customer schema in one transaction. The
-// server keeps no other database: any other record is skipped and named.
-ResultadoCopia restaurarNoServidor(QFile& copia, const AreaTrabalho& area, Ocupado& ampulheta,
-                                   const OpcoesCopia& opcoes)
+// The restore on the server: the records expanded into a private area of the user's
+// cache, then, once confirmed, dbClientes.mdb loaded into the customer schema in one
+// transaction. The server keeps no other database: any other record is skipped and named.
+ResultadoCopia restaurarNoServidor(QFile& copia, Ocupado& ampulheta, const OpcoesCopia& opcoes)
 {
-    PastaPrivada privada(area.pasta);
-    if (!privada.valida())
+    const QString cache = PastaCacheUsuario();
+    if (cache.isEmpty())
         return falhar(ampulheta, MsgUnidadeIndisponivel);
+    AreaPrivada area;
     ResultadoCopia fim{};
-    std::optional<Expansao> expandida =
-        expandirEConfirmar(copia, privada.caminho(), ampulheta, fim);
+    // The last record of the name is the one a directory would keep.
+    std::optional<Expansao> expandida = confirmarEExpandir(
+        copia, area, cache,
+        [](const QString& nome) {
+            return nome.compare(ArquivoClientes, Qt::CaseInsensitive) == 0 ? nome : QString();
+        },
+        ampulheta, fim);
     if (!expandida)
         return fim;
     Expansao& e = *expandida;
 
-    const QString nomeClientes = QStringLiteral("dbClientes.mdb");
     std::optional<QString> falhou;
     std::optional<QString> mensagemFalha;
-    QStringList recusados = e.recusados;
-    // Records in the order of the backup; the last record of a name is the one a
-    // directory would keep.
-    const Restaurado* clientes = nullptr;
-    for (const Restaurado& r : e.prontos) {
-        if (r.nome.compare(nomeClientes, Qt::CaseInsensitive) == 0)
-            clientes = &r;
-        else
-            recusados << exibivel(r.nome);
-    }
+    QStringList recusados = e.recusados + e.desconhecidos;
+    const Restaurado* clientes = e.prontos.empty() ? nullptr : &e.prontos.back();
     if (clientes) {
         try {
             CarregarClientesNoServidor(QFile::decodeName(clientes->arquivo->Caminho()),
@@ -483,8 +638,6 @@ ResultadoCopia restaurarNoServidor(QFile& copia, const AreaTrabalho& area, Ocupa
         }
     }
     e.prontos.clear();
-    if (!falhou && e.defeito)
-        falhou = e.defeituoso;
     ampulheta.Desligar();
     for (const QString& nome : std::as_const(recusados))
         Mensagem(MsgArquivoNaoEBanco(nome), Icone::Aviso);
@@ -494,6 +647,20 @@ ResultadoCopia restaurarNoServidor(QFile& copia, const AreaTrabalho& area, Ocupa
     }
     Mensagem(MsgRestauracaoRealizada, Icone::Informacao);
     return ResultadoCopia::Concluida;
+}
+
+// A backup saved in a folder that the group shares (group-writable, not everyone's,
+// not of the user's own group) is for the group to read; anywhere else for its owner only.
+mode_t modoCopia(const QString& pasta, gid_t& grupo)
+{
+    struct stat st {
+    };
+    if (::stat(nativo(pasta).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        (st.st_mode & S_IWGRP) && !(st.st_mode & S_IWOTH) && st.st_gid != ::getegid()) {
+        grupo = st.st_gid;
+        return 0640;
+    }
+    return 0600;
 }
 
 } // namespace
@@ -521,18 +688,22 @@ QString MsgArquivoNaoEBanco(const QString& nome)
            QStringLiteral(" Não É um Banco de Dados e Não Foi Restaurado!");
 }
 
-QString BaseAreaTrabalho(const QString& diretorioPrograma)
+QString MsgBancoInvalido(const QString& nome)
 {
-    if (::access(nativo(diretorioPrograma).constData(), W_OK | X_OK) == 0)
-        return diretorioPrograma;
-    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty())
-        cache = QDir::homePath() + QStringLiteral("/.cache");
-    const QString pasta = cache + QStringLiteral("/norvelta");
-    // Only this user's: the working files hold the system's data.
-    if (!QDir().mkpath(pasta) || ::chmod(nativo(pasta).constData(), 0700) != 0)
-        return diretorioPrograma;
-    return pasta;
+    return QStringLiteral("O Arquivo ") + nome +
+           QStringLiteral(" da Cópia de Segurança Não É um Banco de Dados Íntegro: Nenhum "
+                          "Arquivo Foi Restaurado!");
+}
+
+QString MsgArquivoDesconhecido(const QString& nome)
+{
+    return QStringLiteral("O Arquivo ") + nome +
+           QStringLiteral(" Não É um Banco de Dados do Sistema e Não Foi Restaurado!");
+}
+
+QString MsgSemPermissaoLer(const QString& nome)
+{
+    return QStringLiteral("Sem permissão para ler o arquivo ") + nome;
 }
 
 bool CompactarArquivo(const QString& origem, const QString& destino, int nivel)
@@ -540,8 +711,10 @@ bool CompactarArquivo(const QString& origem, const QString& destino, int nivel)
     QFile entrada(origem);
     if (!entrada.open(QIODevice::ReadOnly))
         return false;
+    AreaPrivada area;
     ArquivoNovo saida;
-    if (!saida.Criar(QFileInfo(destino).absolutePath(), 0600))
+    if (!area.Criar(QFileInfo(destino).absolutePath(), QStringLiteral("copia")) ||
+        !saida.Criar(area))
         return false;
     CompactadorCopia compactador(
         nivel, [&saida](const char* d, qint64 n) { return saida.Escrever(d, n); });
@@ -564,8 +737,10 @@ bool DescompactarArquivo(const QString& origem, const QString& destino)
     QFile entrada(origem);
     if (!entrada.open(QIODevice::ReadOnly))
         return false;
+    AreaPrivada area;
     ArquivoNovo saida;
-    return saida.Criar(QFileInfo(destino).absolutePath(), 0600) &&
+    return area.Criar(QFileInfo(destino).absolutePath(), QStringLiteral("restauracao")) &&
+           saida.Criar(area) &&
            DescompactarFluxo(entrada,
                              [&saida](const char* d, qint64 n) { return saida.Escrever(d, n); }) &&
            saida.Substituir(destino);
@@ -583,29 +758,35 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& escolhido, const OpcoesCopia
         return ResultadoCopia::Desistencia;
 
     Ocupado ampulheta;
-    AreaTrabalho area(PastaCopia, TemporarioCopia);
-    if (!reservarArea(area, opcoes.esperaTravaMs)) {
+    removerAreasAntigas();
+    // The working files go beside the backup file, in a folder of this run only, so
+    // that the finished file is renamed into place on its own file system.
+    const QString pastaDestino = QFileInfo(caminho).absolutePath();
+    AreaPrivada area;
+    if (!area.Criar(pastaDestino, QStringLiteral("copia"))) {
         Mensagem(MsgUnidadeIndisponivel, Icone::Erro);
         return ResultadoCopia::Falha;
     }
-    const auto limpeza = qScopeGuard([&area] { removerArea(area); });
-    // The backup file holds the system's data: for its owner only.
-    const QString pastaDestino = QFileInfo(caminho).absolutePath();
+    // The backup file holds the system's data: for its owner, or its group's folder.
+    gid_t grupo = gid_t(-1);
+    const mode_t modo = modoCopia(pastaDestino, grupo);
     ArquivoNovo saida;
     Montagem m;
-    bool ok = saida.Criar(pastaDestino, 0600);
+    bool ok = saida.Criar(area, modo);
+    if (ok && grupo != gid_t(-1))
+        saida.DefinirGrupo(grupo);
     // On the server, the customer schema becomes the dbClientes.mdb that a backup of a
     // database directory would hold, and that folder is what is saved.
     std::optional<PastaPrivada> privada;
     std::optional<QString> falhaServidor;
     QString origem = SessaoPrograma().diretorioBanco;
     if (ok && ModoServidor()) {
-        privada.emplace(area.pasta);
+        privada.emplace(area.Caminho());
         ok = privada->valida();
         if (ok) {
             origem = privada->caminho();
             try {
-                ExportarClientesDoServidor(origem + QStringLiteral("/dbClientes.mdb"));
+                ExportarClientesDoServidor(origem + u'/' + ArquivoClientes);
             } catch (const ErroBanco& e) {
                 ok = false;
                 falhaServidor = mensagemServidor(e);
@@ -615,15 +796,18 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& escolhido, const OpcoesCopia
             saida.Descartar();
     }
     if (ok) {
+        const QString temporario = area.Caminho() + QStringLiteral("/banco.tmp");
         CompactadorCopia compactador(
             9, [&saida](const char* d, qint64 n) { return saida.Escrever(d, n); });
-        ok = montarCorpo(origem, area.arquivo, opcoes.esperaTravaMs, compactador, m) &&
+        ok = montarCorpo(origem, temporario, opcoes.esperaTravaMs, compactador, m) &&
              compactador.Concluir() && saida.Substituir(caminho);
         if (ok)
             SincronizarDiretorio(pastaDestino);
         else
             saida.Descartar();
     }
+    privada.reset();
+    area.Remover();
     for (const QString& nome : std::as_const(m.deixados))
         Mensagem(MsgArquivoDeixado(nome), Icone::Aviso);
     for (const QString& nome : std::as_const(m.grandes))
@@ -651,47 +835,74 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
         return ResultadoCopia::Falha;
     }
     Ocupado ampulheta;
-    AreaTrabalho area(PastaRestauracao, TemporarioRestauracao);
-    if (!reservarArea(area, opcoes.esperaTravaMs))
-        return falhar(ampulheta, MsgUnidadeIndisponivel);
-    const auto limpeza = qScopeGuard([&area] { removerArea(area); });
     QFile copia(caminho);
-    if (!copia.open(QIODevice::ReadOnly))
-        return falhar(ampulheta, MsgCopiaInvalida);
+    if (!copia.open(QIODevice::ReadOnly)) {
+        // A colleague's backup that this user may not read is not a bad backup.
+        const bool semPermissao = copia.error() == QFileDevice::OpenError &&
+                                  ::access(nativo(caminho).constData(), R_OK) != 0 &&
+                                  errno == EACCES;
+        return falhar(ampulheta, semPermissao
+                                     ? MsgSemPermissaoLer(QDir::toNativeSeparators(caminho))
+                                     : MsgCopiaInvalida);
+    }
+    removerAreasAntigas();
 
     if (ModoServidor())
-        return restaurarNoServidor(copia, area, ampulheta, opcoes);
+        return restaurarNoServidor(copia, ampulheta, opcoes);
 
-    // Expanded whole before the question: the database directory then holds only
-    // temporary files, which go away on every path below.
+    // Expanded into a private folder of the database directory, so that each file is
+    // renamed into place on its own file system; nothing there is replaced until every
+    // record is checked.
     const QString diretorio = SessaoPrograma().diretorioBanco;
+    const QStringList existentes = arquivosDoDiretorio(diretorio);
+    AreaPrivada area;
     ResultadoCopia fim{};
-    std::optional<Expansao> expandida = expandirEConfirmar(copia, diretorio, ampulheta, fim);
+    // A name of the directory in any case, or one the suite makes, is taken; where it
+    // goes is known once every record's name is.
+    std::optional<Expansao> expandida = confirmarEExpandir(
+        copia, area, diretorio,
+        [&](const QString& nome) {
+            if (nome.compare(ArquivoClientes, Qt::CaseInsensitive) == 0)
+                return nome;
+            for (const QString& x : existentes)
+                if (x.compare(nome, Qt::CaseInsensitive) == 0)
+                    return nome;
+            return QString();
+        },
+        ampulheta, fim);
     if (!expandida)
         return fim;
     Expansao& e = *expandida;
+    for (auto it = e.prontos.begin(); it != e.prontos.end();) {
+        it->destino = destinoRestauracao(diretorio, it->nome, existentes, e.nomes);
+        if (!it->destino.isEmpty()) {
+            ++it;
+            continue;
+        }
+        e.desconhecidos << exibivel(it->nome);
+        it = e.prontos.erase(it);
+    }
 
     // In the order of the backup; the files before a failing one stay replaced.
-    const QStringList existentes = arquivosDoDiretorio(diretorio);
     std::optional<QString> falhou;
     bool escreveu = false;
     for (Restaurado& r : e.prontos) {
-        if (!substituirBanco(*r.arquivo, destinoRestauracao(diretorio, r.nome, existentes, e.nomes),
-                             opcoes.esperaTravaMs)) {
+        if (!substituirBanco(*r.arquivo, r.destino, diretorio, opcoes.esperaTravaMs)) {
             falhou = exibivel(r.nome);
             break;
         }
         escreveu = true;
     }
     e.prontos.clear();
+    area.Remover();
     // The renames reach the disk, those before a failing record too.
     if (escreveu)
         SincronizarDiretorio(diretorio);
-    if (!falhou && e.defeito)
-        falhou = e.defeituoso;
     ampulheta.Desligar();
     for (const QString& nome : std::as_const(e.recusados))
         Mensagem(MsgArquivoNaoEBanco(nome), Icone::Aviso);
+    for (const QString& nome : std::as_const(e.desconhecidos))
+        Mensagem(MsgArquivoDesconhecido(nome), Icone::Aviso);
     if (falhou) {
         Mensagem(MsgArquivoNaoRestaurado(*falhou), Icone::Erro);
         return ResultadoCopia::Falha;

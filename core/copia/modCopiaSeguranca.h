@@ -32,11 +32,6 @@ struct OpcoesCopia {
 ResultadoCopia FazerCopiaSegurancaEm(const QString& caminho, const OpcoesCopia& opcoes = {});
 ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCopia& opcoes = {});
 
-// Where the working folders "Backup" and "Restore" and their lock files go: the
-// program's directory, or a folder of the user's cache when that one cannot be
-// written (an installed package).
-QString BaseAreaTrabalho(const QString& diretorioPrograma);
-
 // The texts of the system.
 inline const QString TituloSalvarCopia = QStringLiteral("Salvar Arquivo de Backup do Norvelta");
 inline const QString TituloAbrirCopia = QStringLiteral("Selecione o Arquivo de Backup do Norvelta");
@@ -64,3 +59,8 @@ QString MsgArquivoDeixado(const QString& nome);
 QString MsgArquivoGrandeDemais(const QString& nome);
 QString MsgArquivoNaoRestaurado(const QString& nome);
 QString MsgArquivoNaoEBanco(const QString& nome);
+QString MsgBancoInvalido(const QString& nome);
+QString MsgArquivoDesconhecido(const QString& nome);
+QString MsgSemPermissaoLer(const QString& nome);
+inline const QString MsgEspacoInsuficiente =
+    QStringLiteral("Não Há Espaço Livre no Disco para Restaurar a Cópia de Segurança!");

@@ -1,5 +1,6 @@
 #include "servidor/modTransferencia.h"
 
+#include "copia/AreaPrivada.h"
 #include "modCifra.h"
 #include "modConfig.h"
 #include "modDados.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -868,12 +868,6 @@ void iniciarLeitura(BancoLocal& b)
     b.executar("SELECT count(*) FROM sqlite_master");
 }
 
-QString temporarioAo(const QString& diretorio, const QString& nome)
-{
-    return diretorio + QStringLiteral("/.~") + nome + u'.' +
-           QString::number(QRandomGenerator::system()->generate64(), 16);
-}
-
 void removerBanco(const QString& caminho)
 {
     for (const char* resto : {"", "-journal"})
@@ -885,6 +879,21 @@ bool renomearSemSubstituir(const QString& de, const QString& para)
 {
     return ::renameat2(AT_FDCWD, QFile::encodeName(de).constData(), AT_FDCWD,
                        QFile::encodeName(para).constData(), RENAME_NOREPLACE) == 0;
+}
+
+// The server's tables as they stand on its disk: what the new files take, near enough,
+// checked before anything is written.
+void exigirEspaco(ConexaoPg& pg, const QString& diretorio)
+{
+    Resultado r = pg.executar(QStringLiteral(
+        "SELECT coalesce(sum(pg_table_size(c.oid)), 0) FROM pg_class c JOIN pg_namespace n ON "
+        "n.oid = c.relnamespace WHERE n.nspname IN ('config', 'clientes') AND c.relkind = 'r'"));
+    const qint64 preciso = QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
+    const qint64 livre = EspacoLivre(diretorio);
+    if (livre >= 0 && livre < preciso)
+        throw ErroBanco(QStringLiteral("Não há espaço livre no disco para o diretório ") +
+                        QDir::toNativeSeparators(diretorio) + QStringLiteral(": são necessários ") +
+                        QString::number(preciso) + QStringLiteral(" bytes."));
 }
 
 bool existeNome(const QString& caminho)
@@ -965,8 +974,14 @@ QList<TabelaTransferida> MigrarServidorParaDiretorio(const ServidorBanco& servid
     if (!CriarDiretoriosBanco(diretorio, &criados))
         throw ErroBanco(QStringLiteral("Não foi possível criar o diretório: ") +
                         QDir::toNativeSeparators(diretorio));
-    const QString tempSistema = temporarioAo(diretorio, ArquivoSistema);
-    const QString tempClientes = temporarioAo(diretorio, ArquivoClientes);
+    exigirEspaco(pg, diretorio);
+    // Built in a folder of this run only, on the target's file system.
+    AreaPrivada area;
+    if (!area.Criar(diretorio, QStringLiteral("migracao")))
+        throw ErroBanco(QStringLiteral("Não foi possível criar o diretório: ") +
+                        QDir::toNativeSeparators(diretorio));
+    const QString tempSistema = area.Caminho() + u'/' + ArquivoSistema;
+    const QString tempClientes = area.Caminho() + u'/' + ArquivoClientes;
     temporarios << tempSistema;
     CriarBancoSistema(tempSistema);
     temporarios << tempClientes;
@@ -980,7 +995,12 @@ QList<TabelaTransferida> MigrarServidorParaDiretorio(const ServidorBanco& servid
     conferirLocal(pg, tempClientes, tabelasClientes(), colunasClientes, r);
 
     for (const auto& [de, para] : {std::pair{tempSistema, sistema}, {tempClientes, clientes}}) {
-        if (!renomearSemSubstituir(de, para))
+        const int fd = ::open(QFile::encodeName(de).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            AjustarArquivoBanco(fd, diretorio, nullptr);
+            ::close(fd);
+        }
+        if (fd < 0 || !renomearSemSubstituir(de, para))
             throw ErroBanco(QStringLiteral("Não foi possível gravar o arquivo: ") +
                             QDir::toNativeSeparators(para));
         temporarios.removeOne(de);

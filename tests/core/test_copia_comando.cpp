@@ -151,14 +151,15 @@ private slots:
     void restauracaoComRegistroQueNaoEBanco()
     {
         const QString copia = m_tmp.filePath("estranho.bck");
+        GravarArquivo(m_banco + "/novo.mdb", "antigo");
         GravarArquivo(copia, ArquivoCopia(RegistroCopia("Painel.new", "#!/bin/sh\n") +
-                                          RegistroCopia("novo.mdb", "banco")));
+                                          RegistroCopia("novo.mdb", BancoTeste("banco"))));
         const ExecucaoAdmin e = ExecutarAdmin({"restaurar", copia, m_banco, "--sim"});
         QCOMPARE(e.codigo, 1);
         QVERIFY(
             e.erro.contains("O Arquivo Painel.new Não É um Banco de Dados e Não Foi Restaurado!"));
         QVERIFY(!QFileInfo::exists(m_banco + "/Painel.new"));
-        QCOMPARE(LerArquivo(m_banco + "/novo.mdb"), QByteArray("banco"));
+        QCOMPARE(LerArquivo(m_banco + "/novo.mdb"), BancoTeste("banco"));
     }
 
     // Killed at any moment, the restore leaves the old database or the new one,

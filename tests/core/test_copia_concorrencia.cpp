@@ -155,10 +155,12 @@ qlonglong linhas()
 }
 
 // Restores a backup into a fresh directory and leaves SessaoPrograma().diretorioBanco pointing at
-// it.
+// it. The module's database is there already, as an installed module leaves it: a restore
+// writes only the names a directory knows.
 bool restaurarEm(const QString& copia, const QString& diretorio)
 {
     QDir().mkpath(diretorio);
+    GravarArquivo(diretorio + "/" + Notas, {});
     SessaoPrograma().diretorioBanco = diretorio;
     InterfaceRoteirizada ui;
     ui.respostas.enqueue(true);
@@ -221,8 +223,8 @@ private slots:
     {
         InstalacaoTeste inst;
         const QString b = inst.banco();
-        GravarArquivo(b + "/a.mdb", "a salvo");
-        GravarArquivo(b + "/z.mdb", "z salvo");
+        GravarArquivo(b + "/a.mdb", BancoTeste("a salvo"));
+        GravarArquivo(b + "/z.mdb", BancoTeste("z salvo"));
         const QString copia = inst.raiz() + "/a.bck";
         {
             InterfaceRoteirizada ui;
@@ -239,7 +241,7 @@ private slots:
             QCOMPARE(ui.mensagens().last(),
                      QStringLiteral("Não Foi Possível Restaurar o Arquivo dbClientes.mdb!"));
         }
-        QCOMPARE(LerArquivo(b + "/a.mdb"), QByteArray("a salvo"));
+        QCOMPARE(LerArquivo(b + "/a.mdb"), RegistrosDaCopia(copia).first().second);
         QCOMPARE(LerArquivo(b + "/dbClientes.mdb"), clientes);
         QCOMPARE(LerArquivo(b + "/z.mdb"), QByteArray("z novo"));
         QCOMPARE(QDir(b).entryList(QDir::Files),
@@ -307,6 +309,7 @@ private slots:
             InterfaceRoteirizada ui;
             ui.respostas.enqueue(true);
             QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
+            QCOMPARE(ui.mensagens().last(), MsgRestauracaoRealizada);
         }
         QTest::qWait(200);
         QVERIFY2(escritor.Vivo(), escritor.Erros().constData());

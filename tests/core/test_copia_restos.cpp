@@ -43,12 +43,13 @@ private slots:
         GravarArquivo(inst.banco() + "/Notas.mdb-wal", QByteArray(4096, '\0'));
 
         const QString copia = inst.raiz() + "/a.bck";
-        GravarArquivo(copia, ArquivoCopia(RegistroCopia("dbClientes.mdb", "restaurado")));
+        GravarArquivo(copia,
+                      ArquivoCopia(RegistroCopia("dbClientes.mdb", BancoTeste("restaurado"))));
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
         QCOMPARE(ui.mensagens().value(ui.mensagens().size() - 1), MsgRestauracaoRealizada);
-        QCOMPARE(LerArquivo(alvo), QByteArray("restaurado"));
+        QCOMPARE(LerArquivo(alvo), BancoTeste("restaurado"));
         for (const char* r : {"-journal", "-wal", "-shm"})
             QVERIFY2(!QFileInfo::exists(alvo + r), r);
         QStringList ficaram = QDir(inst.banco()).entryList(QDir::Files | QDir::Hidden);

@@ -13,9 +13,11 @@
 #include <QLockFile>
 #include <QMap>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -41,8 +43,17 @@ class TesteCopiaSeguranca : public QObject
 {
     Q_OBJECT
 
-    QString pastaCopia(const InstalacaoTeste& inst) { return inst.programa() + "/Backup"; }
-    QString pastaRestauracao(const InstalacaoTeste& inst) { return inst.programa() + "/Restore"; }
+    // No working folder or file of a run is left anywhere the runs work.
+    bool semRestos(const InstalacaoTeste& inst)
+    {
+        for (const QString& d : {inst.programa(), inst.banco(), inst.raiz()})
+            if (!QDir(d)
+                     .entryList({".~*", "Backup", "Restore", "*.lck"},
+                                QDir::AllEntries | QDir::Hidden | QDir::System)
+                     .isEmpty())
+                return false;
+        return true;
+    }
 
 private slots:
     void copiaSalvaSoOsMdbEmOrdem()
@@ -77,7 +88,7 @@ private slots:
         QVERIFY(MesmasPaginas(registros[1].second, LerArquivo(b + "/dbClientes.mdb")));
         QVERIFY(registros[2].second.isEmpty());
         QCOMPARE(registros[3].second, QByteArray("z"));
-        QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
+        QVERIFY(semRestos(inst));
     }
 
     void nomeComAcentoVaiEmWindows1252()
@@ -168,7 +179,7 @@ private slots:
             QCOMPARE(ui.eventos.size(), 2);
             QCOMPARE(LerArquivo(destino), QByteArray("copia antiga"));
         }
-        QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
+        QVERIFY(semRestos(inst));
     }
 
     void nadaAFazer_data()
@@ -190,8 +201,8 @@ private slots:
         QCOMPARE(ui.eventos.size(), 2);
         QCOMPARE(ui.eventos[0].tipo, EventoInterface::DialogoSalvar);
         QCOMPARE(ui.eventos[1].tipo, EventoInterface::DialogoAbrir);
-        QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
-        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+        QVERIFY(semRestos(inst));
+        QVERIFY(semRestos(inst));
         QVERIFY(!QFileInfo::exists(QDir::current().filePath("Norvelta.bck")));
         QCOMPARE(fotografia(inst.banco()), antes);
     }
@@ -232,7 +243,7 @@ private slots:
         QCOMPARE(ui.eventos[0].icone, Icone::Erro);
         QCOMPARE(ui.ocupado, 0); // the busy pointer is given back on failure too
         QVERIFY(!QFileInfo::exists(destino));
-        QVERIFY(!QFileInfo::exists(pastaCopia(inst)));
+        QVERIFY(semRestos(inst));
     }
 
     // Saved files come back byte for byte; what the backup does not hold stays.
@@ -242,8 +253,8 @@ private slots:
         const QString b = inst.banco();
         SessaoPrograma().diretorioBanco = b;
         ExecutarComando(InsercaoCliente, BancoClientes, {QStringLiteral("Antes"), QString()});
-        GravarArquivo(b + "/vazio.mdb", {});
-        GravarArquivo(b + "/ARQUIVO.MDB", QByteArray(5000, 'a'));
+        GravarArquivo(b + "/vazio.mdb", BancoTeste("vazio"));
+        GravarArquivo(b + "/ARQUIVO.MDB", BancoTeste(QByteArray(5000, 'a')));
         const auto salvo = fotografia(b);
         InterfaceRoteirizada ui;
         const QString destino = b + "/Norvelta.bck";
@@ -274,12 +285,12 @@ private slots:
         QVERIFY(MesmasPaginas(LerArquivo(b + "/dbClientes.mdb"), salvo["dbClientes.mdb"]));
         QCOMPARE(LerArquivo(b + "/dbClientes.mdb"), RegistrosDaCopia(destino)[1].second);
         for (const QString n : {"vazio.mdb", "ARQUIVO.MDB"})
-            QCOMPARE(LerArquivo(b + "/" + n), salvo[n]);
+            QVERIFY2(MesmasPaginas(LerArquivo(b + "/" + n), salvo[n]), qPrintable(n));
         QCOMPARE(LerArquivo(b + "/config.nv"), sistema);
         QCOMPARE(LerArquivo(b + "/novo.mdb"), QByteArray("novo"));
         QCOMPARE(AbrirRegistros("select count(*) as n from Clientes", BancoClientes).Campo("n"),
                  QVariant(1));
-        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+        QVERIFY(semRestos(inst));
         QStringList esperados = salvo.keys();
         esperados << "Norvelta.bck"
                   << "novo.mdb";
@@ -287,25 +298,28 @@ private slots:
         QCOMPARE(QDir(b).entryList(QDir::Files, QDir::Name), esperados);
     }
 
+    // A trailer is checked before the question, the stream after it.
     void restauracaoDeArquivoInvalido_data()
     {
         QTest::addColumn<QByteArray>("arquivo");
-        const QByteArray bom = ArquivoCopia(RegistroCopia("dbClientes.mdb", "novo conteudo"));
+        QTest::addColumn<bool>("pergunta");
+        const QByteArray bom = ArquivoCopia(RegistroCopia("dbClientes.mdb", BancoTeste("novo")));
         QByteArray semZeros = bom;
         semZeros[semZeros.size() - 17] = 'x';
         QByteArray danificado = bom;
         danificado[10] = char(danificado[10] ^ 0x01);
         QByteArray semDigitos = bom;
         semDigitos.replace(semDigitos.size() - 12, 12, QByteArray(12, '\0'));
-        QTest::newRow("trailer sem cinco zeros") << semZeros;
-        QTest::newRow("byte danificado") << danificado;
-        QTest::newRow("dez bytes") << QByteArray("0123456789");
-        QTest::newRow("trailer sem digitos") << semDigitos;
-        QTest::newRow("vazio") << QByteArray();
+        QTest::newRow("trailer sem cinco zeros") << semZeros << false;
+        QTest::newRow("byte danificado") << danificado << true;
+        QTest::newRow("dez bytes") << QByteArray("0123456789") << false;
+        QTest::newRow("trailer sem digitos") << semDigitos << false;
+        QTest::newRow("vazio") << QByteArray() << false;
     }
     void restauracaoDeArquivoInvalido()
     {
         QFETCH(QByteArray, arquivo);
+        QFETCH(bool, pergunta);
         InstalacaoTeste inst;
         const QString copia = inst.raiz() + "/backup.bck";
         GravarArquivo(copia, arquivo);
@@ -313,11 +327,14 @@ private slots:
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
-        QCOMPARE(ui.mensagens(), QStringList({"Arquivo de Cópia de Segurança Inválida!"}));
-        QCOMPARE(ui.eventos[0].icone, Icone::Erro);
+        QStringList esperadas{"Arquivo de Cópia de Segurança Inválida!"};
+        if (pergunta)
+            esperadas.prepend(MsgConfirmaRestauracao);
+        QCOMPARE(ui.mensagens(), esperadas);
+        QCOMPARE(ui.eventos.last().icone, Icone::Erro);
         QCOMPARE(ui.ocupado, 0);
         QCOMPARE(fotografia(inst.banco()), antes);
-        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+        QVERIFY(semRestos(inst));
     }
 
     void copiaNaoLocalizada()
@@ -328,7 +345,7 @@ private slots:
         RestaurarCopiaSeguranca();
         QCOMPARE(ui.mensagens(), QStringList({"Arquivo de Cópia de Segurança Não Localizado!"}));
         QCOMPARE(ui.eventos[1].icone, Icone::Erro);
-        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+        QVERIFY(semRestos(inst));
     }
 
     void confirmacaoRecusada()
@@ -344,7 +361,7 @@ private slots:
         QCOMPARE(ui.mensagens(), QStringList({"Você Confirma Restauração da Cópia de Segurança?"}));
         QVERIFY(ui.eventos.last().naoPadrao); // No is the preselected answer
         QCOMPARE(fotografia(inst.banco()), antes);
-        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+        QVERIFY(semRestos(inst));
     }
 
     // Names that are not plain file names are skipped; the records after them restore.
@@ -353,25 +370,26 @@ private slots:
         InstalacaoTeste inst;
         const QString b = inst.banco();
         QDir(b).mkdir("x");
+        GravarArquivo(b + "/ok.mdb", "antigo");
         const QString copia = inst.raiz() + "/a.bck";
         GravarArquivo(copia,
                       ArquivoCopia(RegistroCopia("..\\x.mdb", "1") + RegistroCopia("x/y.mdb", "2") +
                                    RegistroCopia("../fora.mdb", "3") + RegistroCopia("...", "4") +
                                    RegistroCopia("", "5") + RegistroCopia("c:z.mdb", "6") +
-                                   RegistroCopia("  ok.mdb  ", "certo")));
+                                   RegistroCopia("  ok.mdb  ", BancoTeste("certo"))));
         const auto raiz = fotografia(inst.raiz());
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
-        QCOMPARE(LerArquivo(b + "/ok.mdb"), QByteArray("certo"));
+        QCOMPARE(LerArquivo(b + "/ok.mdb"), BancoTeste("certo"));
         QCOMPARE(QDir(b).entryList(QDir::Files),
                  QStringList({"config.nv", "dbClientes.mdb", "ok.mdb"}));
         QVERIFY(QDir(b + "/x").entryList(QDir::Files).isEmpty());
         QCOMPARE(fotografia(inst.raiz()).keys(), raiz.keys());
     }
 
-    // A hand-made record that lies about its length ends the restore there; the
-    // records before it stay restored and the user is told which file failed.
+    // A hand-made record that lies about its length ends the restore before anything
+    // is replaced, and the user is told which record failed.
     void registroDefeituoso_data()
     {
         QTest::addColumn<QByteArray>("defeito");
@@ -385,7 +403,8 @@ private slots:
         QFETCH(QByteArray, defeito);
         InstalacaoTeste inst;
         const QString copia = inst.raiz() + "/a.bck";
-        GravarArquivo(copia, ArquivoCopia(RegistroCopia("a.mdb", "aaa") + defeito));
+        GravarArquivo(inst.banco() + "/a.mdb", "antigo");
+        GravarArquivo(copia, ArquivoCopia(RegistroCopia("a.mdb", BancoTeste("aaa")) + defeito));
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
@@ -394,9 +413,9 @@ private slots:
                  QStringLiteral("Não Foi Possível Restaurar o Arquivo b.mdb!"));
         QCOMPARE(ui.eventos.last().icone, Icone::Erro);
         QCOMPARE(ui.ocupado, 0);
-        QCOMPARE(LerArquivo(inst.banco() + "/a.mdb"), QByteArray("aaa"));
+        QCOMPARE(LerArquivo(inst.banco() + "/a.mdb"), QByteArray("antigo"));
         QVERIFY(!QFileInfo::exists(inst.banco() + "/b.mdb"));
-        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+        QVERIFY(semRestos(inst));
     }
 
     // Only databases come back: any other record of a hand-made backup is skipped and
@@ -412,7 +431,8 @@ private slots:
         QByteArray corpo;
         for (const QString& n : estranhos)
             corpo += RegistroCopia(n.toLatin1(), "#!/bin/sh\nexit 0\n");
-        corpo += RegistroCopia("Ok.MDB", "certo");
+        corpo += RegistroCopia("Ok.MDB", BancoTeste("certo"));
+        GravarArquivo(b + "/Ok.MDB", "antigo");
         const QString copia = inst.raiz() + "/a.bck";
         GravarArquivo(copia, ArquivoCopia(corpo));
         InterfaceRoteirizada ui;
@@ -427,7 +447,7 @@ private slots:
             MsgArquivoNaoEBanco("Painel.new"),
             QStringLiteral("O Arquivo Painel.new Não É um Banco de Dados e Não Foi Restaurado!"));
         QCOMPARE(ui.eventos[2].icone, Icone::Aviso);
-        QCOMPARE(LerArquivo(b + "/Ok.MDB"), QByteArray("certo"));
+        QCOMPARE(LerArquivo(b + "/Ok.MDB"), BancoTeste("certo"));
         QCOMPARE(LerArquivo(b + "/config.nv"), sistema);
         QCOMPARE(QDir(b).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"config.nv", "dbClientes.mdb", "Ok.MDB"}));
@@ -459,11 +479,15 @@ private slots:
         GravarArquivo(fora, "de fora");
         QVERIFY(QFile::remove(b + "/dbClientes.mdb"));
         QVERIFY(QFile::link(fora, b + "/dbClientes.mdb"));
+        QVERIFY(QFile::setPermissions(fora, QFileDevice::ReadOwner));
         ui.limpar();
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
         QCOMPARE(LerArquivo(fora), QByteArray("de fora"));
         QVERIFY(!QFileInfo(b + "/dbClientes.mdb").isSymLink());
+        QCOMPARE(QFileInfo(b + "/dbClientes.mdb").permissions() & 0x7077,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                     QFileDevice::WriteGroup);
         QCOMPARE(LerArquivo(b + "/dbClientes.mdb"), RegistrosDaCopia(copia).first().second);
     }
 
@@ -542,23 +566,16 @@ private slots:
             QVERIFY(!QFileInfo::exists(inst.raiz() + "/" + digitado));
     }
 
-    // An installed program directory cannot be written: the working folders and their
-    // locks go to the user's cache, with the same results and messages.
+    // An installed program directory cannot be written: nothing of a run goes there,
+    // nor anywhere but the run's own folders, which go with it.
     void diretorioDoProgramaSomenteLeitura()
     {
         QTemporaryDir cache;
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
         const auto restaurar = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
         InstalacaoTeste inst;
-        QCOMPARE(BaseAreaTrabalho(inst.programa()), inst.programa());
-        const QString alternativa = cache.path() + "/norvelta";
-        // Root writes anywhere: a folder that does not exist stands for one it cannot write.
-        QCOMPARE(BaseAreaTrabalho(inst.raiz() + "/nao/existe"), alternativa);
-        QCOMPARE(QFileInfo(alternativa).permissions() & 0x7077,
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (::geteuid() == 0)
             QSKIP("running as root, who writes into a read-only directory");
-
         QVERIFY(QFile::setPermissions(inst.programa(),
                                       QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup));
@@ -567,7 +584,6 @@ private slots:
                                                        QFileDevice::WriteOwner |
                                                        QFileDevice::ExeOwner);
         });
-        QCOMPARE(BaseAreaTrabalho(inst.programa()), alternativa);
         InterfaceRoteirizada ui;
         const QString copia = inst.raiz() + "/a.bck";
         QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
@@ -575,58 +591,65 @@ private slots:
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
         QCOMPARE(ui.mensagens(),
                  QStringList({MsgCopiaRealizada, MsgConfirmaRestauracao, MsgRestauracaoRealizada}));
-        QCOMPARE(QDir(alternativa).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList());
+        QVERIFY(semRestos(inst));
     }
 
-    // Another run of the same installation holds the working folder: this one says
-    // so and leaves that run's files alone.
-    void areaDeTrabalhoOcupada()
+    // A run killed half-way leaves its folder: the next run removes it once no live
+    // process holds its lock, and never touches one that is held.
+    void restosDeExecucoesAnteriores()
     {
         InstalacaoTeste inst;
-        QDir(inst.programa()).mkdir("Backup");
-        GravarArquivo(inst.programa() + "/Backup/~temp.bck", "corpo de outra execucao");
-        QLockFile outra(inst.programa() + "/Backup.lck");
-        QVERIFY(outra.tryLock());
-        QLockFile outraRestauracao(inst.programa() + "/Restore.lck");
-        QVERIFY(outraRestauracao.tryLock());
-        const QString copia = inst.raiz() + "/a.bck";
-        GravarArquivo(copia, ArquivoCopia(RegistroCopia("dbClientes.mdb", "x")));
-        const auto antes = fotografia(inst.banco());
-        InterfaceRoteirizada ui;
-        ui.respostas << true << true;
-        QCOMPARE(FazerCopiaSegurancaEm(copia, OpcoesCopia{200}), ResultadoCopia::Falha);
-        QCOMPARE(RestaurarCopiaSegurancaDe(copia, OpcoesCopia{200}), ResultadoCopia::Falha);
-        QCOMPARE(ui.mensagens(),
-                 QStringList({MsgSobreporCopia, MsgUnidadeIndisponivel, MsgUnidadeIndisponivel}));
-        QCOMPARE(ui.ocupado, 0);
-        QCOMPARE(LerArquivo(inst.programa() + "/Backup/~temp.bck"),
-                 QByteArray("corpo de outra execucao"));
-        QCOMPARE(fotografia(inst.banco()), antes);
-        QVERIFY(!QFileInfo::exists(pastaRestauracao(inst)));
+        const QString b = inst.banco();
+        // Two leftovers of this user: one of a dead run, one of a live one.
+        const QString morta = b + "/.~norvelta-restauracao.morta1";
+        const QString viva = b + "/.~norvelta-restauracao.viva01";
+        for (const QString& d : {morta, viva}) {
+            QVERIFY(QDir().mkdir(d));
+            GravarArquivo(d + "/.trava", {});
+            GravarArquivo(d + "/arquivo.Ab12Cd", "clientes em claro");
+        }
+        QVERIFY(QDir().mkdir(morta + "/servidor.x"));
+        GravarArquivo(morta + "/servidor.x/dbClientes.mdb", "clientes");
+        const int fd = ::open(QFile::encodeName(viva + "/.trava").constData(), O_RDWR);
+        QVERIFY(fd >= 0);
+        const auto fechar = qScopeGuard([fd] { ::close(fd); });
+        struct flock fl {
+        };
+        fl.l_type = F_WRLCK;
+        QVERIFY(::fcntl(fd, F_OFD_SETLK, &fl) == 0);
+        // The working folders of earlier versions, their run gone.
+        QDir(inst.programa()).mkdir("Restore");
+        GravarArquivo(inst.programa() + "/Restore/~temp.rst", "corpo");
+        GravarArquivo(inst.programa() + "/Restore.lck",
+                      "999999\nnorvelta\n" + QSysInfo::machineHostName().toUtf8() + "\n");
 
-        outra.unlock();
-        QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
-        QVERIFY(!QFileInfo::exists(inst.programa() + "/Backup.lck"));
+        const QString copia = inst.raiz() + "/a.bck";
+        GravarArquivo(copia, ArquivoCopia(RegistroCopia("dbClientes.mdb", BancoTeste("x"))));
+        InterfaceRoteirizada ui;
+        ui.respostas.enqueue(true);
+        QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
+        QVERIFY(!QFileInfo::exists(morta));
+        QCOMPARE(LerArquivo(viva + "/arquivo.Ab12Cd"), QByteArray("clientes em claro"));
+        QVERIFY(!QFileInfo::exists(inst.programa() + "/Restore"));
+        QVERIFY(!QFileInfo::exists(inst.programa() + "/Restore.lck"));
+        QCOMPARE(QDir(b).entryList({".~*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList({".~norvelta-restauracao.viva01"}));
     }
 
-    // A backup written by another implementation of the format, kept in tests/data.
+    // A backup written by another implementation of the format, kept in tests/data: its
+    // records are not databases of the engine, so nothing of it is written.
     void copiaDeOutroEscritor()
     {
         InstalacaoTeste inst;
+        const auto antes = fotografia(inst.banco());
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(DadosTeste("copia/independente.bck")),
-                 ResultadoCopia::Concluida);
-        QByteArray esperado("SQLite format 3", 16);
-        for (int i = 0; i < 8; ++i)
-            for (int c = 0; c < 256; ++c)
-                esperado += char(c);
-        QCOMPARE(LerArquivo(inst.banco() + "/dbClientes.mdb"), esperado);
-        QCOMPARE(LerArquivo(inst.banco() + "/Relatório.mdb"), QStringLiteral("relatório").toUtf8());
-        QVERIFY(QFileInfo::exists(inst.banco() + "/vazio.mdb"));
-        QCOMPARE(QFileInfo(inst.banco() + "/vazio.mdb").size(), 0);
+                 ResultadoCopia::Falha);
+        QCOMPARE(ui.mensagens().last(), MsgBancoInvalido("dbClientes.mdb"));
+        QCOMPARE(fotografia(inst.banco()), antes);
         QVERIFY(!QFileInfo::exists(inst.raiz() + "/fora.mdb"));
+        QVERIFY(semRestos(inst));
     }
 
     // From a case-blind file system: the record replaces the file of the same name
@@ -638,18 +661,20 @@ private slots:
         GravarArquivo(b + "/notas.mdb", "notas daqui");
         const QString copia = inst.raiz() + "/a.bck";
         // Both names in the backup: each one is its own file, as saved.
-        GravarArquivo(copia, ArquivoCopia(RegistroCopia("DBCLIENTES.MDB", "de outro sistema") +
-                                          RegistroCopia("Notas.mdb", "N") +
-                                          RegistroCopia("notas.MDB", "n")));
+        GravarArquivo(copia,
+                      ArquivoCopia(RegistroCopia("DBCLIENTES.MDB", BancoTeste("de outro sistema")) +
+                                   RegistroCopia("Notas.mdb", BancoTeste("N")) +
+                                   RegistroCopia("notas.MDB", BancoTeste("n"))));
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
-        QCOMPARE(LerArquivo(b + "/dbClientes.mdb"), QByteArray("de outro sistema"));
-        QCOMPARE(
-            QDir(b).entryList(QDir::Files, QDir::Name),
-            QStringList({"Notas.mdb", "config.nv", "dbClientes.mdb", "notas.MDB", "notas.mdb"}));
-        QCOMPARE(LerArquivo(b + "/Notas.mdb"), QByteArray("N"));
-        QCOMPARE(LerArquivo(b + "/notas.MDB"), QByteArray("n"));
+        QCOMPARE(LerArquivo(b + "/dbClientes.mdb"), BancoTeste("de outro sistema"));
+        // Two records for one file here: neither is paired, and neither name is known.
+        QCOMPARE(ui.mensagens(),
+                 QStringList({MsgConfirmaRestauracao, MsgArquivoDesconhecido("Notas.mdb"),
+                              MsgArquivoDesconhecido("notas.MDB"), MsgRestauracaoRealizada}));
+        QCOMPARE(QDir(b).entryList(QDir::Files, QDir::Name),
+                 QStringList({"config.nv", "dbClientes.mdb", "notas.mdb"}));
         QCOMPARE(LerArquivo(b + "/notas.mdb"), QByteArray("notas daqui"));
     }
 
@@ -708,11 +733,12 @@ private slots:
         const auto antes = QFile::permissions(alvo);
         GravarArquivo(alvo + "-journal", QByteArray(512, '\0'));
         const QString copia = inst.raiz() + "/a.bck";
-        GravarArquivo(copia, ArquivoCopia(RegistroCopia("dbClientes.mdb", "restaurado")));
+        GravarArquivo(copia,
+                      ArquivoCopia(RegistroCopia("dbClientes.mdb", BancoTeste("restaurado"))));
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
-        QCOMPARE(LerArquivo(alvo), QByteArray("restaurado"));
+        QCOMPARE(LerArquivo(alvo), BancoTeste("restaurado"));
         QCOMPARE(QFile::permissions(alvo), antes);
         QVERIFY(!QFileInfo::exists(alvo + "-journal"));
         QCOMPARE(QDir(inst.banco()).entryList(QDir::Files),

@@ -256,14 +256,14 @@ void TesteCopiaServidor::restauracaoQueFalhaNaoMudaOServidor()
     QCOMPARE(ResumirServidor(s), antes);
     QCOMPARE(proximoId(), id + 1);
 
-    // A file that is not a database at all fails the same way.
+    // A file that is not a database at all is refused before the server is touched.
     GravarArquivo(inst.raiz() + "/lixo.bck",
                   ArquivoCopia(RegistroCopia("dbClientes.mdb", QByteArray(4096, 'x'))));
     ui.limpar();
     ui.respostas << true;
     QCOMPARE(RestaurarCopiaSegurancaDe(inst.raiz() + "/lixo.bck"), ResultadoCopia::Falha);
     QCOMPARE(ui.mensagens(),
-             (QStringList{MsgConfirmaRestauracao, MsgArquivoNaoRestaurado("dbClientes.mdb")}));
+             (QStringList{MsgConfirmaRestauracao, MsgBancoInvalido("dbClientes.mdb")}));
     QCOMPARE(ResumirServidor(s), antes);
 }
 

@@ -2,6 +2,10 @@
 
 #include "SuporteTestes.h"
 #include "copia/FormatoCopia.h"
+#include "motor/ConexaoSqlite.h"
+
+#include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include <zlib.h>
 
@@ -84,4 +88,21 @@ bool MesmasPaginas(const QByteArray& copia, const QByteArray& original)
 {
     return copia.size() == original.size() && copia.size() >= 100 &&
            copia.left(24) == original.left(24) && copia.mid(100) == original.mid(100);
+}
+
+QByteArray BancoTeste(const QByteArray& marca)
+{
+    QTemporaryDir dir;
+    const QString caminho = dir.path() + QStringLiteral("/b.db");
+    {
+        ConexaoSqlite db;
+        if (!db.Abrir(caminho, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+            return {};
+        db.Executar("CREATE TABLE marca (texto TEXT)");
+        InstrucaoSqlite ins;
+        ins.Preparar(db, "INSERT INTO marca VALUES (?)");
+        ins.LigarTexto(1, marca.constData(), marca.size());
+        ins.Passo();
+    }
+    return LerArquivo(caminho);
 }

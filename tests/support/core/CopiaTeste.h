@@ -33,3 +33,7 @@ LeituraCorpo LerCorpoEmPedacos(const QByteArray& corpo, qsizetype pedaco);
 // change counters and the schema cookie of the header: true when `copia` holds the
 // pages of `original` so.
 bool MesmasPaginas(const QByteArray& copia, const QByteArray& original);
+
+// The bytes of a small database of the engine holding `marca` in its one table: what a
+// restore accepts as a database record.
+QByteArray BancoTeste(const QByteArray& marca);
