@@ -6,6 +6,7 @@
 #include "modAplicacao.h"
 #include "modCliTela.h"
 #include "modClientes.h"
+#include "modConsultasCadastro.h"
 #include "modDados.h"
 #include "modFuncoes.h"
 #include "modMensagens.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
+#include <QStatusBar>
 
 namespace
 {
@@ -117,6 +119,7 @@ frmClientes::frmClientes(JanelaPrincipal* principal, QWidget* parent)
     AplicarFonteCadastro(this);
     ui->cmdBuscar->setIcon(IconeLupa());
     configurarCampos();
+    configurarConsultas();
 
     connect(ui->cmdSalvar, &QPushButton::clicked, this,
             protegido(this, &frmClientes::cmdSalvar_Click));
@@ -158,6 +161,35 @@ void frmClientes::configurarCampos()
     ui->cmbEstado->setCurrentIndex(-1);
 }
 
+void frmClientes::configurarConsultas()
+{
+    CamposConsulta c;
+    c.janela = this;
+    c.optJuridica = ui->optJuridica;
+    c.txtNome = ui->txtNome;
+    c.txtCnpj = ui->txtCnpj;
+    c.txtIe = ui->txtIe;
+    c.txtEndereco = ui->txtEndereco;
+    c.txtBairro = ui->txtBairro;
+    c.txtCidade = ui->txtCidade;
+    c.cmbEstado = ui->cmbEstado;
+    c.txtCEP = ui->txtCEP;
+    c.txtTelefones = ui->txtTelefones;
+    c.txtEmail = ui->txtEmail;
+    c.cmdConsultarCnpj = ui->cmdConsultarCnpj;
+    c.lerCnpj = [this] { return m_exibeCnpj->Valor(); };
+    c.lerCep = [this] { return m_exibeCep->Valor(); };
+    c.definirCep = [this](const QString& cep) { m_exibeCep->Definir(cep); };
+    m_consultas = new ConsultasCadastro(c, this);
+    connect(m_consultas, &ConsultasCadastro::nota, this, &frmClientes::mostrarNota);
+}
+
+void frmClientes::mostrarNota(const QString& texto)
+{
+    if (m_principal)
+        m_principal->statusBar()->showMessage(texto, 10000);
+}
+
 void frmClientes::AbrirJanela(unsigned char bytTipo, int intID)
 {
     m_bytTipo = bytTipo;
@@ -189,12 +221,13 @@ void frmClientes::LimparCampos()
     ui->optJuridica->setChecked(true);
     ui->chkAtivo->setChecked(true);
     for (QLineEdit* caixa :
-         {ui->txtCodigo, ui->txtNome, ui->txtDtNasc, ui->txtIe, ui->txtDocs, ui->txtEndereco,
-          ui->txtBairro, ui->txtCidade, ui->txtTelefones, ui->txtContato, ui->txtEmail, ui->txtSite,
-          ui->txtBanco, ui->txtAgencia, ui->txtCC})
+         {ui->txtCodigo, ui->txtNome, ui->txtDtNasc, ui->txtDocs, ui->txtEndereco, ui->txtBairro,
+          ui->txtCidade, ui->txtTelefones, ui->txtContato, ui->txtEmail, ui->txtSite, ui->txtBanco,
+          ui->txtAgencia, ui->txtCC})
         caixa->clear();
     m_exibeCnpj->Definir(QString());
     m_exibeCep->Definir(QString());
+    m_consultas->DefinirIe(QString());
     ui->txtExtras->clear();
     ui->cmbEstado->setCurrentIndex(-1);
     DarFoco(ui->txtCodigo);
@@ -220,7 +253,7 @@ void frmClientes::mostrarDados(const DadosCliente& d)
         d.nascimento.isValid() ? d.nascimento.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     ui->txtNome->setText(d.nome);
     m_exibeCnpj->Definir(d.cnpjCpf);
-    ui->txtIe->setText(d.ieRg);
+    m_consultas->DefinirIe(d.ieRg);
     ui->txtDocs->setText(d.docs);
     ui->txtEndereco->setText(d.endereco);
     ui->txtBairro->setText(d.bairro);
@@ -338,7 +371,7 @@ DadosCliente frmClientes::dadosDosCampos() const
     d.nascimento = lerData(ui->txtDtNasc->text().trimmed());
     d.tipo = ui->cmbTipo->currentIndex() < 0 ? QString() : ui->cmbTipo->currentData().toString();
     d.cnpjCpf = m_exibeCnpj->Valor();
-    d.ieRg = ui->txtIe->text().trimmed();
+    d.ieRg = m_consultas->ValorIe().trimmed();
     d.docs = ui->txtDocs->text().trimmed();
     d.endereco = ui->txtEndereco->text().trimmed();
     d.bairro = ui->txtBairro->text().trimmed();

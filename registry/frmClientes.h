@@ -12,6 +12,7 @@ class frmClientes;
 }
 class JanelaPrincipal;
 class ExibicaoCampo;
+class ConsultasCadastro;
 
 class frmClientes : public QWidget
 {
@@ -32,6 +33,8 @@ public:
     // Closes the window (and its frame in the main window); nothing is saved or asked.
     void Fechar();
     int IdCliente() const { return m_intID; }
+    // The state registration check and the CEP and CNPJ lookups of this window.
+    ConsultasCadastro* Consultas() const { return m_consultas; }
 
 signals:
     // A change of the record intID was saved with these values.
@@ -68,4 +71,7 @@ private:
     std::optional<LeituraCliente> m_lido;
     ExibicaoCampo* m_exibeCnpj = nullptr;
     ExibicaoCampo* m_exibeCep = nullptr;
+    ConsultasCadastro* m_consultas = nullptr;
+    void configurarConsultas();
+    void mostrarNota(const QString& texto);
 };

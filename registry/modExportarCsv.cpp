@@ -76,6 +76,10 @@ QByteArray CsvClientes(const RecordSet& clientes)
                 t = ExibirCnpjCpf(v.toString());
             else if (coluna == QLatin1String("strCep"))
                 t = ExibirCep(v.toString());
+            else if (coluna == QLatin1String("strIeRg"))
+                t = ExibirIeRg(v.toString(),
+                               rs.Campo(QStringLiteral("blnEmpresa")).toLongLong() != 0,
+                               rs.Campo(QStringLiteral("strEstado")).toString());
             else
                 t = v.toString();
             campos << CampoCsv(t);

@@ -1,5 +1,7 @@
 #include "modExibicaoClientes.h"
 
+#include "modInscricaoEstadual.h"
+
 namespace
 {
 
@@ -47,6 +49,11 @@ QString ExibirCep(const QString& cep)
     return cep;
 }
 
+QString ExibirIeRg(const QString& ieRg, bool empresa, const QString& uf)
+{
+    return empresa ? ExibirInscricaoEstadual(uf, ieRg) : ieRg;
+}
+
 QString CnpjCpfSemPontuacao(const QString& texto)
 {
     QString t;
@@ -68,6 +75,9 @@ RecordSet ExibicaoClientes(const RecordSet& clientes)
     };
     const int cnpj = coluna(QStringLiteral("strCnpjCpf"));
     const int cep = coluna(QStringLiteral("strCep"));
+    const int ie = coluna(QStringLiteral("strIeRg"));
+    const int empresa = coluna(QStringLiteral("blnEmpresa"));
+    const int estado = coluna(QStringLiteral("strEstado"));
     QVector<QVector<QVariant>> linhas;
     linhas.reserve(clientes.RecordCount());
     RecordSet rs = clientes;
@@ -80,6 +90,9 @@ RecordSet ExibicaoClientes(const RecordSet& clientes)
                 v = ExibirCnpjCpf(v.toString());
             else if (!v.isNull() && c == cep)
                 v = ExibirCep(v.toString());
+            else if (!v.isNull() && c == ie && empresa >= 0 && estado >= 0)
+                v = ExibirIeRg(v.toString(), rs.Campo(empresa).toLongLong() != 0,
+                               rs.Campo(estado).toString());
             linha.append(v);
         }
         linhas.append(linha);

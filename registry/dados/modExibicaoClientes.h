@@ -10,9 +10,12 @@
 QString ExibirCnpjCpf(const QString& numero);
 // Eight digits as 00000-000; any other text as it is.
 QString ExibirCep(const QString& cep);
+// A company's state registration in its state's punctuation when it is valid there;
+// a person's identity card number, and any other text, as it is.
+QString ExibirIeRg(const QString& ieRg, bool empresa, const QString& uf);
 // The number as stored from either form: dots, slash, dash and blanks taken out.
 QString CnpjCpfSemPontuacao(const QString& texto);
 
-// A copy of the rows with strCnpjCpf and strCep (where present) in their display forms,
+// A copy of the rows with strCnpjCpf, strCep and strIeRg (where present) in their display forms,
 // for the reports.
 RecordSet ExibicaoClientes(const RecordSet& clientes);

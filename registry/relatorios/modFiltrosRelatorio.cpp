@@ -214,8 +214,12 @@ namespace
 class LeitorExibicao : public LeitorRelatorio
 {
 public:
-    LeitorExibicao(std::unique_ptr<LeitorRelatorio> leitor, int cnpj, int cep)
-        : m_leitor(std::move(leitor)), m_cnpj(cnpj), m_cep(cep)
+    struct Indices {
+        int cnpj, cep, ie, empresa, estado;
+    };
+    LeitorExibicao(std::unique_ptr<LeitorRelatorio> leitor, Indices i)
+        : m_leitor(std::move(leitor)), m_cnpj(i.cnpj), m_cep(i.cep), m_ie(i.ie),
+          m_empresa(i.empresa), m_estado(i.estado)
     {
     }
     QVariant Posicao() const override { return m_leitor->Posicao(); }
@@ -228,6 +232,10 @@ public:
             campos[m_cnpj] = ExibirCnpjCpf(campos[m_cnpj].toString());
         if (m_cep >= 0 && m_cep < campos.size() && !campos[m_cep].isNull())
             campos[m_cep] = ExibirCep(campos[m_cep].toString());
+        if (m_ie >= 0 && m_empresa >= 0 && m_estado >= 0 && m_ie < campos.size() &&
+            m_empresa < campos.size() && m_estado < campos.size() && !campos[m_ie].isNull())
+            campos[m_ie] = ExibirIeRg(campos[m_ie].toString(), campos[m_empresa].toLongLong() != 0,
+                                      campos[m_estado].toString());
         return true;
     }
 
@@ -235,6 +243,9 @@ private:
     std::unique_ptr<LeitorRelatorio> m_leitor;
     int m_cnpj;
     int m_cep;
+    int m_ie;
+    int m_empresa;
+    int m_estado;
 };
 
 int indiceColuna(const QStringList& colunas, const QString& nome)
@@ -252,7 +263,11 @@ FonteRelatorio ExibicaoClientes(const FonteRelatorio& clientes)
     FonteRelatorio f = clientes;
     const int cnpj = indiceColuna(clientes.colunas, QStringLiteral("strCnpjCpf"));
     const int cep = indiceColuna(clientes.colunas, QStringLiteral("strCep"));
+    const LeitorExibicao::Indices indices{
+        cnpj, cep, indiceColuna(clientes.colunas, QStringLiteral("strIeRg")),
+        indiceColuna(clientes.colunas, QStringLiteral("blnEmpresa")),
+        indiceColuna(clientes.colunas, QStringLiteral("strEstado"))};
     const auto abrir = clientes.abrir;
-    f.abrir = [=] { return std::make_unique<LeitorExibicao>(abrir(), cnpj, cep); };
+    f.abrir = [=] { return std::make_unique<LeitorExibicao>(abrir(), indices); };
     return f;
 }
