@@ -7,6 +7,7 @@
 
 #include "modDados.h"
 #include "troca/modExportarClientes.h"
+#include "troca/modImportarClientes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,5 +79,83 @@ const RegistroComando registroExportar(
     QStringLiteral("exportar DIR|CONEXAO ARQUIVO.csv|ARQUIVO.xlsx  todos os cadastros de clientes, "
                    "ativos e desativados, em CSV ou planilha XLSX"),
     exportar);
+
+const char* const UsoImportar =
+    "Uso: norvelta-admin importar DIR|CONEXAO ARQUIVO.csv [--campo CAMPO=COLUNA]... "
+    "[--duplicados importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]\n";
+
+int importar(const QStringList& argumentos)
+{
+    QStringList posicionais;
+    OpcoesImportacao opcoes;
+    bool simular = false;
+    QString recusadas;
+    for (int i = 0; i < argumentos.size(); ++i) {
+        const QString& a = argumentos[i];
+        const bool temValor = i + 1 < argumentos.size();
+        if (a == QLatin1String("--simular")) {
+            simular = true;
+        } else if (a == QLatin1String("--cortar")) {
+            opcoes.cortarLongos = true;
+        } else if (a == QLatin1String("--campo") && temValor) {
+            const QString par = argumentos[++i];
+            const qsizetype igual = par.indexOf(u'=');
+            if (igual <= 0) {
+                Erro() << UsoImportar;
+                return 2;
+            }
+            opcoes.campos.insert(par.left(igual), par.mid(igual + 1));
+        } else if (a == QLatin1String("--duplicados") && temValor) {
+            const QString d = argumentos[++i];
+            if (d == QLatin1String("pular"))
+                opcoes.duplicados = Duplicados::Pular;
+            else if (d != QLatin1String("importar")) {
+                Erro() << UsoImportar;
+                return 2;
+            }
+        } else if (a == QLatin1String("--recusadas") && temValor) {
+            recusadas = absoluto(argumentos[++i]);
+        } else if (a.startsWith(QStringLiteral("--"))) {
+            Erro() << UsoImportar;
+            return 2;
+        } else {
+            posicionais << a;
+        }
+    }
+    if (posicionais.size() != 2) {
+        Erro() << UsoImportar;
+        return 2;
+    }
+    if (!escolherBanco(posicionais[0]))
+        return PareceConexao(posicionais[0]) ? 2 : 1;
+    ResultadoImportacao r;
+    try {
+        FonteCsv fonte(absoluto(posicionais[1]));
+        r = ImportarClientes(fonte, opcoes, !simular);
+        for (auto it = r.mapeamento.cbegin(); it != r.mapeamento.cend(); ++it)
+            Saida() << "campo " << it.key() << "=" << it.value() << "\n";
+        for (const LinhaRecusada& l : r.recusadas)
+            Saida() << "recusada linha " << l.linha << ": " << umaLinha(l.motivo) << "\n";
+        Saida() << "lidas " << r.lidas << "\n"
+                << (simular ? "seriam importadas " : "importadas ") << r.importadas << "\n"
+                << "recusadas " << r.recusadas.size() << "\n"
+                << "duplicadas " << r.duplicadas << "\n"
+                << "puladas " << r.puladas << "\n";
+        if (!recusadas.isEmpty() && !r.recusadas.isEmpty())
+            GravarRecusadas(r, recusadas);
+    } catch (const ErroNorvelta& e) {
+        Saida().flush();
+        Erro() << umaLinha(e.mensagem()) << "\n";
+        return 1;
+    }
+    return r.importadas > 0 ? 0 : 1;
+}
+
+const RegistroComando registroImportar(
+    QStringLiteral("importar"),
+    QStringLiteral("importar DIR|CONEXAO ARQUIVO.csv [--campo CAMPO=COLUNA]... [--duplicados "
+                   "importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]  cadastros "
+                   "de clientes de uma planilha, tudo ou nada"),
+    importar);
 
 } // namespace
