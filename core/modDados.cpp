@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -440,6 +441,13 @@ public:
             ++resto;
         if (resto && *resto)
             throw ErroBanco(QStringLiteral("Apenas um comando por chamada."));
+        religar(parametros);
+    }
+
+    // The same statement again with other values (a batch reuses what it prepared).
+    void religar(const QVariantList& parametros)
+    {
+        m_ins.Reiniciar();
         if (m_ins.Parametros() != parametros.size())
             throw ErroBanco(QStringLiteral("Número de parâmetros diferente do comando."));
         for (int i = 0; i < parametros.size(); ++i)
@@ -665,6 +673,79 @@ void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
         for (const Comando& cmd : comandos)
             executarEscrita(c, cmd.sql, cmd.parametros);
         c.verificar(t.Confirmar());
+    });
+}
+
+namespace
+{
+
+class LoteSqlite : public LoteTransacao
+{
+public:
+    explicit LoteSqlite(Conexao& c) : m_c(c) {}
+
+    int Executar(const QString& sql, const QVariantList& parametros) override
+    {
+        Instrucao& ins = preparada(sql, parametros);
+        while (ins.passo()) {
+        }
+        return m_c.motor().Alteradas();
+    }
+    RecordSet Consultar(const QString& sql, const QVariantList& parametros) override
+    {
+        Instrucao& ins = preparada(sql, parametros);
+        const int n = ins.ins().Colunas();
+        QStringList colunas;
+        for (int i = 0; i < n; ++i)
+            colunas << ins.ins().NomeColuna(i);
+        QVector<QVector<QVariant>> linhas;
+        while (ins.passo()) {
+            QVector<QVariant> linha(n);
+            for (int i = 0; i < n; ++i)
+                linha[i] = valorColuna(ins.ins(), i);
+            linhas.append(std::move(linha));
+        }
+        return RecordSet(std::move(colunas), std::move(linhas));
+    }
+    qint64 UltimoId() override { return sqlite3_last_insert_rowid(m_c.motor().db()); }
+
+private:
+    Instrucao& preparada(const QString& sql, const QVariantList& parametros)
+    {
+        auto it = m_preparadas.find(sql);
+        if (it != m_preparadas.end()) {
+            it->second->religar(parametros);
+            return *it->second;
+        }
+        auto nova = std::make_unique<Instrucao>(m_c, sql, parametros);
+        Instrucao& r = *nova;
+        m_preparadas.emplace(sql, std::move(nova));
+        return r;
+    }
+
+    Conexao& m_c;
+    std::map<QString, std::unique_ptr<Instrucao>> m_preparadas;
+};
+
+} // namespace
+
+bool ExecutarEmLote(const QString& banco, const std::function<bool(LoteTransacao&)>& trabalho)
+{
+    if (ModoServidor())
+        return comEspera([&](Espera&) { return Servidor::ExecutarEmLote(banco, trabalho); });
+    return comEspera([&](Espera& espera) {
+        Conexao c(banco, espera);
+        TransacaoSqlite t(c.motor());
+        c.verificar(t.Iniciar("BEGIN IMMEDIATE"));
+        bool confirmar = false;
+        {
+            // Prepared statements end before the transaction does.
+            LoteSqlite lote(c);
+            confirmar = trabalho(lote);
+        }
+        if (confirmar)
+            c.verificar(t.Confirmar());
+        return confirmar;
     });
 }
 

@@ -68,6 +68,25 @@ int ExecutarComando(const QString& sql, const QString& banco, const QVariantList
 // Runs several statements in one connection and one transaction: all or nothing.
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco);
 
+// Statements handed out one at a time in one connection and one transaction, for work
+// too big to hold as a list (an import of a whole file). Statements of the same text are
+// prepared once.
+class LoteTransacao
+{
+public:
+    virtual ~LoteTransacao() = default;
+    // One INSERT, UPDATE or DELETE; the number of rows changed.
+    virtual int Executar(const QString& sql, const QVariantList& parametros = {}) = 0;
+    // A SELECT inside the same transaction: it sees the rows written so far.
+    virtual RecordSet Consultar(const QString& sql, const QVariantList& parametros = {}) = 0;
+    // The counter given to the row the last INSERT wrote.
+    virtual qint64 UltimoId() = 0;
+};
+
+// Runs `trabalho` inside one transaction: confirmed when it returns true, undone when it
+// returns false or throws. While the file is busy it may be run again from the start.
+bool ExecutarEmLote(const QString& banco, const std::function<bool(LoteTransacao&)>& trabalho);
+
 // Runs the statements of an update script in one connection and one transaction, each
 // under a savepoint of its own: a statement that fails and for which `ignorar` says yes
 // is undone alone and the rest go on; any other failure undoes the whole script and is

@@ -12,6 +12,7 @@
 #include "modExportarCsv.h"
 #include "modFuncoes.h"
 #include "modMensagens.h"
+#include "modProgressoTroca.h"
 #include "modSistema.h"
 #include "modUltimaPasta.h"
 #include "relatorios/modFiltrosRelatorio.h"
@@ -196,8 +197,9 @@ void frmCliConsultas::CarregarGrade(bool pesquisar)
         return;
 
     CompletarOrdemNomes();
+    m_filtroPesquisa = Filtro();
     const SelecaoClientes selecao =
-        MontarSelecaoClientes(Filtro(), ColunasGradeClientes, MaximoLinhas);
+        MontarSelecaoClientes(*m_filtroPesquisa, ColunasGradeClientes, MaximoLinhas);
     RecordSet rs;
     try {
         rs = AbrirRegistros(selecao.sql, BancoClientes, selecao.parametros);
@@ -306,8 +308,7 @@ QList<int> frmCliConsultas::IdsVisiveis() const
 
 void frmCliConsultas::cmdExportar_Click()
 {
-    const QList<int> ids = IdsVisiveis();
-    if (ids.isEmpty()) {
+    if (!m_filtroPesquisa || IdsVisiveis().isEmpty()) {
         Mensagem(QStringLiteral("Nenhum cadastro na grade para exportar!") +
                      QStringLiteral("\r\n") + QStringLiteral("Faça uma pesquisa primeiro."),
                  Icone::Informacao);
@@ -315,7 +316,8 @@ void frmCliConsultas::cmdExportar_Click()
     }
     QString arquivo = DialogoSalvar(
         QStringLiteral("Exportar Consulta"), UltimaPasta(QStringLiteral("Csv"), QDir::homePath()),
-        QStringLiteral("Clientes.csv"), QStringLiteral("Arquivos CSV (*.csv)"));
+        QStringLiteral("Clientes.csv"),
+        QStringLiteral("Arquivos CSV (*.csv);;Planilhas Excel (*.xlsx)"));
     if (arquivo.isEmpty())
         return;
     if (QFileInfo(arquivo).suffix().isEmpty())
@@ -324,17 +326,25 @@ void frmCliConsultas::cmdExportar_Click()
     if (QFileInfo::exists(arquivo) &&
         !Perguntar(QStringLiteral("O arquivo já existe. Deseja substituí-lo?")))
         return;
-    const QByteArray conteudo = CsvClientes(ClientesPorId(ids));
-    // Written whole or not at all: an old file stays as it was on failure.
-    QSaveFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly) || saida.write(conteudo) != conteudo.size() ||
-        !saida.commit()) {
-        Mensagem(QStringLiteral("Não foi possível gravar o arquivo!") + QStringLiteral("\r\n") +
-                     QDir::toNativeSeparators(arquivo),
-                 Icone::Erro);
+    ProgressoTrocaJanela progresso(this, QStringLiteral("Exportando cadastros..."));
+    ResultadoExportacao r;
+    try {
+        r = ExportarClientes(*m_filtroPesquisa, arquivo, FormatoDoArquivo(arquivo),
+                             progresso.funcao());
+    } catch (const ErroNorvelta& erro) {
+        progresso.fechar();
+        Mensagem(erro.mensagem(), Icone::Erro);
         return;
     }
-    Mensagem(QStringLiteral("Exportação Realizada com Sucesso!"), Icone::Informacao);
+    progresso.fechar();
+    if (r.cancelada) {
+        Mensagem(QStringLiteral("Exportação cancelada. Nenhum arquivo foi gravado."),
+                 Icone::Informacao);
+        return;
+    }
+    Mensagem(QStringLiteral("Exportação Realizada com Sucesso!") + QStringLiteral("\r\n") +
+                 QStringLiteral("%1 cadastro(s) exportado(s).").arg(r.linhas),
+             Icone::Informacao);
 }
 
 int frmCliConsultas::LinhaDoCliente(int intID) const

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace Ui
 {
@@ -64,4 +65,6 @@ private:
 
     std::unique_ptr<Ui::frmCliConsultas> ui;
     const Sessao& m_sessao;
+    // The filters of the last search: "Exportar" writes everything they match.
+    std::optional<FiltroClientes> m_filtroPesquisa;
 };

@@ -9,6 +9,8 @@ PACOTES=(
   qt6-base-dev libgl-dev
   libsqlcipher-dev
   zlib1g-dev libsodium-dev libssl-dev libpq-dev
+  # customers in and out: XLSX written, XLSX/ODS unzipped, Access files read
+  libxlsxwriter-dev libzip-dev mdbtools-dev
   # the programs: the report faces (bold italic is in -extra), Qt's Portuguese texts,
   # the stock shell for config.nv
   fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n sqlcipher

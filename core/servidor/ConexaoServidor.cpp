@@ -452,6 +452,25 @@ Resultado executar(PGconn* c, const QString& sql, const QString& esquema,
     throw erroDoServidor(c, r.get(), conexao);
 }
 
+// A whole result as the record set of the directory engine.
+RecordSet registros(const Resultado& r, const QString& esquema)
+{
+    const int colunas = PQnfields(r.get());
+    const int linhas = PQntuples(r.get());
+    QStringList nomes;
+    for (int i = 0; i < colunas; ++i)
+        nomes << Dialeto::NomeColuna(QString::fromUtf8(PQfname(r.get(), i)), esquema);
+    QVector<QVector<QVariant>> dados;
+    dados.reserve(linhas);
+    for (int l = 0; l < linhas; ++l) {
+        QVector<QVariant> linha(colunas);
+        for (int i = 0; i < colunas; ++i)
+            linha[i] = valorColuna(r.get(), l, i);
+        dados.append(std::move(linha));
+    }
+    return RecordSet(std::move(nomes), std::move(dados));
+}
+
 void comandoSimples(PGconn* c, const char* sql, const QString& conexao)
 {
     Resultado r(PQexec(c, sql));
@@ -548,21 +567,7 @@ template <typename Trabalho> auto naConexao(const QString& banco, Trabalho&& tra
 RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
     return naConexao(banco, [&](PGconn* c, const QString& esquema, const QString& conexao) {
-        Resultado r = executar(c, sql, esquema, parametros, conexao);
-        const int colunas = PQnfields(r.get());
-        const int linhas = PQntuples(r.get());
-        QStringList nomes;
-        for (int i = 0; i < colunas; ++i)
-            nomes << Dialeto::NomeColuna(QString::fromUtf8(PQfname(r.get(), i)), esquema);
-        QVector<QVector<QVariant>> dados;
-        dados.reserve(linhas);
-        for (int l = 0; l < linhas; ++l) {
-            QVector<QVariant> linha(colunas);
-            for (int i = 0; i < colunas; ++i)
-                linha[i] = valorColuna(r.get(), l, i);
-            dados.append(std::move(linha));
-        }
-        return RecordSet(std::move(nomes), std::move(dados));
+        return registros(executar(c, sql, esquema, parametros, conexao), esquema);
     });
 }
 
@@ -588,6 +593,59 @@ void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
         for (const Comando& cmd : comandos)
             executar(c, cmd.sql, esquema, cmd.parametros, conexao);
         comandoSimples(c, "COMMIT", conexao);
+    });
+}
+
+bool ExecutarEmLote(const QString& banco, const std::function<bool(LoteTransacao&)>& trabalho)
+{
+    class LoteServidor : public LoteTransacao
+    {
+    public:
+        LoteServidor(PGconn* c, const QString& esquema, const QString& conexao)
+            : m_c(c), m_esquema(esquema), m_conexao(conexao)
+        {
+        }
+        int Executar(const QString& sql, const QVariantList& parametros) override
+        {
+            verificar(sql);
+            Resultado r = executar(m_c, sql, m_esquema, parametros, m_conexao);
+            return QByteArray(PQcmdTuples(r.get())).toInt();
+        }
+        RecordSet Consultar(const QString& sql, const QVariantList& parametros) override
+        {
+            verificar(sql);
+            return registros(executar(m_c, sql, m_esquema, parametros, m_conexao), m_esquema);
+        }
+        qint64 UltimoId() override
+        {
+            Resultado r =
+                executar(m_c, QStringLiteral("select lastval()"), m_esquema, {}, m_conexao);
+            return QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
+        }
+
+    private:
+        static void verificar(const QString& sql)
+        {
+            if (Dialeto::AlteraTransacaoOuSessao(sql))
+                throw ErroBanco(TipoErroBanco::Geral,
+                                QStringLiteral("Um comando encerraria a transação ou mudaria a "
+                                               "sessão do servidor de banco de dados; nada foi "
+                                               "gravado."),
+                                sql.left(200));
+        }
+        PGconn* m_c;
+        QString m_esquema;
+        QString m_conexao;
+    };
+    return naConexao(banco, [&](PGconn* c, const QString& esquema, const QString& conexao) {
+        comandoSimples(c, "BEGIN", conexao);
+        LoteServidor lote(c, esquema, conexao);
+        if (!trabalho(lote)) {
+            comandoSimples(c, "ROLLBACK", conexao);
+            return false;
+        }
+        comandoSimples(c, "COMMIT", conexao);
+        return true;
     });
 }
 

@@ -38,6 +38,8 @@ RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVarian
 int ExecutarComando(const QString& sql, const QString& banco, const QVariantList& parametros);
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco);
 
+bool ExecutarEmLote(const QString& banco, const std::function<bool(LoteTransacao&)>& trabalho);
+
 // Runs a script of statements without parameters in one transaction, all or nothing,
 // on a connection of its own (the creation of the schemas).
 void ExecutarScript(const ServidorBanco& servidor, const QString& script);

@@ -1,5 +1,5 @@
-// The query window's "Exportar": the rows shown, every column of the customer table, as
-// a CSV file that spreadsheets under Brazilian settings open as they are.
+// The query window's "Exportar": everything the last search matched, not only the rows
+// shown, as a CSV file that spreadsheets under Brazilian settings open as they are.
 #include "GradeNorvelta.h"
 #include "RegistrosTeste.h"
 #include "Sessao.h"
@@ -7,6 +7,7 @@
 #include "frmCliConsultas.h"
 #include "mfrmCliPrincipal.h"
 #include "modExportarCsv.h"
+#include "modSistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ private slots:
     void cleanup();
     void campos_data();
     void campos();
-    void linhasMostradas();
+    void tudoQueAPesquisaAcha();
     void semLinhas();
 
 private:
@@ -74,17 +75,14 @@ void TesteExportarCsv::campos()
     QCOMPARE(CampoCsv(valor), campo);
 }
 
-void TesteExportarCsv::linhasMostradas()
+void TesteExportarCsv::tudoQueAPesquisaAcha()
 {
-    InserirClienteTeste(ClienteTeste("Bruno; Filhos")
-                            .empresa(true)
-                            .codigo("007")
-                            .cnpjCpf("011222333000181")
-                            .cep("01310100")
-                            .nascimento("1980-03-07")
-                            .extras("linha 1\r\nlinha 2"));
-    InserirClienteTeste(ClienteTeste("Ana").cnpjCpf("11144477735").telefones("2"));
-    const int apagado = InserirClienteTeste(ClienteTeste("Carla").telefones("1"));
+    // More than the grid's 100 rows, and one the grid hides after its deletion.
+    QList<ClienteTeste> clientes;
+    for (int i = 0; i < 130; ++i)
+        clientes << ClienteTeste(QString("Cliente %1").arg(i, 3, 10, QChar('0')));
+    InserirClientesTeste(clientes);
+    const int apagado = InserirClienteTeste(ClienteTeste("Carla"));
     InserirClienteTeste(ClienteTeste("Xavier").ativo(false));
 
     mfrmCliPrincipal principal(SessaoPrograma());
@@ -92,14 +90,18 @@ void TesteExportarCsv::linhasMostradas()
     principal.consultas_Click();
     auto* consulta = principal.Filha<frmCliConsultas>();
     Controle<QPushButton>(consulta, "cmdPesquisar")->click();
+    QCOMPARE(consulta->Grade()->rowCount(), 100);
+    ExecutarComando("delete from Clientes where intID = ?", BancoClientes, {apagado});
     consulta->OcultarLinha(apagado);
-    // In the order shown: by telephone (numbers first), Ana before Bruno.
-    consulta->Grade()->sortItems(5);
+    // Filters typed after the search do not change what it matched.
+    Controle<QLineEdit>(consulta, "txtNome")->setText("Nada disso");
+    m_iu->limpar();
     const QString arquivo = QDir(m_inst->raiz()).filePath("saida/clientes");
     QDir().mkpath(QFileInfo(arquivo).path());
     m_iu->arquivos.enqueue(arquivo);
     Controle<QPushButton>(consulta, "cmdExportar")->click();
-    QCOMPARE(m_iu->mensagens(), QStringList{"Exportação Realizada com Sucesso!"});
+    QCOMPARE(m_iu->mensagens(),
+             QStringList{"Exportação Realizada com Sucesso!\r\n130 cadastro(s) exportado(s)."});
     QCOMPARE(m_iu->eventos.first().argumentos.value(0), QDir::homePath());
 
     QFile f(arquivo + ".csv");
@@ -107,21 +109,9 @@ void TesteExportarCsv::linhasMostradas()
     const QByteArray bytes = f.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList linhas = QString::fromUtf8(bytes.mid(3)).split("\r\n");
-    QCOMPARE(linhas.value(0),
-             QString("intID;blnAtivo;strCodigo;blnEmpresa;strNome;datNascimento;strTipo;"
-                     "strCnpjCpf;strIeRg;strDocs;strEndereco;strBairro;strCidade;strEstado;"
-                     "strCep;strTelefones;strContato;strEmail;strSite;strBanco;strAgencia;"
-                     "strConta;strExtras"));
-    // Heading, Ana, Bruno (two lines in its notes), the end; Carla deleted, Xavier inactive.
-    QCOMPARE(linhas.size(), 5);
-    QVERIFY2(linhas[1].endsWith(";S;;N;Ana;;1;111.444.777-35;;;Rua das Flores, 10;;Santos;SP;;2;;"
-                                ";;;;;"),
-             qPrintable(linhas[1]));
-    QVERIFY2(linhas[2].contains(";S;007;S;\"Bruno; Filhos\";07/03/1980;1;11.222.333/0001-81;;;"
-                                "Rua das Flores, 10;;Santos;SP;01310-100;;;;;;;;\"linha 1"),
-             qPrintable(linhas[2]));
-    QCOMPARE(linhas[3], QString("linha 2\""));
-    QCOMPARE(linhas[4], QString());
+    QVERIFY(linhas.value(0).startsWith("ID;Ativo;Código;Pessoa;Nome;"));
+    QCOMPARE(linhas.size(), 132);
+    QVERIFY2(linhas[130].contains(";Ativo;;Física;Cliente 129;;Cliente;"), qPrintable(linhas[130]));
 
     // The next export opens in the folder used.
     m_iu->limpar();

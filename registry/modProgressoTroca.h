@@ -1,0 +1,23 @@
+#pragma once
+// The progress window of a long export or import, with "Cancelar".
+
+#include "troca/modExportarClientes.h"
+
+#include <QPointer>
+#include <QProgressDialog>
+
+class ProgressoTrocaJanela
+{
+public:
+    ProgressoTrocaJanela(QWidget* pai, const QString& texto);
+    ~ProgressoTrocaJanela();
+    ProgressoTrocaJanela(const ProgressoTrocaJanela&) = delete;
+    ProgressoTrocaJanela& operator=(const ProgressoTrocaJanela&) = delete;
+
+    // Shows the count and lets the window's messages run; false once cancelled.
+    ProgressoTroca funcao();
+    void fechar();
+
+private:
+    QPointer<QProgressDialog> m_janela;
+};

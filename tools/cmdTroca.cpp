@@ -1,0 +1,161 @@
+// exportar and importar: customers out to CSV or XLSX and in from spreadsheets and
+// Access files, the same code as the registry's windows, one line per fact on output.
+
+#include "ComandosAdmin.h"
+#include "ServidorAdmin.h"
+#include "Sessao.h"
+
+#include "modDados.h"
+#include "troca/modExportarClientes.h"
+#include "troca/modImportarClientes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace
+{
+
+QString umaLinha(QString texto)
+{
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    texto.replace(u'\r', u' ');
+    texto.replace(u'\n', u' ');
+    return texto;
+}
+
+QString absoluto(const QString& caminho)
+{
+    return QDir::cleanPath(QFileInfo(caminho).absoluteFilePath());
+}
+
+// The customer database of a directory or of a server, whatever norvelta.ini says.
+bool escolherBanco(const QString& argumento)
+{
+    if (PareceConexao(argumento)) {
+        ServidorBanco servidor;
+        if (!ServidorDaLinha(argumento, servidor))
+            return false;
+        DefinirServidor(servidor);
+        return true;
+    }
+    const QString diretorio = absoluto(argumento);
+    if (!QFileInfo(diretorio).isDir()) {
+        Erro() << "Diretório de dados não encontrado: " << QDir::toNativeSeparators(diretorio)
+               << "\n";
+        return false;
+    }
+    DefinirServidor(ServidorBanco{});
+    SessaoPrograma().diretorioBanco = diretorio;
+    return true;
+}
+
+int exportar(const QStringList& argumentos)
+{
+    if (argumentos.size() != 2 || argumentos[0].startsWith(QStringLiteral("--")) ||
+        argumentos[1].startsWith(QStringLiteral("--"))) {
+        Erro() << "Uso: norvelta-admin exportar DIR|CONEXAO ARQUIVO.csv|ARQUIVO.xlsx\n";
+        return 2;
+    }
+    if (!escolherBanco(argumentos[0]))
+        return PareceConexao(argumentos[0]) ? 2 : 1;
+    const QString arquivo = absoluto(argumentos[1]);
+    // Every record, active or not, of every kind.
+    FiltroClientes ativos;
+    FiltroClientes desativados;
+    desativados.ativos = false;
+    try {
+        const ResultadoExportacao r = ExportarClientes(QList<FiltroClientes>{ativos, desativados},
+                                                       arquivo, FormatoDoArquivo(arquivo));
+        Saida() << "exportados " << r.linhas << " " << QDir::toNativeSeparators(arquivo) << "\n";
+    } catch (const ErroNorvelta& e) {
+        Erro() << umaLinha(e.mensagem()) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+const RegistroComando registroExportar(
+    QStringLiteral("exportar"),
+    QStringLiteral("exportar DIR|CONEXAO ARQUIVO.csv|ARQUIVO.xlsx  todos os cadastros de clientes, "
+                   "ativos e desativados, em CSV ou planilha XLSX"),
+    exportar);
+
+const char* const UsoImportar =
+    "Uso: norvelta-admin importar DIR|CONEXAO ARQUIVO.csv [--campo CAMPO=COLUNA]... "
+    "[--duplicados importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]\n";
+
+int importar(const QStringList& argumentos)
+{
+    QStringList posicionais;
+    OpcoesImportacao opcoes;
+    bool simular = false;
+    QString recusadas;
+    for (int i = 0; i < argumentos.size(); ++i) {
+        const QString& a = argumentos[i];
+        const bool temValor = i + 1 < argumentos.size();
+        if (a == QLatin1String("--simular")) {
+            simular = true;
+        } else if (a == QLatin1String("--cortar")) {
+            opcoes.cortarLongos = true;
+        } else if (a == QLatin1String("--campo") && temValor) {
+            const QString par = argumentos[++i];
+            const qsizetype igual = par.indexOf(u'=');
+            if (igual <= 0) {
+                Erro() << UsoImportar;
+                return 2;
+            }
+            opcoes.campos.insert(par.left(igual), par.mid(igual + 1));
+        } else if (a == QLatin1String("--duplicados") && temValor) {
+            const QString d = argumentos[++i];
+            if (d == QLatin1String("pular"))
+                opcoes.duplicados = Duplicados::Pular;
+            else if (d != QLatin1String("importar")) {
+                Erro() << UsoImportar;
+                return 2;
+            }
+        } else if (a == QLatin1String("--recusadas") && temValor) {
+            recusadas = absoluto(argumentos[++i]);
+        } else if (a.startsWith(QStringLiteral("--"))) {
+            Erro() << UsoImportar;
+            return 2;
+        } else {
+            posicionais << a;
+        }
+    }
+    if (posicionais.size() != 2) {
+        Erro() << UsoImportar;
+        return 2;
+    }
+    if (!escolherBanco(posicionais[0]))
+        return PareceConexao(posicionais[0]) ? 2 : 1;
+    ResultadoImportacao r;
+    try {
+        FonteCsv fonte(absoluto(posicionais[1]));
+        r = ImportarClientes(fonte, opcoes, !simular);
+        for (auto it = r.mapeamento.cbegin(); it != r.mapeamento.cend(); ++it)
+            Saida() << "campo " << it.key() << "=" << it.value() << "\n";
+        for (const LinhaRecusada& l : r.recusadas)
+            Saida() << "recusada linha " << l.linha << ": " << umaLinha(l.motivo) << "\n";
+        Saida() << "lidas " << r.lidas << "\n"
+                << (simular ? "seriam importadas " : "importadas ") << r.importadas << "\n"
+                << "recusadas " << r.recusadas.size() << "\n"
+                << "duplicadas " << r.duplicadas << "\n"
+                << "puladas " << r.puladas << "\n";
+        if (!recusadas.isEmpty() && !r.recusadas.isEmpty())
+            GravarRecusadas(r, recusadas);
+    } catch (const ErroNorvelta& e) {
+        Saida().flush();
+        Erro() << umaLinha(e.mensagem()) << "\n";
+        return 1;
+    }
+    return r.importadas > 0 ? 0 : 1;
+}
+
+const RegistroComando registroImportar(
+    QStringLiteral("importar"),
+    QStringLiteral("importar DIR|CONEXAO ARQUIVO.csv [--campo CAMPO=COLUNA]... [--duplicados "
+                   "importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]  cadastros "
+                   "de clientes de uma planilha, tudo ou nada"),
+    importar);
+
+} // namespace
