@@ -22,6 +22,12 @@ ColunaEsquema codigo(const QString& nome, bool obrigatoria = false)
     return {nome, T::Texto, obrigatoria, {}, true};
 }
 
+ColunaEsquema comLargura(ColunaEsquema c, int largura)
+{
+    c.largura = largura;
+    return c;
+}
+
 const QString Sistema = QStringLiteral("config.nv");
 const QString Clientes = QStringLiteral("dbClientes.mdb");
 
@@ -185,26 +191,26 @@ const std::vector<TabelaEsquema>& TabelasClientes()
          "Clientes",
          {inteiro("intID"),
           inteiro("blnAtivo", true, "1"),
-          codigo("strCodigo"),
+          comLargura(codigo("strCodigo"), 10),
           inteiro("blnEmpresa", true, "0"),
-          texto("strNome", true),
+          comLargura(texto("strNome", true), 100),
           texto("datNascimento"),
-          texto("strTipo", true),
-          texto("strCnpjCpf", true, "''"),
-          texto("strIeRg"),
-          texto("strDocs"),
-          texto("strEndereco", true),
-          texto("strBairro"),
-          texto("strCidade", true),
-          texto("strEstado", true),
-          texto("strCep"),
-          texto("strTelefones"),
-          texto("strContato"),
-          texto("strEmail"),
-          texto("strSite"),
-          texto("strBanco"),
-          texto("strAgencia"),
-          texto("strConta"),
+          comLargura(texto("strTipo", true), 1),
+          comLargura(texto("strCnpjCpf", true, "''"), 20),
+          comLargura(texto("strIeRg"), 15),
+          comLargura(texto("strDocs"), 20),
+          comLargura(texto("strEndereco", true), 100),
+          comLargura(texto("strBairro"), 20),
+          comLargura(texto("strCidade", true), 40),
+          comLargura(texto("strEstado", true), 2),
+          comLargura(texto("strCep"), 9),
+          comLargura(texto("strTelefones"), 30),
+          comLargura(texto("strContato"), 25),
+          comLargura(texto("strEmail"), 150),
+          comLargura(texto("strSite"), 100),
+          comLargura(texto("strBanco"), 20),
+          comLargura(texto("strAgencia"), 20),
+          comLargura(texto("strConta"), 20),
           texto("strExtras"),
           texto("strNomeOrdem")},
          {"intID"},

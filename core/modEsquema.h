@@ -15,6 +15,9 @@ struct ColunaEsquema {
     bool obrigatoria = false; // NOT NULL
     QString padrao;           // DEFAULT, as an SQL literal; empty for none
     bool semCaixa = false;    // compared without regard to case (codes, module names)
+    // Characters its entry field takes, for imports, exports and the record window; the
+    // DDL does not bound it. 0: no width (numbers, dates, long texts).
+    int largura = 0;
 };
 
 struct IndiceEsquema {

@@ -1,5 +1,6 @@
-// The transfer's own guards: the checksum sees every value of every column, and a
-// column of another kind on the other side stops the copy before anything is written.
+// The transfer's own guards: the checksum is the one stored checksums were made with, it
+// sees every value of every column, and a column of another kind on the other side stops
+// the copy before anything is written.
 
 #include "ServidorPostgresTeste.h"
 #include "SuporteTestes.h"
@@ -9,6 +10,7 @@
 #include "modSistema.h"
 #include "servidor/modTransferencia.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTest>
 
@@ -17,12 +19,17 @@
 namespace
 {
 
-QString somaClientes(const QString& diretorio)
+QString somaDe(const QString& diretorio, const QString& tabela)
 {
     for (const ResumoTabela& r : ResumirDiretorio(diretorio))
-        if (r.tabela == QLatin1String("Clientes"))
+        if (r.tabela == tabela)
             return r.soma;
     return {};
+}
+
+QString somaClientes(const QString& diretorio)
+{
+    return somaDe(diretorio, QStringLiteral("Clientes"));
 }
 
 bool esquemasNoServidor(const ServidorBanco& s)
@@ -42,10 +49,52 @@ class TesteTransferencia : public QObject
     Q_OBJECT
 
 private slots:
+    void somaDoTextoCanonico_data();
+    void somaDoTextoCanonico();
     void somaVeCadaColuna_data();
     void somaVeCadaColuna();
     void colunaDeOutroTipoRecusada();
 };
+
+void TesteTransferencia::somaDoTextoCanonico_data()
+{
+    QTest::addColumn<QString>("tabela");
+    QTest::addColumn<QByteArray>("texto");
+    // Written out by hand: a tag and the value, texts with their length in bytes, in key
+    // order; a real column keeps its shortest text, an integer stored there too.
+    QTest::newRow("Modulos") << "Modulos"
+                             << QByteArray("I1;T6:Painel;I101;I0;\n"
+                                           "I2;T8:Clientes;I101;I1;\n"
+                                           "I3;T9:Seguranca;I101;I0;\n");
+    QTest::newRow("Etiqueta") << "Etiqueta"
+                              << QByteArray("R0.4;R0.47;R1.27;R0;R10.16;R2.54;I10;\n");
+    QTest::newRow("Clientes")
+        << "Clientes"
+        << QByteArray("I1;I1;N;I0;T11:Concei\xc3\xa7\xc3\xa3o;N;T1:1;T0:;N;N;T8:Rua A;\tB;N;"
+                      "T4:Lins;T2:SP;N;N;N;N;N;N;N;N;N;N;\n"
+                      "I7;I0;T3:007;I1;T1:X;N;T1:2;T2:12;N;N;T1:R;N;T1:C;T2:MG;N;N;N;N;N;N;N;N;"
+                      "T3:a\nb;N;\n");
+}
+
+void TesteTransferencia::somaDoTextoCanonico()
+{
+    QFETCH(QString, tabela);
+    QFETCH(QByteArray, texto);
+    InstalacaoTeste inst;
+    QVERIFY(inst.valida());
+    // Inserted out of key order: the checksum reads them in key order.
+    ExecutarComando("insert into Clientes (intID, blnAtivo, strCodigo, blnEmpresa, strNome, "
+                    "strTipo, strCnpjCpf, strEndereco, strCidade, strEstado, strExtras) values "
+                    "(7, 0, '007', 1, 'X', '2', '12', 'R', 'C', 'MG', ?)",
+                    BancoClientes, {QStringLiteral("a\nb")});
+    ExecutarComando("insert into Clientes (intID, strNome, strTipo, strEndereco, strCidade, "
+                    "strEstado) values (1, ?, '1', ?, 'Lins', 'SP')",
+                    BancoClientes,
+                    {QString::fromUtf8("Concei\xc3\xa7\xc3\xa3o"), QStringLiteral("Rua A;\tB")});
+    QCOMPARE(
+        somaDe(inst.banco(), tabela),
+        QString::fromLatin1(QCryptographicHash::hash(texto, QCryptographicHash::Sha256).toHex()));
+}
 
 void TesteTransferencia::somaVeCadaColuna_data()
 {
