@@ -66,18 +66,29 @@ int esperaSegundos()
     return std::max(1, EsperaBancoSegundos());
 }
 
-// The deadline of one call on the server, whatever the server does or does not answer.
+// The deadline of one call on the server, whatever the server does or does not answer,
+// and the wait for a busy database (EsperaBancoSegundos) it was made from.
 class Prazo
 {
 public:
-    explicit Prazo(qint64 ms = qint64(esperaSegundos() + MargemSegundos) * 1000) : m_ms(ms)
+    Prazo() : Prazo(EsperaBancoSegundos()) {}
+    explicit Prazo(int espera)
+        : m_espera(espera), m_ms(qint64(std::max(1, espera) + MargemSegundos) * 1000)
     {
         m_relogio.start();
     }
+    static Prazo EmMs(qint64 ms)
+    {
+        Prazo p(0);
+        p.m_ms = ms;
+        return p;
+    }
     qint64 restanteMs() const { return m_ms - m_relogio.elapsed(); }
     qint64 totalMs() const { return m_ms; }
+    int espera() const { return m_espera; }
 
 private:
+    int m_espera;
     qint64 m_ms;
     QElapsedTimer m_relogio;
 };
@@ -375,9 +386,15 @@ Conn tentarConexao(const char* const* chaves, const char* const* valores)
             qWarning("norvelta: servidor: sem resposta em %d s", segundos);
             return nullptr;
         }
+        // In short steps, the windows painted between them.
         pollfd f{PQsocket(c.get()), short(estado == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        if (poll(&f, 1, int(restante)) < 0 && errno != EINTR)
+        const int n = poll(&f, 1, int(restante < 0 ? 100 : std::min<qint64>(restante, 100)));
+        if (n < 0 && errno != EINTR)
             return nullptr;
+        if (n <= 0) {
+            RedesenharDuranteEspera();
+            continue;
+        }
         estado = PQconnectPoll(c.get());
     }
     return c;
@@ -497,10 +514,10 @@ struct Ajustes {
     QByteArray trava;
     QByteArray instrucao;
 
-    explicit Ajustes(const QString& esquema)
+    Ajustes(const QString& esquema, int espera)
         : caminho(esquema.toLatin1() + ", public"),
-          trava(QByteArray::number(std::clamp(EsperaBancoSegundos() * 1000, 1, PassoEsperaMs))),
-          instrucao(QByteArray::number(esperaSegundos() * 1000))
+          trava(QByteArray::number(std::clamp(espera * 1000, 1, PassoEsperaMs))),
+          instrucao(QByteArray::number(std::max(1, espera) * 1000))
     {
     }
     // For an explicit transaction, sent with its BEGIN.
@@ -691,7 +708,7 @@ Resultado executar(PGconn* c, const QString& sql, const QString& esquema,
             perder(c, false, prazo);
         return conferir(c, receber(c, prazo), conexao, prazo);
     }
-    const Ajustes a(esquema);
+    const Ajustes a(esquema, prazo.espera());
     const char* valores[] = {a.caminho.constData(), a.trava.constData(), a.instrucao.constData()};
     if (!PQenterPipelineMode(c) ||
         !PQsendQueryParams(c,
@@ -730,7 +747,7 @@ bool limpar(PGconn* c)
     if (PQtransactionStatus(c) == PQTRANS_IDLE)
         return true;
     try {
-        const Prazo prazo(qint64(MargemSegundos) * 1000);
+        const Prazo prazo = Prazo::EmMs(qint64(MargemSegundos) * 1000);
         comandoSimples(c, "ROLLBACK", QString(), prazo);
         return PQtransactionStatus(c) == PQTRANS_IDLE;
     } catch (...) {
@@ -813,9 +830,10 @@ template <typename Trabalho> auto naConexao(const QString& banco, Trabalho&& tra
     QMutexLocker l(&cs.trava);
     emChamada = true;
     const auto fim = qScopeGuard([] { emChamada = false; });
+    const int espera = EsperaBancoSegundos();
     for (int tentativa = 0;; ++tentativa) {
         PGconn* c = cs.obter(s, esquema);
-        const Prazo prazo;
+        const Prazo prazo(espera);
         try {
             return trabalho(c, esquema, s.conexao, prazo);
         } catch (const Perdida& p) {
@@ -884,7 +902,8 @@ void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
                             cmd.sql.left(200));
     naConexao(banco,
               [&](PGconn* c, const QString& esquema, const QString& conexao, const Prazo& prazo) {
-                  comandoSimples(c, "BEGIN; " + Ajustes(esquema).comoComandos(), conexao, prazo);
+                  comandoSimples(c, "BEGIN; " + Ajustes(esquema, prazo.espera()).comoComandos(),
+                                 conexao, prazo);
                   for (const Comando& cmd : comandos)
                       executar(c, cmd.sql, esquema, cmd.parametros, conexao, prazo, false);
                   // Lost before its answer, the commit may or may not have happened.
