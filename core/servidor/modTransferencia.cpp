@@ -8,6 +8,7 @@
 #include "modSistema.h"
 #include "motor/ConexaoSqlite.h"
 #include "servidor/modBaseServidor.h"
+#include "servidor/modColocacao.h"
 #include "servidor/modDialeto.h"
 
 #include <QCryptographicHash>
@@ -880,13 +881,6 @@ void removerBanco(const QString& caminho)
         ::unlink(QFile::encodeName(caminho + QLatin1String(resto)).constData());
 }
 
-// A rename that never replaces a file that appeared meanwhile.
-bool renomearSemSubstituir(const QString& de, const QString& para)
-{
-    return ::renameat2(AT_FDCWD, QFile::encodeName(de).constData(), AT_FDCWD,
-                       QFile::encodeName(para).constData(), RENAME_NOREPLACE) == 0;
-}
-
 bool existeNome(const QString& caminho)
 {
     struct stat st {
@@ -936,6 +930,8 @@ QList<TabelaTransferida> MigrarServidorParaDiretorio(const ServidorBanco& servid
     SenhaBanco();
     const QString sistema = diretorio + u'/' + ArquivoSistema;
     const QString clientes = diretorio + u'/' + ArquivoClientes;
+    // A run killed while it put the files in place is undone, and this one starts anew.
+    DesfazerColocacaoInterrompida(diretorio);
     for (const QString& f : {sistema, clientes})
         if (existeNome(f))
             throw ErroBanco(QStringLiteral("O arquivo já existe e não será substituído: ") +
@@ -950,14 +946,11 @@ QList<TabelaTransferida> MigrarServidorParaDiretorio(const ServidorBanco& servid
 
     QStringList criados;
     QStringList temporarios;
-    QStringList renomeados;
     bool concluido = false;
     const auto limpeza = qScopeGuard([&] {
         if (concluido)
             return;
         for (const QString& f : std::as_const(temporarios))
-            removerBanco(f);
-        for (const QString& f : std::as_const(renomeados))
             removerBanco(f);
         for (auto it = criados.crbegin(); it != criados.crend(); ++it)
             ::rmdir(QFile::encodeName(*it).constData());
@@ -979,14 +972,8 @@ QList<TabelaTransferida> MigrarServidorParaDiretorio(const ServidorBanco& servid
     conferirLocal(pg, tempSistema, tabelasSistema(), colunasSistema, r);
     conferirLocal(pg, tempClientes, tabelasClientes(), colunasClientes, r);
 
-    for (const auto& [de, para] : {std::pair{tempSistema, sistema}, {tempClientes, clientes}}) {
-        if (!renomearSemSubstituir(de, para))
-            throw ErroBanco(QStringLiteral("Não foi possível gravar o arquivo: ") +
-                            QDir::toNativeSeparators(para));
-        temporarios.removeOne(de);
-        renomeados << para;
-    }
-    SincronizarDiretorio(diretorio);
+    // Both or neither, config.nv last: until it is there the directory is no database.
+    ColocarArquivos(diretorio, {{tempClientes, clientes}, {tempSistema, sistema}});
     concluido = true;
     return r;
 }
