@@ -230,6 +230,11 @@ bool ServidorPostgresTeste::pgCtl(const QStringList& argumentos) const
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+int ServidorPostgresTeste::porta()
+{
+    return Porta;
+}
+
 long ServidorPostgresTeste::pidServidor() const
 {
     QFile f(diretorioDados() + QStringLiteral("/postmaster.pid"));

@@ -31,6 +31,10 @@ public:
     bool pgCtl(const QStringList& argumentos) const;
     QString diretorioDados() const { return m_raiz + QStringLiteral("/dados"); }
     long pidServidor() const;
+    // Where the server's socket lies, and the system user that runs it (empty: this one).
+    QString diretorioSocket() const { return m_raiz + QStringLiteral("/sock"); }
+    QString usuarioSistema() const { return m_usuario; }
+    static int porta();
 
     ~ServidorPostgresTeste();
     ServidorPostgresTeste(const ServidorPostgresTeste&) = delete;
