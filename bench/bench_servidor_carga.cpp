@@ -4,14 +4,18 @@
 // written is there once and every failure a worker met was told in Portuguese.
 //
 //   bench_servidor_carga [processos=20] [operacoes=300] [exemplos=20000] [linhas=200]
-//                        [vagas=0] [--duravel]
+//                        [vagas=0] [--duravel] [--pgbouncer]
 //
 // `linhas` is how many sample rows the changes aim at: few rows, more waiting on the
 // same row. `vagas` > 0 limits the connections of the role to that many, fewer than the
 // processes, and the processes start without connecting first, as programs opened at
 // the same moment: those left out wait for a place. The throwaway cluster writes without
 // flushing to disk; --duravel turns the flushes back on, as a real server has them.
+// --pgbouncer puts Debian's pgbouncer, started here in transaction mode with 20 server
+// connections, between the workstations and the server (200 of them: 200 300 20000 200 0
+// --pgbouncer).
 
+#include "PgBouncerTeste.h"
 #include "ServidorPostgresTeste.h"
 #include "SuporteTestes.h"
 
@@ -279,7 +283,8 @@ void lerSaida(const QByteArray& texto, Resultado& r)
     }
 }
 
-int conduzir(int processos, int operacoes, int exemplos, int linhas, int vagas, bool duravel)
+int conduzir(int processos, int operacoes, int exemplos, int linhas, int vagas, bool duravel,
+             bool pgbouncer)
 {
     std::printf("%d processos x %d operações, %d cadastros de exemplo, alterações em %d "
                 "linhas; %d núcleos (máquina compartilhada)\n",
@@ -292,7 +297,8 @@ int conduzir(int processos, int operacoes, int exemplos, int linhas, int vagas, 
     }
     std::printf("servidor %s\n", duravel ? "com gravação em disco a cada transação (fsync)"
                                          : "sem fsync (cluster descartável)");
-    const ServidorBanco s{pg.conexao(pg.novaBase()), pg.senha()};
+    const QString base = pg.novaBase();
+    const ServidorBanco s{pg.conexao(base), pg.senha()};
     DefinirServidor(s);
     QElapsedTimer t;
     t.start();
@@ -322,7 +328,14 @@ int conduzir(int processos, int operacoes, int exemplos, int linhas, int vagas, 
         env.insert(QStringLiteral("NORVELTA_CARGA_VAGAS"), QString::number(vagas));
         std::printf("limite de %d conexões para os %d processos\n", vagas, processos);
     }
-    env.insert(QString::fromLatin1(VarConexao), s.conexao);
+    std::unique_ptr<PgBouncerTeste> bouncer;
+    if (pgbouncer) {
+        constexpr int ConexoesServidor = 20;
+        bouncer = std::make_unique<PgBouncerTeste>(ConexoesServidor, 2 * processos + 10);
+        std::printf("através do pgbouncer em modo transação, %d conexões com o servidor\n",
+                    ConexoesServidor);
+    }
+    env.insert(QString::fromLatin1(VarConexao), bouncer ? bouncer->conexao(base) : s.conexao);
     env.insert(QString::fromLatin1(VarSenha), s.senha);
     for (int i = 0; i < processos; ++i) {
         auto p = std::make_unique<QProcess>();
@@ -450,8 +463,9 @@ int main(int argc, char** argv)
     };
     try {
         const bool duravel = a.removeAll(QStringLiteral("--duravel")) > 0;
+        const bool pgbouncer = a.removeAll(QStringLiteral("--pgbouncer")) > 0;
         return conduzir(numero(1, 20), numero(2, 300), numero(3, 20000), numero(4, 200),
-                        numero(5, 0), duravel);
+                        numero(5, 0), duravel, pgbouncer);
     } catch (const std::exception& e) {
         std::printf("benchmark interrompido: %s\n", e.what());
         return 1;

@@ -207,34 +207,43 @@ public:
     }
 
 private:
-    // Keeps the windows painted, and the busy pointer shown, while the call waits. Input
-    // stays queued, so nothing the user does starts meanwhile.
     void redesenhar()
     {
         if (m_redesenho.isValid() && m_redesenho.elapsed() < 100)
             return;
         m_redesenho.start();
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread())
-            return;
-        static bool dentro = false;
-        if (dentro || SemMensagensPendentes::Ativo())
-            return;
-        dentro = true;
-        // Called from inside the engine: nothing may unwind through it.
-        try {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                            QEventLoop::ExcludeSocketNotifiers |
-                                            QEventLoop::X11ExcludeTimers);
-        } catch (...) {
-        }
-        dentro = false;
+        RedesenharDuranteEspera();
     }
 
     qint64 m_limiteMs;
     QElapsedTimer m_relogio;
     QElapsedTimer m_redesenho;
 };
+
+} // namespace
+
+// Input stays queued, so nothing the user does starts meanwhile.
+void RedesenharDuranteEspera()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    static bool dentro = false;
+    if (dentro || SemMensagensPendentes::Ativo())
+        return;
+    dentro = true;
+    // Called from inside the engine: nothing may unwind through it.
+    try {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::X11ExcludeTimers);
+    } catch (...) {
+    }
+    dentro = false;
+}
+
+namespace
+{
 
 // --- key of protected files -------------------------------------------------------
 

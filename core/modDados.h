@@ -116,6 +116,11 @@ QByteArray ChaveBancoParaEntrega(const QString& banco);
 // also knows dobrar(text), the folded form (lower case, no accents) of a text.
 inline const char* const ColacaoPtBr = "PTBR";
 
+// Paints the windows (busy pointer shown, input kept queued) while a call of the main
+// thread waits, at most every 100 ms; does nothing elsewhere or while a
+// SemMensagensPendentes lives.
+void RedesenharDuranteEspera();
+
 // While one lives, database calls process no pending window messages: a window that
 // reads while it paints (a report preview) must not be painted again from inside.
 class SemMensagensPendentes

@@ -16,7 +16,7 @@ PACOTES=(
   fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n sqlcipher
   # server mode: the client library above; the tests start their own throwaway
   # cluster from the server's programs (never the system's service)
-  postgresql postgresql-contrib
+  postgresql postgresql-contrib pgbouncer
   # tests: virtual display, a real print queue and PDF tools, the menu entry check
   xvfb xdotool xauth openbox
   # the session bus of the programs a test starts on a display (dbus-daemon and

@@ -10,12 +10,14 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QVector>
 
 #include "servidor/Libpq.h"
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -53,6 +55,52 @@ using Resultado = std::unique_ptr<PGresult, ApagarResultado>;
 
 // The longest a statement waits for a lock before the data layer's busy wait takes over.
 constexpr int PassoEsperaMs = 250;
+// What a call may take beyond EsperaBancoSegundos before this side gives the server up:
+// the server's own statement timeout answers first whenever it is answering at all.
+constexpr int MargemSegundos = 3;
+// How long a cancel request to a silent server is waited for before it is left to itself.
+constexpr int EsperaCancelamentoMs = 1000;
+
+int esperaSegundos()
+{
+    return std::max(1, EsperaBancoSegundos());
+}
+
+// The deadline of one call on the server, whatever the server does or does not answer,
+// and the wait for a busy database (EsperaBancoSegundos) it was made from.
+class Prazo
+{
+public:
+    Prazo() : Prazo(EsperaBancoSegundos()) {}
+    explicit Prazo(int espera)
+        : m_espera(espera), m_ms(qint64(std::max(1, espera) + MargemSegundos) * 1000)
+    {
+        m_relogio.start();
+    }
+    static Prazo EmMs(qint64 ms)
+    {
+        Prazo p(0);
+        p.m_ms = ms;
+        return p;
+    }
+    qint64 restanteMs() const { return m_ms - m_relogio.elapsed(); }
+    qint64 totalMs() const { return m_ms; }
+    int espera() const { return m_espera; }
+
+private:
+    int m_espera;
+    qint64 m_ms;
+    QElapsedTimer m_relogio;
+};
+
+// Thrown inside this file when the connection broke, or the server stayed silent past
+// the deadline, while a call was on its way; the connection is no longer usable. Only the
+// caller knows whether a commit may have reached the server (talvezGravado).
+struct Perdida {
+    bool silencio = false;
+    bool talvezGravado = false;
+    QString detalhe;
+};
 
 // Why a connection was not made, as far as the user can act on it.
 enum class FalhaConexao {
@@ -70,7 +118,8 @@ QString ondeConfigurar()
     }
 }
 
-ErroBanco erroSemConexao(const QString& conexao, FalhaConexao falha = FalhaConexao::NaoAlcancado)
+ErroBanco erroSemConexao(const QString& conexao, FalhaConexao falha = FalhaConexao::NaoAlcancado,
+                         const QString& detalhe = QString())
 {
     const QString prefixo =
         QStringLiteral("Não foi possível conectar ao servidor de banco de dados ") +
@@ -80,7 +129,8 @@ ErroBanco erroSemConexao(const QString& conexao, FalhaConexao falha = FalhaConex
         return ErroBanco(TipoErroBanco::SemServidor,
                          prefixo + QStringLiteral("Verifique se o servidor está ligado e acessível "
                                                   "desta estação, e a conexão e a senha "
-                                                  "informadas."));
+                                                  "informadas."),
+                         detalhe);
     QString verificar;
     switch (falha) {
     case FalhaConexao::NaoAlcancado:
@@ -97,7 +147,7 @@ ErroBanco erroSemConexao(const QString& conexao, FalhaConexao falha = FalhaConex
                                    "\"SenhaServidor\"");
         break;
     }
-    return ErroBanco(TipoErroBanco::SemServidor, prefixo + verificar + ondeConfigurar());
+    return ErroBanco(TipoErroBanco::SemServidor, prefixo + verificar + ondeConfigurar(), detalhe);
 }
 
 QString textoServidor(const char* t)
@@ -119,8 +169,9 @@ ErroBanco Servidor::ErroDoEstado(const QByteArray& estado, const QString& motor,
 {
     using T = TipoErroBanco;
     const QByteArray classe = estado.left(2);
-    if (classe == "08")
-        return erroSemConexao(conexao);
+    // The server ends the session (shut down, restarted) or takes none yet (starting).
+    if (classe == "08" || estado == "57P01" || estado == "57P02" || estado == "57P03")
+        return erroSemConexao(conexao, FalhaConexao::NaoAlcancado, motor);
     if (estado == "23505")
         return ErroBanco(T::Restricao,
                          QStringLiteral("Já existe um registro com estes dados. Nada foi gravado."),
@@ -182,6 +233,126 @@ ErroBanco erroDoServidor(PGconn* c, const PGresult* r, const QString& conexao)
                                   conexao);
 }
 
+// A write whose commit was on its way when the server fell silent or the link broke:
+// the server may have made it durable, so it is not repeated here and the user checks.
+ErroBanco erroTalvezGravado(const QString& conexao, const Perdida& p)
+{
+    const QString inicio =
+        p.silencio ? QStringLiteral("O servidor de banco de dados ") + DescricaoServidor(conexao) +
+                         QStringLiteral(" deixou de responder durante a gravação.")
+                   : QStringLiteral("A conexão com o servidor de banco de dados ") +
+                         DescricaoServidor(conexao) + QStringLiteral(" caiu durante a gravação.");
+    return ErroBanco(TipoErroBanco::SemServidor,
+                     inicio + QStringLiteral("\r\nO registro pode ter sido gravado; confira "
+                                             "antes de repetir."),
+                     p.detalhe);
+}
+
+// Asks the server to stop the statement of a connection about to be dropped, so that it
+// does not run on once the server answers again. The request waits for the server's
+// answer, which a frozen server never gives: it is waited for a moment, then left to run
+// on by itself.
+void cancelar(PGconn* c)
+{
+    PGcancel* pedido = PQgetCancel(c);
+    if (!pedido)
+        return;
+    auto feito = std::make_shared<std::promise<void>>();
+    std::future<void> espera = feito->get_future();
+    std::thread([pedido, feito] {
+        char erro[256];
+        if (!PQcancel(pedido, erro, int(sizeof erro)))
+            qWarning("norvelta: servidor: cancelamento: %s", erro);
+        PQfreeCancel(pedido);
+        feito->set_value();
+    }).detach();
+    espera.wait_for(std::chrono::milliseconds(EsperaCancelamentoMs));
+}
+
+[[noreturn]] void perder(PGconn* c, bool silencio, const Prazo& prazo)
+{
+    Perdida p;
+    p.silencio = silencio;
+    if (silencio) {
+        p.detalhe = QStringLiteral("sem resposta do servidor em %1 ms").arg(prazo.totalMs());
+        qWarning("norvelta: servidor: %s", qPrintable(p.detalhe));
+        cancelar(c);
+    } else {
+        p.detalhe = textoServidor(PQerrorMessage(c));
+        qWarning("norvelta: servidor: conexão perdida: %s", qPrintable(p.detalhe));
+    }
+    throw p;
+}
+
+// Sends what libpq still holds and waits until the reply of the statement in progress is
+// in, the windows painted meanwhile. A broken connection returns at once (its results
+// then say so); a server silent past the deadline is given up.
+void aguardar(PGconn* c, const Prazo& prazo)
+{
+    QElapsedTimer redesenho;
+    redesenho.start();
+    for (;;) {
+        if (PQstatus(c) != CONNECTION_OK)
+            return;
+        const int pendente = PQflush(c);
+        if (pendente < 0)
+            return;
+        if (pendente == 0 && !PQisBusy(c))
+            return;
+        const qint64 resta = prazo.restanteMs();
+        if (resta <= 0)
+            perder(c, true, prazo);
+        pollfd f{PQsocket(c), short(POLLIN | (pendente ? POLLOUT : 0)), 0};
+        if (f.fd < 0)
+            return;
+        const int n = poll(&f, 1, int(std::min<qint64>(resta, 100)));
+        if (n < 0 && errno != EINTR)
+            perder(c, false, prazo);
+        if (redesenho.elapsed() >= 100) {
+            RedesenharDuranteEspera();
+            redesenho.start();
+        }
+        if (n > 0 && (f.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(c))
+            return;
+    }
+}
+
+bool falhou(const PGresult* r)
+{
+    const ExecStatusType st = PQresultStatus(r);
+    return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_SYNC;
+}
+
+// The results of the statement sent (of each statement of a script) up to its end: the
+// first failure, otherwise the last result. In a pipeline, one statement's or the sync's.
+Resultado receber(PGconn* c, const Prazo& prazo)
+{
+    Resultado escolhido;
+    for (;;) {
+        aguardar(c, prazo);
+        Resultado r(PQgetResult(c));
+        if (!r)
+            break;
+        const bool sincronia = PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC;
+        if (!escolhido || !falhou(escolhido.get()))
+            escolhido = std::move(r);
+        if (sincronia)
+            break;
+    }
+    return escolhido;
+}
+
+// A statement's result that means the session is gone: the connection broke, or the
+// server ends the session (shut down, restarted, its process killed).
+bool sessaoTerminada(PGconn* c, const PGresult* r)
+{
+    if (PQstatus(c) != CONNECTION_OK)
+        return true;
+    const char* campo = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray estado = campo ? QByteArray(campo) : QByteArray();
+    return estado == "57P01" || estado == "57P02" || estado == "57P03";
+}
+
 // The server's five-character code of a failed connection, read from libpq's verbose
 // message ("FATAL:  53300: ..."): the words around it are in the server's language.
 QString estadoDaFalha(const PGconn* c)
@@ -215,48 +386,76 @@ Conn tentarConexao(const char* const* chaves, const char* const* valores)
             qWarning("norvelta: servidor: sem resposta em %d s", segundos);
             return nullptr;
         }
+        // In short steps, the windows painted between them.
         pollfd f{PQsocket(c.get()), short(estado == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        if (poll(&f, 1, int(restante)) < 0 && errno != EINTR)
+        const int n = poll(&f, 1, int(restante < 0 ? 100 : std::min<qint64>(restante, 100)));
+        if (n < 0 && errno != EINTR)
             return nullptr;
+        if (n <= 0) {
+            RedesenharDuranteEspera();
+            continue;
+        }
         estado = PQconnectPoll(c.get());
     }
     return c;
+}
+
+// The server's notices and a session's end announced while idle go to the log, not to
+// the terminal of a program.
+void registrarAviso(void*, const char* texto)
+{
+    qWarning("norvelta: servidor: %s", texto);
 }
 
 Conn conectar(const ServidorBanco& s, const QString& esquema)
 {
     const QByteArray conexao = s.conexao.toUtf8();
     const QByteArray senha = s.senha.toUtf8();
+    const int espera = esperaSegundos();
+    // A dead link is found by the keepalives while the connection is idle, and by
+    // tcp_user_timeout while data is unacknowledged, within the call's bound; a Unix
+    // socket has neither, which the deadline of each call covers.
+    const QByteArray conectarEm = QByteArray::number(std::clamp(espera + MargemSegundos, 2, 10));
+    const QByteArray semAck = QByteArray::number((espera + MargemSegundos) * 1000);
     // Later keywords win over the expanded string: the password and the encoding are
-    // ours; a timeout in the string wins over the default one.
-    std::vector<const char*> chaves{"connect_timeout", "dbname", "client_encoding",
-                                    "application_name"};
-    std::vector<const char*> valores{"10", conexao.constData(), "UTF8", "norvelta"};
+    // ours; a timeout or keepalive in the string wins over the default one.
+    std::vector<const char*> chaves{
+        "connect_timeout",  "keepalives",       "keepalives_idle", "keepalives_interval",
+        "keepalives_count", "tcp_user_timeout", "dbname",          "client_encoding",
+        "application_name"};
+    std::vector<const char*> valores{
+        conectarEm.constData(), "1",    "10",      "2", "3", semAck.constData(),
+        conexao.constData(),    "UTF8", "norvelta"};
     if (!senha.isEmpty()) {
         chaves.push_back("password");
         valores.push_back(senha.constData());
     }
     chaves.push_back(nullptr);
     valores.push_back(nullptr);
-    // A server at its connection limit takes more once other programs end theirs: wait
-    // for that as the directory engine waits for a busy file.
-    QElapsedTimer espera;
-    espera.start();
+    // A server at its connection limit takes more once other programs end theirs, and one
+    // starting up takes them once it is ready: wait for both as the directory engine waits
+    // for a busy file.
+    QElapsedTimer relogio;
+    relogio.start();
     const qint64 limiteMs = qint64(EsperaBancoSegundos()) * 1000;
     Conn c;
     for (int tentativa = 0;; ++tentativa) {
         c = tentarConexao(chaves.data(), valores.data());
         if (c && PQstatus(c.get()) == CONNECTION_OK)
             break;
-        const bool cheio = c && estadoDaFalha(c.get()) == QStringLiteral("53300");
-        if (!cheio || espera.elapsed() >= limiteMs) {
+        const QString estado = c ? estadoDaFalha(c.get()) : QString();
+        const bool cheio = estado == QStringLiteral("53300");
+        const bool iniciando = estado == QStringLiteral("57P03");
+        if ((!cheio && !iniciando) || relogio.elapsed() >= limiteMs) {
             FalhaConexao falha = FalhaConexao::NaoAlcancado;
+            QString detalhe;
             if (c) {
                 // libpq's text names host and user, never the password.
+                detalhe = textoServidor(PQerrorMessage(c.get()));
                 qWarning("norvelta: servidor: %s", PQerrorMessage(c.get()));
                 if (PQconnectionNeedsPassword(c.get()))
                     falha = FalhaConexao::SemSenha;
-                else if (PQconnectionUsedPassword(c.get()))
+                else if (PQconnectionUsedPassword(c.get()) && !iniciando)
                     falha = FalhaConexao::Recusado;
             }
             if (cheio)
@@ -266,19 +465,30 @@ Conn conectar(const ServidorBanco& s, const QString& esquema)
                                     QStringLiteral(" atingiu o limite de conexões.\r\nAguarde "
                                                    "alguns instantes e tente novamente; se "
                                                    "persistir, peça ao administrador do servidor "
-                                                   "que aumente max_connections."));
-            throw erroSemConexao(s.conexao, falha);
+                                                   "que aumente max_connections."),
+                                detalhe);
+            throw erroSemConexao(s.conexao, falha, detalhe);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(
             {20 + 20 * qint64(std::min(tentativa, 12)) + QRandomGenerator::global()->bounded(20),
-             limiteMs - espera.elapsed() + 1})));
+             limiteMs - relogio.elapsed() + 1})));
+        RedesenharDuranteEspera();
     }
+    PQsetNoticeProcessor(c.get(), &registrarAviso, nullptr);
     if (!esquema.isEmpty()) {
         // A database without the schema is a missing database, as a missing file is.
         const QByteArray nome = esquema.toLatin1();
         const char* valor = nome.constData();
-        Resultado existe(PQexecParams(c.get(), "SELECT 1 FROM pg_namespace WHERE nspname = $1", 1,
-                                      nullptr, &valor, nullptr, nullptr, 0));
+        const Prazo prazo;
+        Resultado existe;
+        try {
+            if (!PQsendQueryParams(c.get(), "SELECT 1 FROM pg_namespace WHERE nspname = $1", 1,
+                                   nullptr, &valor, nullptr, nullptr, 0))
+                perder(c.get(), false, prazo);
+            existe = receber(c.get(), prazo);
+        } catch (const Perdida& p) {
+            throw erroSemConexao(s.conexao, FalhaConexao::NaoAlcancado, p.detalhe);
+        }
         if (PQresultStatus(existe.get()) != PGRES_TUPLES_OK)
             throw erroDoServidor(c.get(), existe.get(), s.conexao);
         if (PQntuples(existe.get()) == 0)
@@ -288,18 +498,44 @@ Conn conectar(const ServidorBanco& s, const QString& esquema)
                                 esquema +
                                 QStringLiteral(").\r\nCrie-as com \"norvelta-admin criar-base "
                                                "--servidor\"."));
-        // Names outside the schema (the folding function, citext) live in public.
-        // A row another workstation holds is given up in short steps (0 would mean
-        // forever to the server): the data layer retries them, keeping the windows
-        // painted, for as long as it waits for a busy file, then tells it as one.
-        const QByteArray sql =
-            "SET search_path = " + esquema.toLatin1() + ", public; SET lock_timeout = " +
-            QByteArray::number(std::clamp(EsperaBancoSegundos() * 1000, 1, PassoEsperaMs));
-        Resultado r(PQexec(c.get(), sql.constData()));
-        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-            throw erroDoServidor(c.get(), r.get(), s.conexao);
     }
     return c;
+}
+
+// What each call sets for itself, inside its own transaction: nothing of it outlives the
+// call on the server, so a pooler in transaction mode may hand the server's session to
+// anybody in between. Names outside the schema (the folding function, citext) live in
+// public. A row another workstation holds is given up in short steps (0 would mean
+// forever to the server): the data layer retries them, keeping the windows painted, for
+// as long as it waits for a busy file, then tells it as one. A statement that runs on
+// is stopped by the server at the end of that wait.
+struct Ajustes {
+    QByteArray caminho;
+    QByteArray trava;
+    QByteArray instrucao;
+
+    Ajustes(const QString& esquema, int espera)
+        : caminho(esquema.toLatin1() + ", public"),
+          trava(QByteArray::number(std::clamp(espera * 1000, 1, PassoEsperaMs))),
+          instrucao(QByteArray::number(std::max(1, espera) * 1000))
+    {
+    }
+    // For an explicit transaction, sent with its BEGIN.
+    QByteArray comoComandos() const
+    {
+        return "SET LOCAL search_path = " + caminho + "; SET LOCAL lock_timeout = " + trava +
+               "; SET LOCAL statement_timeout = " + instrucao;
+    }
+};
+
+// An idle connection has nothing to read: data or an end of file on it means the server
+// ended the session (a restart, an administrator, a link the keepalives found dead).
+bool ociosaViva(PGconn* c)
+{
+    if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
+        return false;
+    pollfd f{PQsocket(c), POLLIN, 0};
+    return f.fd >= 0 && poll(&f, 1, 0) == 0;
 }
 
 // One connection per schema and server, kept for the life of the process.
@@ -318,14 +554,22 @@ public:
         }
         const QString chave = servidor + QChar(0) + esquema;
         auto it = m_conexoes.find(chave);
-        if (it != m_conexoes.end() && PQstatus(it->second.get()) == CONNECTION_OK)
+        // A session the server ended while the connection was idle is replaced before
+        // anything is sent on it.
+        if (it != m_conexoes.end() && ociosaViva(it->second.get()))
             return it->second.get();
         if (it != m_conexoes.end())
             m_conexoes.erase(it);
         Conn nova = conectar(s, esquema);
+        // Sending never blocks: a server that stops reading is seen by the call's deadline.
+        PQsetnonblocking(nova.get(), 1);
         PGconn* c = nova.get();
         m_conexoes.emplace(chave, std::move(nova));
         return c;
+    }
+    void descartar(const ServidorBanco& s, const QString& esquema)
+    {
+        m_conexoes.erase(s.conexao + QChar(0) + s.senha + QChar(0) + esquema);
     }
     void fechar() { m_conexoes.clear(); }
 
@@ -430,26 +674,61 @@ QVariant valorColuna(const PGresult* r, int linha, int coluna)
     }
 }
 
-// Runs one translated statement; throws ErroBanco with the server's message, or the
-// message of a lost server when the connection broke.
+// A result as the caller takes it: the data, or ErroBanco with the server's refusal; a
+// session that ended on the way throws Perdida.
+Resultado conferir(PGconn* c, Resultado r, const QString& conexao, const Prazo& prazo)
+{
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+        return r;
+    if (sessaoTerminada(c, r.get()))
+        perder(c, false, prazo);
+    if (st == PGRES_EMPTY_QUERY)
+        throw ErroBanco(QStringLiteral("Comando vazio."));
+    throw erroDoServidor(c, r.get(), conexao);
+}
+
+// Runs one translated statement within the call's deadline. Alone, it runs in the
+// implicit transaction of a pipeline that first applies the call's settings, in the same
+// round trip; inside an explicit transaction, the settings came with its BEGIN.
 Resultado executar(PGconn* c, const QString& sql, const QString& esquema,
-                   const QVariantList& parametros, const QString& conexao)
+                   const QVariantList& parametros, const QString& conexao, const Prazo& prazo,
+                   bool sozinho)
 {
     const Dialeto::Traducao t = Dialeto::ParaServidor(sql, esquema);
     if (t.parametros != parametros.size())
         throw ErroBanco(QStringLiteral("Número de parâmetros diferente do comando."));
     const Parametros p(parametros);
     const QByteArray texto = t.sql.toUtf8();
-    // The extended protocol refuses several statements in one call, as the directory
-    // engine does.
-    Resultado r(PQexecParams(c, texto.constData(), int(parametros.size()), p.tipos.data(),
-                             p.valores.data(), p.tamanhos.data(), p.formatos.data(), 0));
-    const ExecStatusType st = PQresultStatus(r.get());
-    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
-        return r;
-    if (st == PGRES_EMPTY_QUERY && PQstatus(c) == CONNECTION_OK)
-        throw ErroBanco(QStringLiteral("Comando vazio."));
-    throw erroDoServidor(c, r.get(), conexao);
+    if (!sozinho) {
+        // The extended protocol refuses several statements in one call, as the directory
+        // engine does.
+        if (!PQsendQueryParams(c, texto.constData(), int(parametros.size()), p.tipos.data(),
+                               p.valores.data(), p.tamanhos.data(), p.formatos.data(), 0))
+            perder(c, false, prazo);
+        return conferir(c, receber(c, prazo), conexao, prazo);
+    }
+    const Ajustes a(esquema, prazo.espera());
+    const char* valores[] = {a.caminho.constData(), a.trava.constData(), a.instrucao.constData()};
+    if (!PQenterPipelineMode(c) ||
+        !PQsendQueryParams(c,
+                           "SELECT set_config('search_path', $1, true), "
+                           "set_config('lock_timeout', $2, true), "
+                           "set_config('statement_timeout', $3, true)",
+                           3, nullptr, valores, nullptr, nullptr, 0) ||
+        !PQsendQueryParams(c, texto.constData(), int(parametros.size()), p.tipos.data(),
+                           p.valores.data(), p.tamanhos.data(), p.formatos.data(), 0) ||
+        !PQpipelineSync(c))
+        perder(c, false, prazo);
+    Resultado ajuste = receber(c, prazo);
+    Resultado r = receber(c, prazo);
+    Resultado sincronia = receber(c, prazo);
+    if (!sincronia || PQresultStatus(sincronia.get()) != PGRES_PIPELINE_SYNC ||
+        !PQexitPipelineMode(c))
+        perder(c, false, prazo);
+    if (!ajuste || falhou(ajuste.get()))
+        return conferir(c, std::move(ajuste), conexao, prazo);
+    return conferir(c, std::move(r), conexao, prazo);
 }
 
 // A whole result as the record set of the directory engine.
@@ -471,19 +750,28 @@ RecordSet registros(const Resultado& r, const QString& esquema)
     return RecordSet(std::move(nomes), std::move(dados));
 }
 
-void comandoSimples(PGconn* c, const char* sql, const QString& conexao)
+void comandoSimples(PGconn* c, const QByteArray& sql, const QString& conexao, const Prazo& prazo)
 {
-    Resultado r(PQexec(c, sql));
-    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
-        return;
-    throw erroDoServidor(c, r.get(), conexao);
+    if (!PQsendQuery(c, sql.constData()))
+        perder(c, false, prazo);
+    conferir(c, receber(c, prazo), conexao, prazo);
 }
 
-// A connection left inside a failed or open transaction is made clean for the next call.
-void limpar(PGconn* c)
+// A connection left inside a failed or open transaction is made clean for the next call;
+// false when it could not be, and is to be dropped.
+bool limpar(PGconn* c)
 {
-    if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_IDLE)
-        PQclear(PQexec(c, "ROLLBACK"));
+    if (PQstatus(c) != CONNECTION_OK)
+        return false;
+    if (PQtransactionStatus(c) == PQTRANS_IDLE)
+        return true;
+    try {
+        const Prazo prazo = Prazo::EmMs(qint64(MargemSegundos) * 1000);
+        comandoSimples(c, "ROLLBACK", QString(), prazo);
+        return PQtransactionStatus(c) == PQTRANS_IDLE;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -545,20 +833,41 @@ namespace Servidor
 namespace
 {
 
-// One call on the cached connection of the database's schema; a failure leaves that
-// connection clean for the next call.
+// One call on the cached connection of the database's schema, bounded by its deadline;
+// a failure leaves that connection clean for the next call, or drops it. A session found
+// ended before anything of the call could have been committed is replaced, once, and
+// the call made again on the new one: the user sees nothing of it.
 template <typename Trabalho> auto naConexao(const QString& banco, Trabalho&& trabalho)
 {
     const ServidorBanco s = ServidorEmUso();
     const QString esquema = esquemaDe(banco);
     Conexoes& cs = conexoes();
+    // A window painted while a call waits may not start another one on this connection.
+    thread_local bool emChamada = false;
+    if (emChamada)
+        throw ErroBanco(TipoErroBanco::Ocupado, TextoBancoOcupado);
     QMutexLocker l(&cs.trava);
-    PGconn* c = cs.obter(s, esquema);
-    try {
-        return trabalho(c, esquema, s.conexao);
-    } catch (...) {
-        limpar(c);
-        throw;
+    emChamada = true;
+    const auto fim = qScopeGuard([] { emChamada = false; });
+    const int espera = EsperaBancoSegundos();
+    for (int tentativa = 0;; ++tentativa) {
+        PGconn* c = cs.obter(s, esquema);
+        const Prazo prazo(espera);
+        try {
+            return trabalho(c, esquema, s.conexao, prazo);
+        } catch (const Perdida& p) {
+            cs.descartar(s, esquema);
+            if (p.talvezGravado)
+                throw erroTalvezGravado(s.conexao, p);
+            // A silent server has had its time already.
+            if (tentativa == 0 && !p.silencio)
+                continue;
+            throw erroSemConexao(s.conexao, FalhaConexao::NaoAlcancado, p.detalhe);
+        } catch (...) {
+            if (!limpar(c))
+                cs.descartar(s, esquema);
+            throw;
+        }
     }
 }
 
@@ -566,18 +875,26 @@ template <typename Trabalho> auto naConexao(const QString& banco, Trabalho&& tra
 
 RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
-    return naConexao(banco, [&](PGconn* c, const QString& esquema, const QString& conexao) {
-        return registros(executar(c, sql, esquema, parametros, conexao), esquema);
-    });
+    return naConexao(
+        banco, [&](PGconn* c, const QString& esquema, const QString& conexao, const Prazo& prazo) {
+            return registros(executar(c, sql, esquema, parametros, conexao, prazo, true), esquema);
+        });
 }
 
 int ExecutarComando(const QString& sql, const QString& banco, const QVariantList& parametros)
 {
-    return naConexao(banco, [&](PGconn* c, const QString& esquema, const QString& conexao) {
-        // One statement outside a transaction is all or nothing on the server.
-        Resultado r = executar(c, sql, esquema, parametros, conexao);
-        return QByteArray(PQcmdTuples(r.get())).toInt();
-    });
+    return naConexao(
+        banco, [&](PGconn* c, const QString& esquema, const QString& conexao, const Prazo& prazo) {
+            // One statement outside a transaction is all or nothing on the server, and
+            // committed by it as soon as it ends: once sent, its outcome is the server's.
+            try {
+                Resultado r = executar(c, sql, esquema, parametros, conexao, prazo, true);
+                return QByteArray(PQcmdTuples(r.get())).toInt();
+            } catch (Perdida& p) {
+                p.talvezGravado = true;
+                throw;
+            }
+        });
 }
 
 void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
@@ -588,38 +905,50 @@ void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
                             QStringLiteral("Um comando encerraria a transação ou mudaria a sessão "
                                            "do servidor de banco de dados; nada foi gravado."),
                             cmd.sql.left(200));
-    naConexao(banco, [&](PGconn* c, const QString& esquema, const QString& conexao) {
-        comandoSimples(c, "BEGIN", conexao);
-        for (const Comando& cmd : comandos)
-            executar(c, cmd.sql, esquema, cmd.parametros, conexao);
-        comandoSimples(c, "COMMIT", conexao);
-    });
+    naConexao(banco,
+              [&](PGconn* c, const QString& esquema, const QString& conexao, const Prazo& prazo) {
+                  comandoSimples(c, "BEGIN; " + Ajustes(esquema, prazo.espera()).comoComandos(),
+                                 conexao, prazo);
+                  for (const Comando& cmd : comandos)
+                      executar(c, cmd.sql, esquema, cmd.parametros, conexao, prazo, false);
+                  // Lost before its answer, the commit may or may not have happened.
+                  try {
+                      comandoSimples(c, "COMMIT", conexao, prazo);
+                  } catch (Perdida& p) {
+                      p.talvezGravado = true;
+                      throw;
+                  }
+              });
 }
 
 bool ExecutarEmLote(const QString& banco, const std::function<bool(LoteTransacao&)>& trabalho)
 {
+    // A batch may run for long: each of its statements has a deadline of its own.
     class LoteServidor : public LoteTransacao
     {
     public:
-        LoteServidor(PGconn* c, const QString& esquema, const QString& conexao)
-            : m_c(c), m_esquema(esquema), m_conexao(conexao)
+        LoteServidor(PGconn* c, const QString& esquema, const QString& conexao, int espera)
+            : m_c(c), m_esquema(esquema), m_conexao(conexao), m_espera(espera)
         {
         }
         int Executar(const QString& sql, const QVariantList& parametros) override
         {
             verificar(sql);
-            Resultado r = executar(m_c, sql, m_esquema, parametros, m_conexao);
+            Resultado r =
+                executar(m_c, sql, m_esquema, parametros, m_conexao, Prazo(m_espera), false);
             return QByteArray(PQcmdTuples(r.get())).toInt();
         }
         RecordSet Consultar(const QString& sql, const QVariantList& parametros) override
         {
             verificar(sql);
-            return registros(executar(m_c, sql, m_esquema, parametros, m_conexao), m_esquema);
+            return registros(
+                executar(m_c, sql, m_esquema, parametros, m_conexao, Prazo(m_espera), false),
+                m_esquema);
         }
         qint64 UltimoId() override
         {
-            Resultado r =
-                executar(m_c, QStringLiteral("select lastval()"), m_esquema, {}, m_conexao);
+            Resultado r = executar(m_c, QStringLiteral("select lastval()"), m_esquema, {},
+                                   m_conexao, Prazo(m_espera), false);
             return QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
         }
 
@@ -636,17 +965,34 @@ bool ExecutarEmLote(const QString& banco, const std::function<bool(LoteTransacao
         PGconn* m_c;
         QString m_esquema;
         QString m_conexao;
+        int m_espera;
     };
-    return naConexao(banco, [&](PGconn* c, const QString& esquema, const QString& conexao) {
-        comandoSimples(c, "BEGIN", conexao);
-        LoteServidor lote(c, esquema, conexao);
-        if (!trabalho(lote)) {
-            comandoSimples(c, "ROLLBACK", conexao);
-            return false;
-        }
-        comandoSimples(c, "COMMIT", conexao);
-        return true;
-    });
+    return naConexao(
+        banco, [&](PGconn* c, const QString& esquema, const QString& conexao, const Prazo& prazo) {
+            comandoSimples(c, "BEGIN; " + Ajustes(esquema, prazo.espera()).comoComandos(), conexao,
+                           prazo);
+            LoteServidor lote(c, esquema, conexao, prazo.espera());
+            bool seguir = false;
+            try {
+                seguir = trabalho(lote);
+            } catch (Perdida& p) {
+                // The batch's own work is not made twice on a new connection.
+                p.silencio = true;
+                throw;
+            }
+            if (!seguir) {
+                comandoSimples(c, "ROLLBACK", conexao, Prazo(prazo.espera()));
+                return false;
+            }
+            // Lost before its answer, the commit may or may not have happened.
+            try {
+                comandoSimples(c, "COMMIT", conexao, Prazo(prazo.espera()));
+            } catch (Perdida& p) {
+                p.talvezGravado = true;
+                throw;
+            }
+            return true;
+        });
 }
 
 void ExecutarScript(const ServidorBanco& servidor, const QString& script)

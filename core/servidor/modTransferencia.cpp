@@ -9,6 +9,7 @@
 #include "servidor/TransferenciaLocal.h"
 #include "servidor/TransferenciaServidor.h"
 #include "servidor/modBaseServidor.h"
+#include "servidor/modColocacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,13 +152,6 @@ void removerBanco(const QString& caminho)
         ::unlink(QFile::encodeName(caminho + QLatin1String(resto)).constData());
 }
 
-// A rename that never replaces a file that appeared meanwhile.
-bool renomearSemSubstituir(const QString& de, const QString& para)
-{
-    return ::renameat2(AT_FDCWD, QFile::encodeName(de).constData(), AT_FDCWD,
-                       QFile::encodeName(para).constData(), RENAME_NOREPLACE) == 0;
-}
-
 bool existeNome(const QString& caminho)
 {
     struct stat st {
@@ -207,6 +201,8 @@ QList<TabelaTransferida> MigrarServidorParaDiretorio(const ServidorBanco& servid
     SenhaBanco();
     const QString sistema = diretorio + u'/' + ArquivoSistema;
     const QString clientes = diretorio + u'/' + ArquivoClientes;
+    // A run killed while it put the files in place is undone, and this one starts anew.
+    DesfazerColocacaoInterrompida(diretorio);
     for (const QString& f : {sistema, clientes})
         if (existeNome(f))
             throw ErroBanco(QStringLiteral("O arquivo já existe e não será substituído: ") +
@@ -221,14 +217,11 @@ QList<TabelaTransferida> MigrarServidorParaDiretorio(const ServidorBanco& servid
 
     QStringList criados;
     QStringList temporarios;
-    QStringList renomeados;
     bool concluido = false;
     const auto limpeza = qScopeGuard([&] {
         if (concluido)
             return;
         for (const QString& f : std::as_const(temporarios))
-            removerBanco(f);
-        for (const QString& f : std::as_const(renomeados))
             removerBanco(f);
         for (auto it = criados.crbegin(); it != criados.crend(); ++it)
             ::rmdir(QFile::encodeName(*it).constData());
@@ -256,19 +249,17 @@ QList<TabelaTransferida> MigrarServidorParaDiretorio(const ServidorBanco& servid
     conferirLocal(pg, tempSistema, tabelasSistema(), colunasSistema, r);
     conferirLocal(pg, tempClientes, tabelasClientes(), colunasClientes, r);
 
-    for (const auto& [de, para] : {std::pair{tempSistema, sistema}, {tempClientes, clientes}}) {
+    // The new files get the directory's group and mode before they are put in place.
+    for (const QString& de : {tempSistema, tempClientes}) {
         const int fd = ::open(QFile::encodeName(de).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            AjustarArquivoBanco(fd, diretorio, nullptr);
-            ::close(fd);
-        }
-        if (fd < 0 || !renomearSemSubstituir(de, para))
+        if (fd < 0)
             throw ErroBanco(QStringLiteral("Não foi possível gravar o arquivo: ") +
-                            QDir::toNativeSeparators(para));
-        temporarios.removeOne(de);
-        renomeados << para;
+                            QDir::toNativeSeparators(de));
+        AjustarArquivoBanco(fd, diretorio, nullptr);
+        ::close(fd);
     }
-    SincronizarDiretorio(diretorio);
+    // Both or neither, config.nv last: until it is there the directory is no database.
+    ColocarArquivos(diretorio, {{tempClientes, clientes}, {tempSistema, sistema}});
     concluido = true;
     return r;
 }

@@ -27,6 +27,10 @@ private slots:
         };
         linha("08006", T::SemServidor, "Não foi possível conectar");
         linha("08001", T::SemServidor, "Não foi possível conectar");
+        // The server ending the session or not taking one yet is a lost server.
+        linha("57P01", T::SemServidor, "Não foi possível conectar");
+        linha("57P02", T::SemServidor, "Não foi possível conectar");
+        linha("57P03", T::SemServidor, "Não foi possível conectar");
         linha("23505", T::Restricao, "Já existe um registro");
         linha("23502", T::Restricao, "obrigatório não foi informado");
         linha("23503", T::Restricao, "regra do banco de dados");

@@ -177,6 +177,8 @@ private slots:
     void linhaRecusadaPeloServidor();
     void linhaRecusadaPeloDiretorio();
     void servidorCaiNoMeio();
+    void voltaInterrompida_data();
+    void voltaInterrompida();
     void argumentos();
 };
 
@@ -392,6 +394,52 @@ void TesteMigrar::servidorCaiNoMeio()
                  erro.contains("Falha no servidor"),
              qPrintable(erro));
     QVERIFY(!esquemasNoServidor(servidor));
+}
+
+void TesteMigrar::voltaInterrompida_data()
+{
+    QTest::addColumn<QString>("ponto");
+    // The renames into the directory: dbClientes.mdb, then config.nv.
+    QTest::newRow("antes da primeira") << "1";
+    QTest::newRow("entre as duas") << "2";
+    QTest::newRow("depois da última") << "2+";
+}
+
+// Killed while it puts the files in place, the directory is never a half database, and
+// the next run undoes what was left and copies anew.
+void TesteMigrar::voltaInterrompida()
+{
+    QFETCH(QString, ponto);
+    const auto volta = modoDiretorio();
+    InstalacaoTeste inst;
+    preencher(inst);
+    const QList<ResumoTabela> somaOrigem = ResumirDiretorio(inst.banco());
+    const ServidorBanco servidor = novoServidor();
+    ExecucaoAdmin r = admin(inst, {"migrar", inst.banco(), servidor.conexao});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+
+    const QString destino = inst.raiz() + "/existente";
+    QDir().mkpath(destino);
+    GravarArquivo(destino + "/Notas.txt", "minhas");
+    QProcessEnvironment env = inst.ambiente();
+    env.insert("PGPASSWORD", ServidorPostgresTeste::instancia().senha());
+    env.insert("LD_PRELOAD", NORVELTA_MORTE_RENOMEACAO);
+    env.insert("NORVELTA_MORTE_RAIZ", destino);
+    env.insert("NORVELTA_MORTE_RENOMEACAO", ponto);
+    r = ExecutarAdmin({"migrar", servidor.conexao, destino, "--programa", inst.programa()}, env);
+    QCOMPARE(r.codigo, -1);
+    QVERIFY2(!QFileInfo::exists(destino + "/config.nv") ||
+                 QFileInfo::exists(destino + "/dbClientes.mdb"),
+             qPrintable(arquivos(destino).join(u' ')));
+
+    r = admin(inst, {"migrar", servidor.conexao, destino});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    QDir d(destino);
+    QCOMPARE(d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDir::Name),
+             (QStringList{"Notas.txt", "config.nv", "dbClientes.mdb"}));
+    QCOMPARE(LerArquivo(destino + "/Notas.txt"), QByteArray("minhas"));
+    QCOMPARE(ResumirDiretorio(destino), somaOrigem);
 }
 
 void TesteMigrar::argumentos()

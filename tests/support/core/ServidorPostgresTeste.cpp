@@ -256,6 +256,36 @@ void ServidorPostgresTeste::executarAdmin(const QString& sql) const
         falhar(sql + QStringLiteral(": ") + erro);
 }
 
+bool ServidorPostgresTeste::pgCtl(const QStringList& argumentos) const
+{
+    QStringList args = QStringList{QStringLiteral("-D"), diretorioDados(), QStringLiteral("-l"),
+                                   m_raiz + QStringLiteral("/log"), QStringLiteral("-s")} +
+                       argumentos;
+    QString prog = m_binarios + QStringLiteral("/pg_ctl");
+    if (!m_usuario.isEmpty()) {
+        args.prepend(prog);
+        args = QStringList{QStringLiteral("-u"), m_usuario, QStringLiteral("--")} + args;
+        prog = QStringLiteral("runuser");
+    }
+    QProcess p;
+    p.setWorkingDirectory(m_raiz);
+    p.start(prog, args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+int ServidorPostgresTeste::porta()
+{
+    return Porta;
+}
+
+long ServidorPostgresTeste::pidServidor() const
+{
+    QFile f(diretorioDados() + QStringLiteral("/postmaster.pid"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromLatin1(f.readLine()).trimmed().toLong();
+}
+
 QString ServidorPostgresTeste::novaBase()
 {
     const QString nome = QStringLiteral("nv_%1").arg(++m_bases);

@@ -25,6 +25,16 @@ public:
     QString conexaoInexistente() const;
     // Runs one statement as the cluster's superuser (in the maintenance database).
     void executarAdmin(const QString& sql) const;
+    // For the tests of a server that restarts, starts up or stops answering: pg_ctl on
+    // this cluster as the server's user (false when it fails), its data directory, and the
+    // process id of its postmaster (0 when not running).
+    bool pgCtl(const QStringList& argumentos) const;
+    QString diretorioDados() const { return m_raiz + QStringLiteral("/dados"); }
+    long pidServidor() const;
+    // Where the server's socket lies, and the system user that runs it (empty: this one).
+    QString diretorioSocket() const { return m_raiz + QStringLiteral("/sock"); }
+    QString usuarioSistema() const { return m_usuario; }
+    static int porta();
 
     ~ServidorPostgresTeste();
     ServidorPostgresTeste(const ServidorPostgresTeste&) = delete;
