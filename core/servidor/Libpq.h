@@ -19,6 +19,7 @@ namespace Libpq
     X(PQconninfo)                                                                                  \
     X(PQconninfoFree)                                                                              \
     X(PQconninfoParse)                                                                             \
+    X(PQencryptPasswordConn)                                                                       \
     X(PQerrorMessage)                                                                              \
     X(PQexec)                                                                                      \
     X(PQexecParams)                                                                                \
@@ -68,6 +69,7 @@ const Funcoes& Carregar();
 #define PQconninfo (::Libpq::Carregar().PQconninfo)
 #define PQconninfoFree (::Libpq::Carregar().PQconninfoFree)
 #define PQconninfoParse (::Libpq::Carregar().PQconninfoParse)
+#define PQencryptPasswordConn (::Libpq::Carregar().PQencryptPasswordConn)
 #define PQerrorMessage (::Libpq::Carregar().PQerrorMessage)
 #define PQexec (::Libpq::Carregar().PQexec)
 #define PQexecParams (::Libpq::Carregar().PQexecParams)

@@ -8,6 +8,7 @@
 #include "modSistema.h"
 #include "motor/ConexaoSqlite.h"
 #include "servidor/modBaseServidor.h"
+#include "servidor/modPapeis.h"
 #include "servidor/modDialeto.h"
 
 #include <QCryptographicHash>
@@ -924,6 +925,7 @@ QList<TabelaTransferida> MigrarDiretorioParaServidor(const QString& diretorio,
     carregarServidor(pg, clientes, tabelasClientes(), r);
     pg.executar(
         QStringLiteral("ALTER TABLE clientes.clientes ENABLE TRIGGER trgClientesNomeOrdem"));
+    pg.script(ScriptPapeisServidor());
     pg.executar(QStringLiteral("COMMIT"));
     return r;
 }
