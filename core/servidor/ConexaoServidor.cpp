@@ -657,14 +657,11 @@ bool SenhaAceita(const ServidorBanco& servidor)
     // environment.
     if (usuario.isEmpty() || senha.isEmpty())
         return false;
-    const char* chaves[] = {"connect_timeout", "dbname", "client_encoding", "application_name",
-                            "user", "password", nullptr};
-    const char* valores[] = {"10",
-                             conexao.constData(),
-                             "UTF8",
-                             "norvelta",
-                             usuario.constData(),
-                             senha.constData(),
+    const char* chaves[] = {
+        "connect_timeout", "dbname", "client_encoding", "application_name", "user",
+        "password",        nullptr};
+    const char* valores[] = {"10",       conexao.constData(), "UTF8",
+                             "norvelta", usuario.constData(), senha.constData(),
                              nullptr};
     const Conn c = tentarConexao(chaves, valores);
     if (c && PQstatus(c.get()) == CONNECTION_OK)

@@ -292,9 +292,8 @@ QVariant SemSenhaParaGravar()
 
 QString PapelDoUsuario(int idUsuario)
 {
-    const RecordSet rs =
-        AbrirRegistros(QStringLiteral("Select papel_usuario(?) as strPapel"), BancoSistema,
-                       {idUsuario});
+    const RecordSet rs = AbrirRegistros(QStringLiteral("Select papel_usuario(?) as strPapel"),
+                                        BancoSistema, {idUsuario});
     return rs.Eof() ? QString() : rs.Campo(0).toString();
 }
 

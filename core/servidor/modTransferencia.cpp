@@ -8,8 +8,8 @@
 #include "modSistema.h"
 #include "motor/ConexaoSqlite.h"
 #include "servidor/modBaseServidor.h"
-#include "servidor/modPapeis.h"
 #include "servidor/modDialeto.h"
+#include "servidor/modPapeis.h"
 
 #include <QCryptographicHash>
 #include <QDir>

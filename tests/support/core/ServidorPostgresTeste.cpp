@@ -150,7 +150,8 @@ ServidorPostgresTeste::ServidorPostgresTeste()
     executar(QStringLiteral("pg_ctl"),
              {QStringLiteral("-D"), dados, QStringLiteral("-l"), m_raiz + QStringLiteral("/log"),
               QStringLiteral("-w"), QStringLiteral("-s"), QStringLiteral("start")});
-    executarAdmin(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE PASSWORD '%2'").arg(PapelTeste, m_senha));
+    executarAdmin(
+        QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE PASSWORD '%2'").arg(PapelTeste, m_senha));
 }
 
 ServidorPostgresTeste::~ServidorPostgresTeste()
