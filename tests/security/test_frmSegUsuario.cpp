@@ -1,6 +1,7 @@
 // User maintenance: the grid, choosing a user, new user, saving with the password rule.
 
 #include "RegistrosTeste.h"
+#include "ServidorPostgresTeste.h"
 #include "SuporteJanelas.h"
 
 #include "frmSegUsuario.h"
@@ -71,6 +72,11 @@ private:
 
 void TesteFrmSegUsuario::init()
 {
+    // On a server the row never holds the password: security_test_papeis_servidor.
+    if (MotorServidor() &&
+        QStringList{"administradorSoMudaASenha", "salvarSenha", "senhaClaraConvertidaAoSalvar"}
+            .contains(QString::fromLatin1(QTest::currentTestFunction())))
+        QSKIP("no servidor a senha é a do usuário do servidor");
     m_inst = std::make_unique<InstalacaoTeste>();
     m_ui = std::make_unique<InterfaceRoteirizada>();
 }
