@@ -123,8 +123,18 @@ CREATE FUNCTION config.trg_usuarios_gravar() RETURNS trigger
 DECLARE
   v_senha text := NEW.strsenha;
 BEGIN
+  -- A new code renames the role, which keeps its password and grants.
   IF TG_OP = 'UPDATE' AND NEW.intid <> OLD.intid THEN
-    RAISE EXCEPTION USING ERRCODE = '23514', MESSAGE = 'O código de um usuário não muda.';
+    IF OLD.intid = 1 OR NEW.intid = 1 THEN
+      RAISE EXCEPTION USING ERRCODE = '23514',
+        MESSAGE = 'O código do Administrador não pode ser trocado.';
+    END IF;
+    IF EXISTS (SELECT 1 FROM pg_catalog.pg_roles r
+               WHERE r.rolname = config.papel_usuario(OLD.intid)) THEN
+      EXECUTE pg_catalog.format('ALTER ROLE %I RENAME TO %I', config.papel_usuario(OLD.intid),
+        config.papel_usuario(NEW.intid));
+    END IF;
+    UPDATE config.papeis SET intidusuario = NEW.intid WHERE intidusuario = OLD.intid;
   END IF;
   NEW.strsenha := NULL;
   IF TG_OP = 'UPDATE' AND v_senha IS NULL AND NEW.blnativo = OLD.blnativo THEN

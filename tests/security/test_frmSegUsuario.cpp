@@ -3,6 +3,7 @@
 #include "RegistrosTeste.h"
 #include "ServidorPostgresTeste.h"
 #include "SuporteJanelas.h"
+#include "servidor/modPapeis.h"
 
 #include "frmSegUsuario.h"
 #include "modAplicacao.h"
@@ -352,7 +353,7 @@ void TesteFrmSegUsuario::nomeAparadoEEmBrancoRecusado()
 void TesteFrmSegUsuario::alterarNomeEAtivo()
 {
     const int id = InserirUsuarioTeste(
-        UsuarioTeste(QStringLiteral("Igor")).senha(SenhaArmazenada(QStringLiteral("x"))));
+        UsuarioTeste(QStringLiteral("Igor")).senha(SenhaParaGravar(QStringLiteral("x"))));
     InserirUsuarioTeste(QStringLiteral("Igor")); // names need not be unique
     abrir();
     escolher(id);

@@ -77,6 +77,7 @@ private slots:
     void tabelasDoSistemaSoPelasFuncoes();
     void administradorFazOQueASuiteFaz();
     void atualizarServidorDaVersaoAnterior();
+    void comandoUsuarios();
 
 private:
     void fazerComoAdministrador(const QString& admin);
@@ -86,7 +87,7 @@ private:
 
 void TestePapeisServidor::init()
 {
-    if (!MotorServidor())
+    if (!MotorServidor() && qstrcmp(QTest::currentTestFunction(), "comandoUsuarios") != 0)
         QSKIP("só no servidor (security_test_papeis_servidor)");
     m_inst = std::make_unique<InstalacaoTeste>();
     m_ui = std::make_unique<InterfaceRoteirizada>();
@@ -352,6 +353,81 @@ void TestePapeisServidor::atualizarServidorDaVersaoAnterior()
     comoAna.senha = QStringLiteral("nova");
     QCOMPARE(Servidor::Consultar(comoAna, QStringLiteral("select count(*) from clientes.clientes")),
              QStringList{QStringLiteral("0")});
+}
+
+namespace
+{
+
+// norvelta-admin with standard input given (not a terminal: the password is read there).
+ExecucaoAdmin admin(const InstalacaoTeste& inst, const QStringList& argumentos,
+                    const QByteArray& entrada = {})
+{
+    QProcess p;
+    QProcessEnvironment amb = inst.ambiente();
+    amb.insert(QStringLiteral("PGPASSWORD"), ServidorPostgresTeste::instancia().senha());
+    p.setProcessEnvironment(amb);
+    p.setWorkingDirectory(inst.programa());
+    p.start(CaminhoAdmin(), QStringList{QStringLiteral("usuarios"),
+                                        MotorServidor() ? ServidorEmUso().conexao : inst.banco()} +
+                                argumentos +
+                                QStringList{QStringLiteral("--programa"), inst.programa()});
+    p.write(entrada);
+    p.closeWriteChannel();
+    ExecucaoAdmin r;
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
+        r.codigo = p.exitCode();
+    r.saida = QString::fromUtf8(p.readAllStandardOutput());
+    r.erro = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+void TestePapeisServidor::comandoUsuarios()
+{
+    ExecucaoAdmin r = admin(*m_inst, {QStringLiteral("criar"), QStringLiteral("Bia")});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    r = admin(*m_inst, {QStringLiteral("senha"), QStringLiteral("Bia")}, "segredo da Bia\n");
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    QVERIFY(!r.tudo().contains(QStringLiteral("segredo")));
+    r = admin(*m_inst, {QStringLiteral("direitos"), QStringLiteral("Bia"),
+                        QStringLiteral("Clientes"), QStringLiteral("L")});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    r = admin(*m_inst, {QStringLiteral("direitos"), QStringLiteral("Bia"),
+                        QStringLiteral("Clientes"), QStringLiteral("X")});
+    QCOMPARE(r.codigo, 2);
+    r = admin(*m_inst, {QStringLiteral("desativar"), QStringLiteral("Administrador")});
+    QCOMPARE(r.codigo, 1);
+    r = admin(*m_inst, {QStringLiteral("senha"), QStringLiteral("Ninguém")}, "x\n");
+    QCOMPARE(r.codigo, 1);
+    r = admin(*m_inst, {QStringLiteral("listar")});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    const QStringList linhas = r.saida.trimmed().split(u'\n');
+    QCOMPARE(linhas.size(), 2);
+    QVERIFY2(linhas[1].startsWith(QStringLiteral("2\tBia\tativo")), qPrintable(r.saida));
+    Servidor::FecharConexoes();
+    const RecordSet a = AbrirRegistros(
+        QStringLiteral("Select blnNovo, blnLer, blnAlterar from Acessos where intIDUsuario = 2"),
+        BancoSistema);
+    QCOMPARE(a.Campo(0).toInt() * 100 + a.Campo(1).toInt() * 10 + a.Campo(2).toInt(), 10);
+    if (MotorServidor()) {
+        QVERIFY(linhas[1].endsWith(PapelDoUsuario(2)));
+        const Psql p = psql(PapelDoUsuario(2), QStringLiteral("segredo da Bia"),
+                            QStringLiteral("select count(*) from clientes.clientes"));
+        QVERIFY2(p.ok, qPrintable(p.saida));
+    } else {
+        QVERIFY(ConferirSenha(QStringLiteral("segredo da Bia"),
+                              AbrirRegistros(QStringLiteral("Select strSenha from Usuarios "
+                                                            "where intID = 2"),
+                                             BancoSistema)
+                                  .Campo(0)));
+    }
+    r = admin(*m_inst, {QStringLiteral("desativar"), QStringLiteral("Bia")});
+    QVERIFY2(r.codigo == 0, qPrintable(r.tudo()));
+    if (MotorServidor())
+        QVERIFY(
+            !psql(PapelDoUsuario(2), QStringLiteral("segredo da Bia"), QStringLiteral("select 1"))
+                 .ok);
 }
 
 QTEST_MAIN(TestePapeisServidor)
