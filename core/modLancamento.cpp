@@ -1,5 +1,7 @@
 #include "modLancamento.h"
 
+#include "servidor/ConexaoServidor.h"
+
 #include "modConfig.h"
 #include "modCripto.h"
 #include "modMensagens.h"
@@ -306,6 +308,9 @@ bool VerificarEntrada(Programa proprio, const QStringList& argumentos, Sessao& s
 {
     const QString credencial = TomarVariavel(VariavelCredencial);
     const QString chaveBanco = TomarVariavel(VariavelChaveBanco);
+    const QString papel = TomarVariavel(VariavelPapelServidor);
+    const QString senhaPapel =
+        QString::fromUtf8(QByteArray::fromHex(TomarVariavel(VariavelSenhaPapel).toLatin1()));
     const QString texto = argumentos.join(u' ');
     const QString tag = TagPrograma(proprio);
     bool valida = !tag.isEmpty() && !texto.isEmpty() && texto.endsWith(tag);
@@ -319,6 +324,9 @@ bool VerificarEntrada(Programa proprio, const QStringList& argumentos, Sessao& s
     }
     if (valida)
         OferecerChaveBanco(chaveBanco.toLatin1());
+    // The server checks the password at the first connection.
+    if (valida && !papel.isEmpty())
+        DefinirUsuarioServidor(papel, senhaPapel);
     if (!valida) {
         Mensagem(TextoEntradaInvalida, Icone::Erro);
         return false;
@@ -340,6 +348,11 @@ bool IniciarModulo(Programa alvo, int idUsuario, const QString& credencial)
     ambiente.insert(VariavelChaveBanco,
                     entregue.isEmpty() ? QString()
                                        : QString::fromLatin1(ChaveBancoParaEntrega(BancoSistema)));
+    const bool papel = !entregue.isEmpty() && !PapelServidorEmUso().isEmpty();
+    ambiente.insert(VariavelPapelServidor, papel ? PapelServidorEmUso() : QString());
+    ambiente.insert(VariavelSenhaPapel,
+                    papel ? QString::fromLatin1(SenhaPapelServidorEmUso().toUtf8().toHex())
+                          : QString());
     return IniciarPrograma(CaminhoPrograma(alvo), {MontarArgumento(idUsuario, alvo)}, ambiente);
 }
 
@@ -349,6 +362,8 @@ bool IniciarLogin(const QString& argumento)
     QProcessEnvironment ambiente;
     ambiente.insert(VariavelCredencial, QString());
     ambiente.insert(VariavelChaveBanco, QString());
+    ambiente.insert(VariavelPapelServidor, QString());
+    ambiente.insert(VariavelSenhaPapel, QString());
     QStringList argumentos;
     if (!argumento.isEmpty())
         argumentos << argumento;

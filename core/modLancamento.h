@@ -36,6 +36,11 @@ inline const QString VariavelCredencial = QStringLiteral("NORVELTA_CREDENCIAL");
 // started program need not derive it again.
 inline const QString VariavelChaveBanco = QStringLiteral("NORVELTA_CHAVE_BANCO");
 
+// Names of the variables that carry, in server mode, the user's role and the password
+// typed at the login (hex of its UTF-8), so that the started program works as that role.
+inline const QString VariavelPapelServidor = QStringLiteral("NORVELTA_PAPEL");
+inline const QString VariavelSenhaPapel = QStringLiteral("NORVELTA_SENHA_PAPEL");
+
 // Credential issued by the login after a correct password, and by a verified panel for
 // the modules it starts: target program, user id, issue time, random nonce and an HMAC
 // keyed from the installation secret. Valid for one target and a short time only.

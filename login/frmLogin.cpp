@@ -14,6 +14,7 @@
 #include "modMensagens.h"
 #include "modSistema.h"
 #include "servidor/ConexaoServidor.h"
+#include "servidor/modPapeis.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -115,6 +116,15 @@ bool frmLogin::lerConfiguracao(bool& multiUsuario)
         m_sessao.LerDiretorioBanco();
         setWindowTitle(QStringLiteral("Entrada do Norvelta"));
         try {
+            // On a server nobody enters unasked: every account is its own role there,
+            // and the login's role reads the names of the active users and nothing else.
+            if (ModoServidor()) {
+                DefinirUsuarioServidor(QString(), QString());
+                AbrirRegistros(QStringLiteral("Select intID from usuarios_entrada() where 1 = 0"),
+                               BancoSistema);
+                multiUsuario = true;
+                return true;
+            }
             const RecordSet config =
                 AbrirRegistros(QStringLiteral("Select * from Configuracao"), BancoSistema);
             multiUsuario = config.Campo(QStringLiteral("MultiUsuario")).toInt() != 0;
@@ -182,10 +192,12 @@ bool frmLogin::Carregar(const QString& argumentoTexto)
 
 void frmLogin::carregarUsuarios()
 {
-    RecordSet usuarios =
-        AbrirRegistros(QStringLiteral("Select intID, strNome from Usuarios where blnAtivo = 1 "
-                                      "order by strNome collate PTBR"),
-                       BancoSistema);
+    RecordSet usuarios = AbrirRegistros(
+        ModoServidor() ? QStringLiteral("Select intID, strNome from usuarios_entrada() "
+                                        "order by strNome collate PTBR")
+                       : QStringLiteral("Select intID, strNome from Usuarios where blnAtivo = 1 "
+                                        "order by strNome collate PTBR"),
+        BancoSistema);
     PreencherCombo(usuarios, QString(), 0, QStringLiteral("strNome"), ui->cmbUsuario,
                    QStringLiteral("intID"), EntradaNenhuma);
     DistinguirHomonimos(ui->cmbUsuario);
@@ -195,6 +207,18 @@ void frmLogin::carregarUsuarios()
 bool frmLogin::senhaAceita(int id, bool& ativo)
 {
     ativo = false;
+    if (ModoServidor()) {
+        // The server checks the password of the user's own role; an inactive user's role
+        // may not log in, and either refusal is one answer.
+        ServidorBanco s = ServidorEmUso();
+        s.usuario = PapelDoUsuario(id);
+        s.senha = ui->txtSenha->text().trimmed();
+        ativo = true;
+        if (s.usuario.isEmpty() || !Servidor::SenhaAceita(s))
+            return false;
+        DefinirUsuarioServidor(s.usuario, s.senha);
+        return true;
+    }
     const RecordSet usuario =
         AbrirRegistros(QStringLiteral("Select strSenha, blnAtivo from Usuarios where intID = ") +
                            QString::number(id),

@@ -9,6 +9,7 @@
 #include "modMensagens.h"
 #include "modSeguranca.h"
 #include "modSistema.h"
+#include "servidor/modPapeis.h"
 
 #include <QHeaderView>
 
@@ -185,10 +186,11 @@ bool frmSegUsuario::alterar(const QString& id, const QString& nome, bool ativo, 
         const QVariant antiga = m_lido.value(2);
         QVariant armazenada;
         bool gravarSenha = true;
+        // On a server the password is the role's: the row never holds it.
         if (semSenha)
-            armazenada = QVariant();
+            armazenada = SemSenhaParaGravar();
         else if (!senha.isEmpty())
-            armazenada = SenhaArmazenada(senha);
+            armazenada = SenhaParaGravar(senha);
         // An empty box keeps the password; a clear value of an old database is hashed now
         // so that no password stays in clear.
         else if (antiga.isNull() || SenhaEmHash(antiga))
@@ -269,7 +271,8 @@ void frmSegUsuario::cmdSalvar_Click()
             ExecutarComando(
                 QStringLiteral(
                     "Insert into Usuarios (strNome, strSenha, blnAtivo) values (?, ?, ?)"),
-                BancoSistema, {nome, semSenha ? QVariant() : SenhaArmazenada(senha), ativo});
+                BancoSistema,
+                {nome, semSenha ? SemSenhaParaGravar() : SenhaParaGravar(senha), ativo});
         } else if (!alterar(QString::number(ui->txtCodigo->text().toInt()), nome, ativo, semSenha,
                             senha)) {
             return;

@@ -1,6 +1,7 @@
 #include "ConexaoServidor.h"
 
 #include "modConfig.h"
+#include "modSistema.h"
 #include "servidor/modDialeto.h"
 
 #include <QByteArray>
@@ -32,6 +33,16 @@ std::optional<ServidorBanco>& servidorDefinido()
 {
     static std::optional<ServidorBanco> s;
     return s;
+}
+
+struct UsuarioServidor {
+    QString papel;
+    QString senha;
+};
+UsuarioServidor& usuarioDefinido()
+{
+    static UsuarioServidor u;
+    return u;
 }
 
 // Built-in type numbers of the server (pg_type.h is a server header).
@@ -426,6 +437,12 @@ Conn conectar(const ServidorBanco& s, const QString& esquema)
     std::vector<const char*> valores{
         conectarEm.constData(), "1",    "10",      "2", "3", semAck.constData(),
         conexao.constData(),    "UTF8", "norvelta"};
+    // A user logged in works as his own role, with the password he typed.
+    const QByteArray usuario = s.usuario.toUtf8();
+    if (!usuario.isEmpty()) {
+        chaves.push_back("user");
+        valores.push_back(usuario.constData());
+    }
     if (!senha.isEmpty()) {
         chaves.push_back("password");
         valores.push_back(senha.constData());
@@ -547,7 +564,7 @@ public:
     PGconn* obter(const ServidorBanco& s, const QString& esquema)
     {
         // Connections of a server no longer in use are closed, not kept.
-        const QString servidor = s.conexao + QChar(0) + s.senha;
+        const QString servidor = s.conexao + QChar(0) + s.usuario + QChar(0) + s.senha;
         if (servidor != m_servidor) {
             m_conexoes.clear();
             m_servidor = servidor;
@@ -785,10 +802,29 @@ ServidorBanco ServidorEmUso()
         s.conexao = ConfigInstalacao(QStringLiteral("Servidor")).trimmed();
         if (s.definido())
             s.senha = ConfigInstalacao(QStringLiteral("SenhaServidor"));
+        if (s.definido() && !usuarioDefinido().papel.isEmpty()) {
+            s.usuario = usuarioDefinido().papel;
+            s.senha = usuarioDefinido().senha;
+        }
         return s;
     } catch (const ErroConfiguracao&) {
         return {};
     }
+}
+
+void DefinirUsuarioServidor(const QString& papel, const QString& senha)
+{
+    usuarioDefinido() = UsuarioServidor{papel, papel.isEmpty() ? QString() : senha};
+}
+
+QString PapelServidorEmUso()
+{
+    return usuarioDefinido().papel;
+}
+
+QString SenhaPapelServidorEmUso()
+{
+    return usuarioDefinido().senha;
 }
 
 bool ModoServidor()
@@ -1014,6 +1050,80 @@ pg_conn* NovaConexao(const ServidorBanco& servidor)
 ErroBanco ErroSemConexao(const QString& conexao)
 {
     return erroSemConexao(conexao);
+}
+
+bool SenhaAceita(const ServidorBanco& servidor)
+{
+    const QByteArray conexao = servidor.conexao.toUtf8();
+    const QByteArray usuario = servidor.usuario.toUtf8();
+    const QByteArray senha = servidor.senha.toUtf8();
+    // Never an empty password or role: libpq would take them from ~/.pgpass or the
+    // environment.
+    if (usuario.isEmpty() || senha.isEmpty())
+        return false;
+    const char* chaves[] = {
+        "connect_timeout", "dbname", "client_encoding", "application_name", "user",
+        "password",        nullptr};
+    const char* valores[] = {"10",       conexao.constData(), "UTF8",
+                             "norvelta", usuario.constData(), senha.constData(),
+                             nullptr};
+    const Conn c = tentarConexao(chaves, valores);
+    if (c && PQstatus(c.get()) == CONNECTION_OK)
+        return true;
+    // A wrong password, an unknown role and a role that may not log in are one answer.
+    const QString estado = c ? estadoDaFalha(c.get()) : QString();
+    if (estado == QStringLiteral("28P01") || estado == QStringLiteral("28000"))
+        return false;
+    if (c)
+        qWarning("norvelta: servidor: %s", PQerrorMessage(c.get()));
+    if (estado == QStringLiteral("53300"))
+        throw ErroBanco(TipoErroBanco::Ocupado, TextoBancoOcupado);
+    throw erroSemConexao(servidor.conexao);
+}
+
+QString CifrarSenha(const QString& senha, const std::optional<ServidorBanco>& servidor)
+{
+    const QByteArray texto = senha.toUtf8();
+    auto cifrar = [&](PGconn* c, const QString& conexao) {
+        // The user name only salts MD5; SCRAM draws its own salt.
+        char* v = PQencryptPasswordConn(c, texto.constData(), "", "scram-sha-256");
+        if (!v)
+            throw ErroBanco(TipoErroBanco::Geral,
+                            QStringLiteral("Não foi possível cifrar a senha para o servidor ") +
+                                DescricaoServidor(conexao) + u'.',
+                            textoServidor(PQerrorMessage(c)));
+        const QString r = QString::fromLatin1(v);
+        PQfreemem(v);
+        return r;
+    };
+    if (servidor) {
+        Conn c = conectar(*servidor, QString());
+        return cifrar(c.get(), servidor->conexao);
+    }
+    return naConexao(BancoSistema, [&](PGconn* c, const QString&, const QString& conexao,
+                                       const Prazo&) { return cifrar(c, conexao); });
+}
+
+QStringList Consultar(const ServidorBanco& servidor, const QString& sql,
+                      const QStringList& parametros)
+{
+    Conn c = conectar(servidor, QString());
+    std::vector<QByteArray> dados;
+    std::vector<const char*> valores;
+    for (const QString& p : parametros)
+        dados.push_back(p.toUtf8());
+    for (const QByteArray& d : dados)
+        valores.push_back(d.constData());
+    const QByteArray texto = sql.toUtf8();
+    Resultado r(PQexecParams(c.get(), texto.constData(), int(valores.size()), nullptr,
+                             valores.data(), nullptr, nullptr, 0));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK && PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        throw erroDoServidor(c.get(), r.get(), servidor.conexao);
+    QStringList linhas;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        linhas << (PQnfields(r.get()) > 0 ? QString::fromUtf8(PQgetvalue(r.get(), i, 0))
+                                          : QString());
+    return linhas;
 }
 
 void FecharConexoes()

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <optional>
 
@@ -16,6 +17,8 @@ struct pg_conn;
 struct ServidorBanco {
     QString conexao;
     QString senha;
+    // The role to log in as; empty: the one the string names.
+    QString usuario = {};
     bool definido() const { return !conexao.trimmed().isEmpty(); }
 };
 
@@ -27,6 +30,12 @@ bool ModoServidor();
 // norvelta-admin works on the server it was given, whatever norvelta.ini says (an
 // empty one means the directory); nullopt gives the choice back to norvelta.ini.
 void DefinirServidor(const std::optional<ServidorBanco>& servidor);
+
+// From "Entrar" on, this process works as the user's own role with the password typed
+// at the login (kept in memory only); an empty role goes back to norvelta.ini's.
+void DefinirUsuarioServidor(const QString& papel, const QString& senha);
+QString PapelServidorEmUso();
+QString SenhaPapelServidorEmUso();
 
 // The server for people to read: host, port, database and user, never a password.
 QString DescricaoServidor(const QString& conexao);
@@ -54,6 +63,20 @@ ErroBanco ErroSemConexao(const QString& conexao);
 // The error the user is told for a statement the server refused with SQLSTATE `estado`;
 // `motor` is the server's own sentence, `conexao` the server as norvelta.ini names it.
 ErroBanco ErroDoEstado(const QByteArray& estado, const QString& motor, const QString& conexao);
+
+// True when the server lets the role of `servidor` in with its password; false when it
+// refuses that role or password (or the role may not log in). Throws ErroBanco when the
+// server cannot be reached.
+bool SenhaAceita(const ServidorBanco& servidor);
+
+// A password as the server stores it (SCRAM-SHA-256), made here: the password itself
+// never travels. On the cached connection of the system schema unless a server is given.
+QString CifrarSenha(const QString& senha, const std::optional<ServidorBanco>& servidor = {});
+
+// One statement with text parameters on a connection of its own; the first column of
+// every row.
+QStringList Consultar(const ServidorBanco& servidor, const QString& sql,
+                      const QStringList& parametros = {});
 
 // Closes the cached connections (tests that stop a server, tools that switch servers).
 void FecharConexoes();

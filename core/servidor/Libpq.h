@@ -22,6 +22,7 @@ namespace Libpq
     X(PQconninfoParse)                                                                             \
     X(PQconsumeInput)                                                                              \
     X(PQenterPipelineMode)                                                                         \
+    X(PQencryptPasswordConn)                                                                       \
     X(PQerrorMessage)                                                                              \
     X(PQexec)                                                                                      \
     X(PQexecParams)                                                                                \
@@ -83,6 +84,7 @@ const Funcoes& Carregar();
 #define PQconninfoParse (::Libpq::Carregar().PQconninfoParse)
 #define PQconsumeInput (::Libpq::Carregar().PQconsumeInput)
 #define PQenterPipelineMode (::Libpq::Carregar().PQenterPipelineMode)
+#define PQencryptPasswordConn (::Libpq::Carregar().PQencryptPasswordConn)
 #define PQerrorMessage (::Libpq::Carregar().PQerrorMessage)
 #define PQexec (::Libpq::Carregar().PQexec)
 #define PQexecParams (::Libpq::Carregar().PQexecParams)

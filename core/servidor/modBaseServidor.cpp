@@ -1,6 +1,7 @@
 #include "servidor/modBaseServidor.h"
 
 #include "modEsquema.h"
+#include "servidor/modPapeis.h"
 
 namespace
 {
@@ -66,5 +67,5 @@ QString ScriptBaseServidor()
 
 void CriarBaseServidor(const ServidorBanco& servidor)
 {
-    Servidor::ExecutarScript(servidor, ScriptBaseServidor());
+    Servidor::ExecutarScript(servidor, ScriptBaseServidor() + u'\n' + ScriptPapeisServidor());
 }

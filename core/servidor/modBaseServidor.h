@@ -4,11 +4,12 @@
 
 #include "servidor/ConexaoServidor.h"
 
-// Creates both schemas in one transaction. Refuses, before writing anything, when
+// Creates both schemas, and the users as the server's roles (modPapeis.h), in one
+// transaction. Refuses, before writing anything, when
 // either schema exists already. The role must own the database (the trigram and
 // case-blind text extensions are created when missing).
 void CriarBaseServidor(const ServidorBanco& servidor);
 
-// The creation as one script (the check included), for a caller that runs it inside a
-// transaction of its own.
+// The creation of the schemas as one script (the check included, the roles not), for a
+// caller that runs it inside a transaction of its own.
 QString ScriptBaseServidor();

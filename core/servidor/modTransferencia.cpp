@@ -10,6 +10,8 @@
 #include "servidor/TransferenciaServidor.h"
 #include "servidor/modBaseServidor.h"
 #include "servidor/modColocacao.h"
+#include "servidor/modDialeto.h"
+#include "servidor/modPapeis.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,6 +191,7 @@ QList<TabelaTransferida> MigrarDiretorioParaServidor(const QString& diretorio,
     carregarServidor(pg, clientes, tabelasClientes(), r);
     pg.executar(
         QStringLiteral("ALTER TABLE clientes.clientes ENABLE TRIGGER trgClientesNomeOrdem"));
+    pg.script(ScriptPapeisServidor());
     pg.executar(QStringLiteral("COMMIT"));
     return r;
 }

@@ -303,6 +303,13 @@ QString UltimoCodigoCliente()
 
 QString NomeComCodigo(const QString& codigo, int excetoId)
 {
+    // On a server the check goes through a narrow function: a user may add customers
+    // without the right to read them.
+    if (ModoServidor()) {
+        const RecordSet rs = AbrirRegistros(QStringLiteral("Select nome_com_codigo(?, ?)"),
+                                            BancoClientes, {codigo, excetoId});
+        return rs.Eof() ? QString() : rs.Campo(0).toString();
+    }
     QString sql =
         QStringLiteral("Select strNome from Clientes where blnAtivo = 1 and strCodigo = ?");
     QVariantList parametros{codigo};
@@ -317,6 +324,11 @@ QString NomeComCodigo(const QString& codigo, int excetoId)
 
 bool CnpjCpfCadastrado(const QString& numero)
 {
+    if (ModoServidor())
+        return AbrirRegistros(QStringLiteral("Select cnpjcpf_cadastrado(?)"), BancoClientes,
+                              {numero})
+            .Campo(0)
+            .toBool();
     const RecordSet rs =
         AbrirRegistros(QStringLiteral("Select intID from Clientes where strCnpjCpf = ? limit 1"),
                        BancoClientes, {numero});

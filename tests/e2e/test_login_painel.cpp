@@ -233,6 +233,9 @@ QString TesteLoginPainel::esperarJanela(const QString& padrao, int ms)
 
 void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
 {
+    // On a server the login always asks for the password of the user's own role.
+    if (MotorServidor())
+        QSKIP("sem modo monousuário no servidor");
     QProcess login;
     login.setProcessEnvironment(ambiente());
     login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
@@ -274,6 +277,9 @@ void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
 
 void TesteLoginPainel::multiUsuarioVoltaAoLogin()
 {
+    // On a server the login always asks for the password of the user's own role.
+    if (MotorServidor())
+        QSKIP("sem modo monousuário no servidor");
     ExecutarComando(QStringLiteral("Update Configuracao set MultiUsuario = 1"), BancoSistema);
     QProcess login;
     login.setProcessEnvironment(ambiente());

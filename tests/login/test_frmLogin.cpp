@@ -63,6 +63,7 @@ class TesteLogin : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
     void monoSemSenhaEntraSemJanela();
     void monoComArgumentoTerminaSemNada();
     void multiComArgumentoMostraJanela();
@@ -88,6 +89,27 @@ private slots:
     void servidorInacessivelSemDialogo();
     void semConfigInstalacaoDizOMotivo();
 };
+
+// On a server there is no mono-user mode and the password is the user's role's,
+// checked by the server: those cases are security_test_papeis_servidor's.
+void TesteLogin::init()
+{
+    static const QStringList soNoDiretorio{"monoSemSenhaEntraSemJanela",
+                                           "monoComArgumentoTerminaSemNada",
+                                           "monoComSenha",
+                                           "focoAposMensagem",
+                                           "usuarioSemSenhaSoComCaixaVazia",
+                                           "enterEngolidoApostrofoAceito",
+                                           "senhaDoCadastroEntra",
+                                           "inativoNaoEntra",
+                                           "esperaAposFalhas",
+                                           "esperaPorUsuarioEZeradaPelaSenhaCerta",
+                                           "trocarPainel",
+                                           "painelQueNaoIniciaDeixaJanela"};
+    if (MotorServidor() &&
+        soNoDiretorio.contains(QString::fromLatin1(QTest::currentTestFunction())))
+        QSKIP("no servidor a senha é a do usuário do servidor");
+}
 
 void TesteLogin::monoSemSenhaEntraSemJanela()
 {

@@ -1,7 +1,9 @@
 // User maintenance: the grid, choosing a user, new user, saving with the password rule.
 
 #include "RegistrosTeste.h"
+#include "ServidorPostgresTeste.h"
 #include "SuporteJanelas.h"
+#include "servidor/modPapeis.h"
 
 #include "frmSegUsuario.h"
 #include "modAplicacao.h"
@@ -71,6 +73,11 @@ private:
 
 void TesteFrmSegUsuario::init()
 {
+    // On a server the row never holds the password: security_test_papeis_servidor.
+    if (MotorServidor() &&
+        QStringList{"administradorSoMudaASenha", "salvarSenha", "senhaClaraConvertidaAoSalvar"}
+            .contains(QString::fromLatin1(QTest::currentTestFunction())))
+        QSKIP("no servidor a senha é a do usuário do servidor");
     m_inst = std::make_unique<InstalacaoTeste>();
     m_ui = std::make_unique<InterfaceRoteirizada>();
 }
@@ -346,7 +353,7 @@ void TesteFrmSegUsuario::nomeAparadoEEmBrancoRecusado()
 void TesteFrmSegUsuario::alterarNomeEAtivo()
 {
     const int id = InserirUsuarioTeste(
-        UsuarioTeste(QStringLiteral("Igor")).senha(SenhaArmazenada(QStringLiteral("x"))));
+        UsuarioTeste(QStringLiteral("Igor")).senha(SenhaParaGravar(QStringLiteral("x"))));
     InserirUsuarioTeste(QStringLiteral("Igor")); // names need not be unique
     abrir();
     escolher(id);

@@ -96,7 +96,8 @@ void preencher(const InstalacaoTeste& inst)
                     BancoSistema);
     ExecutarComando("update Modulos set numVersao = 117 where strModulo = 'Clientes'",
                     BancoSistema);
-    const int joao = InserirUsuarioTeste(UsuarioTeste("João D'Ângelo").senha(SenhaArmazenada("s")));
+    // No password: a server keeps none in the table (its roles hold them).
+    const int joao = InserirUsuarioTeste(UsuarioTeste("João D'Ângelo"));
     InserirUsuarioTeste(UsuarioTeste("Removido"));
     const int maria = InserirUsuarioTeste(UsuarioTeste("MARIA ÇÃO").ativo(false));
     ExecutarComando("delete from Usuarios where strNome = 'Removido'", BancoSistema);
@@ -203,7 +204,26 @@ void TesteMigrar::idaEVolta()
                                   " registros copiados, soma " + t.soma + " (igual à origem)"),
                  qPrintable(r.saida));
     QVERIFY(!r.tudo().contains(servidor.senha));
-    QCOMPARE(ResumirServidor(servidor), somaOrigem);
+    // The server's users keep everything but the suite's password hashes, which cannot
+    // become the server's: their roles wait for a password.
+    {
+        QList<ResumoTabela> servidorSomas = ResumirServidor(servidor);
+        QCOMPARE(servidorSomas.size(), somaOrigem.size());
+        for (qsizetype i = 0; i < somaOrigem.size(); ++i)
+            if (somaOrigem[i].tabela != QStringLiteral("Usuarios"))
+                QCOMPARE(servidorSomas[i], somaOrigem[i]);
+        QCOMPARE(Servidor::Consultar(servidor, QStringLiteral("select count(*) from "
+                                                              "config.usuarios where strsenha is "
+                                                              "not null")),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(Servidor::Consultar(servidor, QStringLiteral("select count(*) from pg_roles "
+                                                              "where rolname ~ ('^' || "
+                                                              "config.prefixo_papeis() || "
+                                                              "'_u[0-9]+$') "
+                                                              "and not rolcanlogin")),
+                 Servidor::Consultar(servidor, QStringLiteral("select count(*) from "
+                                                              "config.usuarios")));
+    }
     // The source is only read.
     QCOMPARE(ResumirDiretorio(inst.banco()), somaOrigem);
 

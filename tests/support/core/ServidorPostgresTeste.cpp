@@ -184,7 +184,8 @@ ServidorPostgresTeste::ServidorPostgresTeste()
                                   "unix_socket_directories = '%1/sock'\n"
                                   "port = %2\n"
                                   "fsync = off\nsynchronous_commit = off\n"
-                                  "full_page_writes = off\nmax_connections = 200\n")
+                                  "full_page_writes = off\nmax_connections = 200\n"
+                                  "password_encryption = 'scram-sha-256'\n")
                        .arg(m_raiz)
                        .arg(Porta)
                        .toUtf8());
@@ -192,7 +193,8 @@ ServidorPostgresTeste::ServidorPostgresTeste()
     executar(QStringLiteral("pg_ctl"),
              {QStringLiteral("-D"), dados, QStringLiteral("-l"), m_raiz + QStringLiteral("/log"),
               QStringLiteral("-w"), QStringLiteral("-s"), QStringLiteral("start")});
-    executarAdmin(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(PapelTeste, m_senha));
+    executarAdmin(
+        QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE PASSWORD '%2'").arg(PapelTeste, m_senha));
 }
 
 ServidorPostgresTeste::~ServidorPostgresTeste()
