@@ -85,34 +85,26 @@ void TesteLoginPainel::initTestCase()
             QFileInfo(m_bin + QStringLiteral("/") + QString::fromLatin1(programa)).isExecutable(),
             programa);
 
-    // A display nobody uses; another test may take the same one at the same moment,
-    // so a server that does not come up sends us to the next number.
-    for (int n = 90 + int(QCoreApplication::applicationPid() % 50); n < 400 && m_display.isEmpty();
-         ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-            QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        m_xvfb.setProgram(QStringLiteral("Xvfb"));
-        m_xvfb.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_xvfb.start();
-        if (!m_xvfb.waitForStarted(5000))
-            continue;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && m_xvfb.state() == QProcess::Running &&
-               !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            QThread::msleep(50);
-        if (m_xvfb.state() == QProcess::Running &&
-            QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            m_display = QStringLiteral(":%1").arg(n);
-        else {
-            m_xvfb.kill();
-            m_xvfb.waitForFinished(2000);
-        }
-    }
+    // Xvfb picks a free display number itself and writes it once it listens, so a test
+    // starting beside another never takes the other's display.
+    m_xvfb.setProgram(QStringLiteral("Xvfb"));
+    m_xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
+                         QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+    m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_xvfb.start();
+    QVERIFY2(m_xvfb.waitForStarted(5000), "o Xvfb não iniciou");
+    QElapsedTimer t;
+    t.start();
+    QByteArray saida;
+    while (!saida.contains('\n') && t.elapsed() < 10000 && m_xvfb.state() == QProcess::Running)
+        if (m_xvfb.waitForReadyRead(int(10000 - t.elapsed())))
+            saida += m_xvfb.readAllStandardOutput();
+    bool ok = false;
+    const int numero = saida.left(saida.indexOf('\n')).trimmed().toInt(&ok);
+    if (ok && numero >= 0 && m_xvfb.state() == QProcess::Running)
+        m_display = QStringLiteral(":%1").arg(numero);
     QVERIFY2(!m_display.isEmpty(), "nenhuma tela virtual pôde ser iniciada");
     m_barramento = std::make_unique<BarramentoSessaoTeste>();
 }
