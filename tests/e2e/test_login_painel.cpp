@@ -64,6 +64,11 @@ private:
     QStringList janelas(const QString& padrao);
     QString esperarJanela(const QString& padrao, int ms);
     QProcessEnvironment ambiente() const;
+    // The login's output, and that of every program it starts detached, goes to a file:
+    // a pipe of the test closes when the login ends, and a later write to it would end
+    // the panel by SIGPIPE without a word.
+    void prepararLogin(QProcess& login);
+    QByteArray saidaProgramas() const;
 
     QProcess m_xvfb;
     std::unique_ptr<BarramentoSessaoTeste> m_barramento;
@@ -176,6 +181,20 @@ void TesteLoginPainel::instalarNoServidor()
     CriarBaseServidor(servidor);
 }
 
+void TesteLoginPainel::prepararLogin(QProcess& login)
+{
+    login.setProcessEnvironment(ambiente());
+    const QString arquivo = m_dir->filePath(QStringLiteral("saida-programas.txt"));
+    login.setStandardOutputFile(arquivo, QIODevice::Append);
+    login.setStandardErrorFile(arquivo, QIODevice::Append);
+}
+
+QByteArray TesteLoginPainel::saidaProgramas() const
+{
+    QFile f(m_dir->filePath(QStringLiteral("saida-programas.txt")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QProcessEnvironment TesteLoginPainel::ambiente() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -229,7 +248,7 @@ void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
     if (MotorServidor())
         QSKIP("sem modo monousuário no servidor");
     QProcess login;
-    login.setProcessEnvironment(ambiente());
+    prepararLogin(login);
     login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
     QVERIFY(login.waitForStarted(5000));
     // Mono-user, administrator without password: no window, the panel starts, the login ends.
@@ -237,7 +256,9 @@ void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
     QCOMPARE(login.exitCode(), 0);
 
     const QString janela = esperarJanela(QStringLiteral("Painel > Norvelta"), 20000);
-    QVERIFY2(!janela.isEmpty(), "a janela do Painel não apareceu");
+    QVERIFY2(
+        !janela.isEmpty(),
+        ("a janela do Painel não apareceu; saída dos programas:\n" + saidaProgramas()).constData());
     const qint64 pid = xdotool({QStringLiteral("getwindowpid"), janela}).toLongLong();
     QVERIFY(pid > 0);
     m_pids << pid;
@@ -274,7 +295,7 @@ void TesteLoginPainel::multiUsuarioVoltaAoLogin()
         QSKIP("sem modo monousuário no servidor");
     ExecutarComando(QStringLiteral("Update Configuracao set MultiUsuario = 1"), BancoSistema);
     QProcess login;
-    login.setProcessEnvironment(ambiente());
+    prepararLogin(login);
     login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
     QVERIFY(login.waitForStarted(5000));
     m_pids << login.processId();
@@ -299,7 +320,9 @@ void TesteLoginPainel::multiUsuarioVoltaAoLogin()
     QCOMPARE(login.exitCode(), 0);
 
     const QString janela = esperarJanela(QStringLiteral("Painel > Norvelta"), 20000);
-    QVERIFY2(!janela.isEmpty(), "a janela do Painel não apareceu");
+    QVERIFY2(
+        !janela.isEmpty(),
+        ("a janela do Painel não apareceu; saída dos programas:\n" + saidaProgramas()).constData());
     const qint64 pid = xdotool({QStringLiteral("getwindowpid"), janela}).toLongLong();
     m_pids << pid;
     QThread::msleep(500);
@@ -351,7 +374,7 @@ void TesteLoginPainel::servidorInacessivelUmaMensagem()
                      ServidorPostgresTeste::instancia().conexaoInexistente());
     }
     QProcess login;
-    login.setProcessEnvironment(ambiente());
+    prepararLogin(login);
     login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
     QVERIFY(login.waitForStarted(5000));
     m_pids << login.processId();
