@@ -1,6 +1,7 @@
 #include "frmSegAcessos.h"
 #include "ui_frmSegAcessos.h"
 
+#include "Acessibilidade.h"
 #include "GradeNorvelta.h"
 #include "JanelaPrincipal.h"
 #include "ListaUsuarios.h"
@@ -52,6 +53,8 @@ frmSegAcessos::frmSegAcessos(QWidget* parent) : QWidget(parent), ui(new Ui::frmS
     AplicarFonteJanela(this);
     AplicarFundoJanela(this);
     prepararGrade();
+    PrepararAcessibilidade(this,
+                           {{QStringLiteral("grdAcessos"), QStringLiteral("Acesso aos Módulos")}});
 
     ui->cmbUsuario->installEventFilter(this);
     connect(ui->cmbUsuario, &QComboBox::activated, this,

@@ -1,6 +1,7 @@
 #include "frmSegUsuario.h"
 #include "ui_frmSegUsuario.h"
 
+#include "Acessibilidade.h"
 #include "GradeNorvelta.h"
 #include "JanelaPrincipal.h"
 #include "modAplicacao.h"
@@ -33,6 +34,9 @@ frmSegUsuario::frmSegUsuario(QWidget* parent) : QWidget(parent), ui(new Ui::frmS
     AplicarFonteJanela(this);
     AplicarFundoJanela(this);
     prepararGrade();
+    PrepararAcessibilidade(this,
+                           {{QStringLiteral("grdUsuarios"), QStringLiteral("Usuários Cadastrados")},
+                            {QStringLiteral("txtCodigo"), QStringLiteral("Código")}});
     // The login's rule: every password stored here can be typed there.
     AplicarFiltroSenha(ui->txtSenha);
 
