@@ -185,6 +185,48 @@ void PrepararAcessibilidade(QWidget* janela, const QHash<QString, QString>& nome
 namespace
 {
 
+class TeclasCelula : public QObject
+{
+public:
+    TeclasCelula(QAbstractItemView* grade, std::function<void(int, int)> acao, QList<int> teclas)
+        : QObject(grade), m_grade(grade), m_acao(std::move(acao)), m_teclas(std::move(teclas))
+    {
+        grade->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress)
+            return false;
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (!m_teclas.contains(tecla->key()) || tecla->isAutoRepeat() ||
+            (tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const QModelIndex atual = m_grade->currentIndex();
+        if (atual.isValid())
+            m_acao(atual.row(), atual.column());
+        return true;
+    }
+
+private:
+    QAbstractItemView* m_grade;
+    std::function<void(int, int)> m_acao;
+    QList<int> m_teclas;
+};
+
+} // namespace
+
+void AcionarCelulaPorTeclado(QAbstractItemView* grade, std::function<void(int, int)> acao,
+                             QList<int> teclas)
+{
+    grade->setTabKeyNavigation(false);
+    new TeclasCelula(grade, std::move(acao), std::move(teclas));
+}
+
+namespace
+{
+
 double luminancia(const QColor& c)
 {
     auto canal = [](double v) {

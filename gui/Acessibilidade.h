@@ -5,8 +5,11 @@
 
 #include <QColor>
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <functional>
 
+class QAbstractItemView;
 class QLabel;
 class QWidget;
 
@@ -29,6 +32,12 @@ void ExporComoBotao(QLabel* imagem);
 // Both of LigarRotulosPorNome and NomearControles, for the usual window; a top-level
 // window also tells a screen reader that it is one.
 void PrepararAcessibilidade(QWidget* janela, const QHash<QString, QString>& nomes = {});
+
+// Runs `acao(linha, coluna)` on the current cell of `grade` when one of `teclas` is
+// pressed there, as a click on it would; Tab leaves the grid instead of walking its
+// cells, so a keyboard user is not held in it.
+void AcionarCelulaPorTeclado(QAbstractItemView* grade, std::function<void(int, int)> acao,
+                             QList<int> teclas = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space});
 
 // WCAG 2 contrast ratio of two colours, from 1 (same) to 21 (black on white).
 double RazaoContraste(const QColor& a, const QColor& b);

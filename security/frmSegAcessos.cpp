@@ -89,6 +89,13 @@ void frmSegAcessos::prepararGrade()
     g->setMouseTracking(true);
     g->viewport()->setMouseTracking(true);
     g->viewport()->installEventFilter(this);
+    // A right switches from the keyboard on the current cell, which shows on its own.
+    g->setSelectionBehavior(QAbstractItemView::SelectItems);
+    AcionarCelulaPorTeclado(g,
+                            [this](int linha, int coluna) {
+                                ExecutarProtegido([=, this] { grdAcessos_Click(linha, coluna); });
+                            },
+                            {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2});
 }
 
 bool frmSegAcessos::eventFilter(QObject* objeto, QEvent* evento)

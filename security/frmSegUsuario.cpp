@@ -70,6 +70,10 @@ void frmSegUsuario::prepararGrade()
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(Twips(285));
+    // Enter or Space opens the current user as a click does.
+    AcionarCelulaPorTeclado(g, [this](int linha, int coluna) {
+        ExecutarProtegido([=, this] { grdUsuarios_Click(linha, coluna); });
+    });
     // After a sort the current cell goes back to the code column of the current row.
     connect(g->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [g](int coluna) {
         if (coluna >= 0 && g->currentRow() >= 0)
