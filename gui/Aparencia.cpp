@@ -1,5 +1,7 @@
 #include "Aparencia.h"
 
+#include "Acessibilidade.h"
+
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
@@ -58,6 +60,12 @@ void AplicarFundo(QWidget* widget, const QColor& cor)
 {
     QPalette p = widget->palette();
     p.setColor(QPalette::Window, cor);
+    // A fixed background takes its text colour with it: the desktop's own text colour
+    // may be light (a dark scheme) and vanish on it.
+    const QColor texto = CorTextoSobre(cor);
+    p.setColor(QPalette::WindowText, texto);
+    p.setColor(QPalette::Disabled, QPalette::WindowText,
+               texto == Qt::black ? QColor(0x6D, 0x6D, 0x6D) : QColor(0xA0, 0xA0, 0xA0));
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
 }

@@ -45,5 +45,5 @@ enum class PesoControles {
 // The face on `janela` and every control under it.
 void AplicarFonte(QWidget* janela, PesoControles peso);
 
-// A background of that colour filling the widget.
+// A background of that colour filling the widget, with a text colour that reads on it.
 void AplicarFundo(QWidget* widget, const QColor& cor);

@@ -1,5 +1,6 @@
 #include "frmDataBase.h"
 
+#include "Acessibilidade.h"
 #include "Aparencia.h"
 #include "Sessao.h"
 #include "modAplicacao.h"

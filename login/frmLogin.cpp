@@ -1,5 +1,6 @@
 #include "frmLogin.h"
 
+#include "Acessibilidade.h"
 #include "modConfig.h"
 #include "ui_frmLogin.h"
 
@@ -79,6 +80,7 @@ frmLogin::frmLogin(Sessao& sessao, QWidget* parent)
         w->setFont(FonteNorvelta(true));
     setFixedSize(size());
     AplicarFundo(this, CorFundoJanela);
+    PrepararAcessibilidade(this);
 
     auto* estilo = new EstiloSenha;
     estilo->setParent(ui->txtSenha);

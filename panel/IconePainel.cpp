@@ -1,5 +1,6 @@
 #include "IconePainel.h"
 
+#include "Acessibilidade.h"
 #include "modPainel.h"
 
 #include <QIcon>
@@ -24,6 +25,7 @@ IconePainel::IconePainel(QLabel* imagem, const QPixmap& figura)
     // Reachable with Tab and started with Enter or Space, as a button is.
     m_imagem->setFocusPolicy(Qt::TabFocus);
     m_imagem->installEventFilter(this);
+    ExporComoBotao(m_imagem);
 }
 
 IconePainel* IconePainel::De(const QLabel* imagem)

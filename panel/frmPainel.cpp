@@ -1,6 +1,7 @@
 #include "frmPainel.h"
 #include "ui_frmPainel.h"
 
+#include "Acessibilidade.h"
 #include "Aparencia.h"
 #include "IconePainel.h"
 #include "JanelaPrincipal.h"
@@ -37,6 +38,18 @@ frmPainel::frmPainel(Sessao& sessao, QWidget* parent)
     aplicarDireitos();
     ligarCliques();
     MostrarBanner(ui->imgBannerFabricante, ui->imgBannerLoja, ui->imgBannerPortal, Twips(5550));
+    // The captions drawn on the pictures; the tooltips say more.
+    PrepararAcessibilidade(this,
+                           {{QStringLiteral("imgClienteFornecedor"), QStringLiteral("Clientes")},
+                            {QStringLiteral("imgSeguranca"), QStringLiteral("Segurança")},
+                            {QStringLiteral("imgBackup"), QStringLiteral("Cópia")},
+                            {QStringLiteral("imgRestore"), QStringLiteral("Restauração")},
+                            {QStringLiteral("imgSobre"), QStringLiteral("Sobre")},
+                            {QStringLiteral("imgPainel"), QStringLiteral("Painel Texto")},
+                            {QStringLiteral("imgSair"), QStringLiteral("Sair")},
+                            NomesBanners[0],
+                            NomesBanners[1],
+                            NomesBanners[2]});
     CentralizarJanela(this);
 }
 

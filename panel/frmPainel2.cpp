@@ -1,6 +1,7 @@
 #include "frmPainel2.h"
 #include "ui_frmPainel2.h"
 
+#include "Acessibilidade.h"
 #include "Aparencia.h"
 #include "IconePainel.h"
 #include "JanelaPrincipal.h"
@@ -44,6 +45,7 @@ frmPainel2::frmPainel2(Sessao& sessao, QWidget* parent)
     aplicarDireitos();
     ligarMenus();
     MostrarBanner(ui->imgBannerFabricante, ui->imgBannerLoja, ui->imgBannerPortal, Twips(1320));
+    PrepararAcessibilidade(this, {NomesBanners[0], NomesBanners[1], NomesBanners[2]});
     CentralizarJanela(this);
 }
 

@@ -1,6 +1,7 @@
 #include "frmSobre.h"
 #include "ui_frmSobre.h"
 
+#include "Acessibilidade.h"
 #include "Aparencia.h"
 #include "modAplicacao.h"
 #include "modClientes.h"
@@ -82,6 +83,7 @@ frmSobre::frmSobre(QWidget* parent)
     setFont(FonteNorvelta());
     setFixedSize(size());
     AplicarFundo(this, CorFundoJanela);
+    PrepararAcessibilidade(this, {{QStringLiteral("txtRegistro"), QStringLiteral("Registro")}});
 
     for (QWidget* w : std::initializer_list<QWidget*>{ui->lblLicenciado, ui->lblNome, ui->lblCNPJ,
                                                       ui->cmdSalvar, ui->cmdAlterarDados,

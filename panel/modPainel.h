@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class QLabel;
 class QWidget;
@@ -13,6 +14,11 @@ class Sessao;
 inline const QString VersaoProduto = QStringLiteral("1.01");
 // The maker, named in the tooltip of the maker's logo.
 inline const QString NomeFabricante = QStringLiteral("Norvelta Software");
+// What a screen reader says of each banner, which has neither caption nor tooltip.
+inline const std::pair<QString, QString> NomesBanners[3] = {
+    {QStringLiteral("imgBannerFabricante"), QStringLiteral("Anúncio do fabricante")},
+    {QStringLiteral("imgBannerLoja"), QStringLiteral("Anúncio da loja")},
+    {QStringLiteral("imgBannerPortal"), QStringLiteral("Anúncio do portal")}};
 
 // The panel's start routine: the start-up check into `sessao`, then the graphical or
 // the text panel by the user's preference, titled, handed the session and shown. False

@@ -1,6 +1,7 @@
 #include "frmCliConsultas.h"
 #include "ui_frmCliConsultas.h"
 
+#include "Acessibilidade.h"
 #include "Aparencia.h"
 #include "GradeNorvelta.h"
 #include "JanelaPrincipal.h"
@@ -103,6 +104,7 @@ frmCliConsultas::frmCliConsultas(const Sessao& sessao, QWidget* parent)
     ui->lblLegenda->setFont(FonteNorvelta(true, TamanhoLegenda));
     QPalette amarelo = ui->lblLegenda->palette();
     amarelo.setColor(QPalette::Window, CorFundoLegenda);
+    amarelo.setColor(QPalette::WindowText, CorTextoSobre(CorFundoLegenda));
     ui->lblLegenda->setPalette(amarelo);
 
     for (QLineEdit* caixa : {ui->txtCodigo, ui->txtNome, ui->txtCidade})
@@ -134,6 +136,8 @@ frmCliConsultas::frmCliConsultas(const Sessao& sessao, QWidget* parent)
     grade->installEventFilter(this);
 
     setWindowTitle(QStringLiteral("Consultas"));
+    PrepararAcessibilidade(this,
+                           {{QStringLiteral("grdDados"), QStringLiteral("Resultado da Consulta")}});
     limparFiltros();
     CarregarGrade(false);
 }

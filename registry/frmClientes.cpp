@@ -1,6 +1,7 @@
 #include "frmClientes.h"
 #include "ui_frmClientes.h"
 
+#include "Acessibilidade.h"
 #include "JanelaPrincipal.h"
 #include "dados/modExibicaoClientes.h"
 #include "modAplicacao.h"
@@ -120,6 +121,7 @@ frmClientes::frmClientes(JanelaPrincipal* principal, QWidget* parent)
     ui->cmdBuscar->setIcon(IconeLupa());
     configurarCampos();
     configurarConsultas();
+    PrepararAcessibilidade(this, {{QStringLiteral("cmdBuscar"), QStringLiteral("Buscar")}});
 
     connect(ui->cmdSalvar, &QPushButton::clicked, this,
             protegido(this, &frmClientes::cmdSalvar_Click));

@@ -1,6 +1,7 @@
 #include "frmSegAcessos.h"
 #include "ui_frmSegAcessos.h"
 
+#include "Acessibilidade.h"
 #include "GradeNorvelta.h"
 #include "JanelaPrincipal.h"
 #include "ListaUsuarios.h"
@@ -52,6 +53,8 @@ frmSegAcessos::frmSegAcessos(QWidget* parent) : QWidget(parent), ui(new Ui::frmS
     AplicarFonteJanela(this);
     AplicarFundoJanela(this);
     prepararGrade();
+    PrepararAcessibilidade(this,
+                           {{QStringLiteral("grdAcessos"), QStringLiteral("Acesso aos Módulos")}});
 
     ui->cmbUsuario->installEventFilter(this);
     connect(ui->cmbUsuario, &QComboBox::activated, this,
@@ -86,6 +89,13 @@ void frmSegAcessos::prepararGrade()
     g->setMouseTracking(true);
     g->viewport()->setMouseTracking(true);
     g->viewport()->installEventFilter(this);
+    // A right switches from the keyboard on the current cell, which shows on its own.
+    g->setSelectionBehavior(QAbstractItemView::SelectItems);
+    AcionarCelulaPorTeclado(g,
+                            [this](int linha, int coluna) {
+                                ExecutarProtegido([=, this] { grdAcessos_Click(linha, coluna); });
+                            },
+                            {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2});
 }
 
 bool frmSegAcessos::eventFilter(QObject* objeto, QEvent* evento)

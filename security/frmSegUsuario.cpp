@@ -1,6 +1,7 @@
 #include "frmSegUsuario.h"
 #include "ui_frmSegUsuario.h"
 
+#include "Acessibilidade.h"
 #include "GradeNorvelta.h"
 #include "JanelaPrincipal.h"
 #include "modAplicacao.h"
@@ -34,6 +35,9 @@ frmSegUsuario::frmSegUsuario(QWidget* parent) : QWidget(parent), ui(new Ui::frmS
     AplicarFonteJanela(this);
     AplicarFundoJanela(this);
     prepararGrade();
+    PrepararAcessibilidade(this,
+                           {{QStringLiteral("grdUsuarios"), QStringLiteral("Usuários Cadastrados")},
+                            {QStringLiteral("txtCodigo"), QStringLiteral("Código")}});
     // The login's rule: every password stored here can be typed there.
     AplicarFiltroSenha(ui->txtSenha);
 
@@ -67,6 +71,10 @@ void frmSegUsuario::prepararGrade()
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(Twips(285));
+    // Enter or Space opens the current user as a click does.
+    AcionarCelulaPorTeclado(g, [this](int linha, int coluna) {
+        ExecutarProtegido([=, this] { grdUsuarios_Click(linha, coluna); });
+    });
     // After a sort the current cell goes back to the code column of the current row.
     connect(g->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [g](int coluna) {
         if (coluna >= 0 && g->currentRow() >= 0)

@@ -1,5 +1,7 @@
 #include "VisualizacaoRelatorio.h"
 
+#include "Acessibilidade.h"
+
 #include "modDados.h"
 
 #include "DesenhoRelatorio.h"
@@ -362,6 +364,7 @@ void VisualizacaoRelatorio::mostrarTotal()
         m_total->setToolTip(QStringLiteral(" Contando as páginas do relatório "));
     }
     m_numero->setEnabled(contado);
+    nomearPagina();
     for (QAction* a : std::as_const(m_precisamTotal))
         a->setEnabled(contado);
 }
@@ -429,6 +432,17 @@ void VisualizacaoRelatorio::montarBarra()
     barra->addSeparator();
     barra->addAction(m_salvarPdf);
     m_precisamTotal << m_imprimir << m_salvarPdf;
+    m_imprimir->setShortcut(QKeySequence::Print);
+    m_salvarPdf->setShortcut(QKeySequence::Save);
+    // Tool bar buttons take no focus by default: every task here is reachable by Tab.
+    for (QAction* a : barra->actions())
+        if (QWidget* botao = barra->widgetForAction(a); botao && !a->isSeparator())
+            botao->setFocusPolicy(Qt::TabFocus);
+    m_numero->setAccessibleName(QStringLiteral("Página"));
+    m_zoom->setAccessibleName(QStringLiteral("Zoom"));
+    m_zoom->lineEdit()->setAccessibleName(QStringLiteral("Zoom"));
+    m_vista->setFocusPolicy(Qt::StrongFocus);
+    NomearControles(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -440,6 +454,16 @@ void VisualizacaoRelatorio::montarBarra()
 void VisualizacaoRelatorio::mostrarPagina(int pagina)
 {
     m_numero->setText(QString::number(pagina + 1));
+    nomearPagina();
+}
+
+void VisualizacaoRelatorio::nomearPagina()
+{
+    const int pagina = m_vista->PaginaAtual() + 1;
+    const QString nome = m_paginas >= 0
+                             ? QStringLiteral("Página %1 de %2, %3").arg(pagina).arg(m_paginas)
+                             : QStringLiteral("Página %1, contando as páginas, %2").arg(pagina);
+    m_vista->setAccessibleName(nome.arg(m_relatorio->titulo));
 }
 
 void VisualizacaoRelatorio::mostrarZoom(double zoom)
@@ -452,6 +476,8 @@ void VisualizacaoRelatorio::Mostrar()
     showMaximized();
     raise();
     activateWindow();
+    // Keys go to the pages at once, not to the window left behind.
+    m_vista->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void VisualizacaoRelatorio::Imprimir()

@@ -121,6 +121,7 @@ private:
     void montarBarra();
     void mostrarPagina(int pagina);
     void mostrarZoom(double zoom);
+    void nomearPagina();
 
     std::shared_ptr<const Relatorio> m_relatorio;
     std::unique_ptr<PaginadorRelatorio> m_paginador;

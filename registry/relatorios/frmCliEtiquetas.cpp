@@ -1,6 +1,7 @@
 #include "frmCliEtiquetas.h"
 #include "ui_frmCliEtiquetas.h"
 
+#include "Acessibilidade.h"
 #include "dados/modExibicaoClientes.h"
 #include "dados/modTabelaClientes.h"
 
@@ -124,6 +125,17 @@ frmCliEtiquetas::~frmCliEtiquetas() = default;
 
 void frmCliEtiquetas::configurarControles()
 {
+    // The sheet measures are explained only by the sketch: they carry its captions.
+    for (const auto& [campo, nome] : {std::pair{ui->txtMgLat, "Margens Laterais (cm)"},
+                                      {ui->txtDstHorz, "Distância Horizontal (cm)"},
+                                      {ui->txtMgSup, "Margens Superior (cm)"},
+                                      {ui->txtDstVert, "Distância Vertical (cm)"},
+                                      {ui->txtLargura, "Largura (cm)"},
+                                      {ui->txtAltura, "Altura (cm)"},
+                                      {ui->txtLinhas, "Linha por Página"},
+                                      {ui->txtAjusteHorz, "Ajuste horizontal da impressora (cm)"},
+                                      {ui->txtAjusteVert, "Ajuste vertical da impressora (cm)"}})
+        campo->setAccessibleName(QString::fromUtf8(nome));
     AplicarAparenciaRelatorio(this);
     ui->picExemplo->setPixmap(DesenhoFolhaEtiquetas(ui->picExemplo->size()));
     ui->picExemplo->lower();

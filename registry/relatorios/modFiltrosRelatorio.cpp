@@ -1,5 +1,6 @@
 #include "modFiltrosRelatorio.h"
 
+#include "Acessibilidade.h"
 #include "dados/modExibicaoClientes.h"
 
 #include "Aparencia.h"
@@ -149,6 +150,7 @@ void AplicarAparenciaRelatorio(QWidget* janela)
 {
     AplicarFonte(janela, PesoControles::PorTipo);
     AplicarFundo(janela, CorFundoCadastro);
+    PrepararAcessibilidade(janela);
 }
 
 void FecharJanelaRelatorio(QWidget* janela)
