@@ -13,15 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define NORVELTA_COM_SANITIZADOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define NORVELTA_COM_SANITIZADOR 1
-#endif
-
 namespace
 {
 

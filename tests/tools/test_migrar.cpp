@@ -429,6 +429,10 @@ void TesteMigrar::voltaInterrompida_data()
 // the next run undoes what was left and copies anew.
 void TesteMigrar::voltaInterrompida()
 {
+#ifdef NORVELTA_COM_SANITIZADOR
+    QSKIP("built with a sanitizer, whose runtime must come first in the preload list: the "
+          "kill points are checked by the plain build");
+#endif
     QFETCH(QString, ponto);
     const auto volta = modoDiretorio();
     InstalacaoTeste inst;

@@ -3,6 +3,17 @@
 // a fresh database directory, the test data and built programs, files, the admin tool
 // and the launch credential. Tests of windows add SuporteJanelas.h.
 
+// Set in a build with a sanitizer: its runtime must come first in the preload list, so
+// tests that preload a library of their own skip themselves there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define NORVELTA_COM_SANITIZADOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NORVELTA_COM_SANITIZADOR 1
+#endif
+
 #include "modLancamento.h"
 #include "modMensagens.h"
 
