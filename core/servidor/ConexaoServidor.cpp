@@ -100,7 +100,7 @@ public:
     PGconn* obter(const ServidorBanco& s, const QString& esquema)
     {
         // Connections of a server no longer in use are closed, not kept.
-        const QString servidor = s.conexao + QChar(0) + s.usuario + QChar(0) + s.senha;
+        const QString servidor = doServidor(s);
         if (servidor != m_servidor) {
             m_conexoes.clear();
             m_servidor = servidor;
@@ -122,11 +122,16 @@ public:
     }
     void descartar(const ServidorBanco& s, const QString& esquema)
     {
-        m_conexoes.erase(s.conexao + QChar(0) + s.senha + QChar(0) + esquema);
+        m_conexoes.erase(doServidor(s) + QChar(0) + esquema);
     }
     void fechar() { m_conexoes.clear(); }
 
 private:
+    // Who speaks to which server: the one key of obter and descartar.
+    static QString doServidor(const ServidorBanco& s)
+    {
+        return s.conexao + QChar(0) + s.usuario + QChar(0) + s.senha;
+    }
     QString m_servidor;
     std::unordered_map<QString, Conn> m_conexoes;
 };
