@@ -12,3 +12,7 @@ void CriarBaseServidor(const ServidorBanco& servidor);
 // The creation as one script (the check included), for a caller that runs it inside a
 // transaction of its own.
 QString ScriptBaseServidor();
+
+// The trigger function that fills the folded name and city a writer left out (CREATE OR
+// REPLACE: the same text brings an earlier server up to date).
+QString FuncaoCompletarBusca();

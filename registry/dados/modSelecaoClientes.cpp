@@ -106,7 +106,16 @@ SelecaoClientes condicoesSelecao(const FiltroClientes& filtro, const QDate& hoje
                                  QStringLiteral("%"));
     }
 
-    contem("strCidade", filtro.cidade.trimmed());
+    // The city likewise on its stored folded form; a row without it (written by another
+    // tool) is matched on strCidade.
+    const QString cidade = filtro.cidade.trimmed();
+    if (!cidade.isEmpty()) {
+        condicoes << QStringLiteral(
+            "(strCidadeBusca glob ? or (strCidadeBusca is null and strCidade like ?))");
+        s.parametros << QVariant(QStringLiteral("*") + padraoGlob(DobrarTexto(cidade)) +
+                                 QStringLiteral("*"))
+                     << QVariant(QStringLiteral("%") + cidade + QStringLiteral("%"));
+    }
 
     const QString estado = filtro.estado.trimmed();
     if (!estado.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "servidor/modTransferencia.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <libpq-fe.h>
@@ -92,9 +93,9 @@ void TesteTransferencia::colunaDeOutroTipoRecusada()
     QVERIFY(inst.valida());
     // The same names, one column of another kind: a text where the server keeps numbers.
     QString ddl = DdlSqlite(TabelasClientes());
-    ddl.replace("blnAtivo      INTEGER NOT NULL DEFAULT 1",
-                "blnAtivo      TEXT NOT NULL DEFAULT '1'");
-    QVERIFY(ddl.contains("blnAtivo      TEXT"));
+    ddl.replace(QRegularExpression("blnAtivo( +)INTEGER NOT NULL DEFAULT 1"),
+                "blnAtivo\\1TEXT NOT NULL DEFAULT '1'");
+    QVERIFY(ddl.contains(QRegularExpression("blnAtivo +TEXT")));
     {
         // A file of another program's making, as the engine would leave it.
         const QString caminho = inst.banco() + "/dbClientes.mdb";
