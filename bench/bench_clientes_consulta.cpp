@@ -173,7 +173,7 @@ int main(int argc, char** argv)
         {"nome sem resultado", QStringLiteral("Xyzwq"), {}, sqlNome.c_str(), "%Xyzwq%"},
     };
     struct Resultado {
-        Serie grade, camada, motor;
+        Serie grade, camada, motor, completar;
     };
     std::vector<Resultado> r(casos.size());
     for (size_t k = 0; k < casos.size(); ++k) {
@@ -201,11 +201,17 @@ int main(int argc, char** argv)
             t = bench::agoraUs();
             AbrirRegistros(s.sql, BancoClientes, s.parametros);
             r[k].camada << (bench::agoraUs() - t) / 1000;
+            t = bench::agoraUs();
+            CompletarOrdemNomes(); // what every search runs first
+            r[k].completar << (bench::agoraUs() - t) / 1000;
         }
         std::printf("%-28s (%d linhas)\n", c.rotulo, linhas);
         std::printf("  CarregarGrade       %s ms\n", r[k].grade.texto("%.3f").c_str());
         std::printf("  AbrirRegistros      %s ms\n", r[k].camada.texto("%.3f").c_str());
         std::printf("  motor, API C        %s ms\n", r[k].motor.texto("%.3f").c_str());
+        std::printf("  (CarregarGrade: CompletarOrdemNomes %.3f ms, a grade %.3f ms)\n",
+                    r[k].completar.mediana(),
+                    r[k].grade.mediana() - r[k].camada.mediana() - r[k].completar.mediana());
         std::printf("  razão janela/motor  %s   camada/motor %s\n",
                     bench::razoes(r[k].grade, r[k].motor).texto().c_str(),
                     bench::razoes(r[k].camada, r[k].motor).texto().c_str());

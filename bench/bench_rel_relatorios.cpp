@@ -315,6 +315,8 @@ int main(int argc, char** argv)
             std::string(listagem ? "Listagem em PDF, " : "Etiquetas em PDF, ") + tamanho;
         const std::string referencia = "os mesmos clientes em linhas de texto, uma fonte, "
                                        "QPdfWriter puro com drawText(QPointF)";
+        if (pdf.ms.vazia() && ref.ms.vazia() && pdf.falha.isEmpty() && ref.falha.isEmpty())
+            continue; // not asked for in this run
         if (pdf.ms.vazia() || ref.ms.vazia()) {
             bench::linhaTabela(figura, referencia,
                                qPrintable(pdf.falha.isEmpty() ? ref.falha : pdf.falha),
@@ -330,6 +332,8 @@ int main(int argc, char** argv)
             bench::situacaoAte(razao.mediana(), listagem ? 1.5 : 1.1));
     }
     const Medidas& vis = r[QStringLiteral("etiquetas:visualizacao")];
+    if (vis.ms.vazia() && vis.falha.isEmpty())
+        return 0;
     if (!vis.ms.vazia())
         bench::linhaTabela("Ir à última página das etiquetas, " + tamanho,
                            bench::formatar("1ª página %.0f ms", vis.ms.mediana()),

@@ -183,3 +183,16 @@ SelecaoClientes MontarPaginaClientes(const FiltroClientes& filtro, const QString
                 .arg(depois.size() == 3 ? 0 : qMax(0, inicio));
     return s;
 }
+
+SelecaoClientes MontarPaginaClientesDoFim(const FiltroClientes& filtro, const QString& colunas,
+                                          int antesDoFim, int tamanho, const QDate& hoje)
+{
+    SelecaoClientes s = condicoesSelecao(filtro, hoje);
+    s.sql = QStringLiteral("select %1, strNomeOrdem as chaveOrdem, strNome as chaveNome, intID as "
+                           "chaveId from Clientes where %2 order by strNomeOrdem desc, strNome "
+                           "desc, intID desc limit %3 offset %4")
+                .arg(colunasOu(colunas), s.sql)
+                .arg(qMax(1, tamanho))
+                .arg(qMax(0, antesDoFim));
+    return s;
+}
