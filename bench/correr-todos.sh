@@ -4,7 +4,8 @@
 #   bench/correr-todos.sh [--grande] [--build DIR] [--nucleos LISTA]
 #
 # Default sizes keep the whole run to a few minutes; --grande adds the 1,000,000-row
-# cases (search, labels and listing) and the 100,000-row report. Each benchmark pins
+# cases (search, labels and listing) and the 100,000-row reports, which take the better
+# part of an hour. Each benchmark pins
 # itself to the CPUs in --nucleos (default 2-5) under nice, alternates its own runs with
 # its reference and prints the median, spread and the machine's load; every ratio of the
 # table comes from one run of one benchmark. Logs go to BUILD/bench/resultados/.
@@ -58,7 +59,7 @@ rodar bench_clientes_consulta 100000 21
 rodar bench_rel_relatorios 10000 5
 if [ $GRANDE = 1 ]; then
   rodar bench_rel_relatorios 100000 5
-  rodar bench_rel_relatorios 1000000 5 listagem:referencia listagem:pdf etiquetas:referencia \
+  rodar bench_rel_relatorios 1000000 3 listagem:referencia listagem:pdf etiquetas:referencia \
     etiquetas:pdf etiquetas:visualizacao
 fi
 rodar bench_inicio_programas 9
