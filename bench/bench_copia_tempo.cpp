@@ -6,10 +6,12 @@
 // Builds a database directory of about MB megabytes of customer records with
 // "norvelta-admin criar-base DIR --exemplo N" (the count calibrated on a small base
 // first, so the databases come out at the size asked for), then runs every program
-// as a child process five times in turns and prints the median time and the peak
-// resident size of the child (getrusage through wait4).
+// as a child process five times in turns and prints the median time, its spread, the
+// per-round ratio and the peak resident size of the child (getrusage through wait4). A
+// run that fails is told with its exit code; the other figures are printed all the same.
 
 #include "SuporteTestes.h"
+#include "medicao.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,21 +87,21 @@ Medida medir(const QStringList& comando, const QString& entrada = {}, const QStr
 
 constexpr int Rodadas = 5;
 
-// The median run's time; the peak memory is the largest seen; a failure sticks.
-Medida mediana(std::vector<Medida> medidas)
-{
-    Medida r;
-    std::sort(medidas.begin(), medidas.end(),
-              [](const Medida& a, const Medida& b) { return a.segundos < b.segundos; });
-    r.segundos = medidas[medidas.size() / 2].segundos;
-    r.codigo = 0;
-    for (const Medida& m : medidas) {
-        r.picoKb = std::max(r.picoKb, m.picoKb);
-        if (m.codigo != 0)
-            r.codigo = m.codigo;
+// The runs of one program: the times of those that succeeded, the largest peak, and the
+// exit code of every failed one.
+struct Serie {
+    bench::Serie segundos;
+    long picoKb = 0;
+    std::vector<int> falhas;
+    void operator<<(const Medida& m)
+    {
+        picoKb = std::max(picoKb, m.picoKb);
+        if (m.codigo == 0)
+            segundos << m.segundos;
+        else
+            falhas.push_back(m.codigo);
     }
-    return r;
-}
+};
 
 qint64 tamanhoMdb(const QString& diretorio)
 {
@@ -189,36 +191,45 @@ int main(int argc, char** argv)
                              bytes / 1048576.0, bytes, mb, sysconf(_SC_NPROCESSORS_ONLN), Rodadas);
 
     // The machine is shared: each figure is the median of a few runs, taken in turns.
-    std::vector<Medida> copias, gzips, restauracoes, gunzips;
+    bench::imprimirCarga("no início");
+    Serie copia, gzip, restaurar, gunzip;
     for (int i = 0; i < Rodadas; ++i) {
-        copias.push_back(medir({admin, "copia", dir, bck, "--sim"}));
-        gzips.push_back(medir({"gzip", "-9", "-c"}, corpo, gz));
-        restauracoes.push_back(medir({admin, "restaurar", bck, dir, "--sim"}));
-        gunzips.push_back(medir({"gzip", "-d", "-c"}, gz, temporario.filePath("mdb.volta")));
+        copia << medir({admin, "copia", dir, bck, "--sim"});
+        gzip << medir({"gzip", "-9", "-c"}, corpo, gz);
+        restaurar << medir({admin, "restaurar", bck, dir, "--sim"});
+        gunzip << medir({"gzip", "-d", "-c"}, gz, temporario.filePath("mdb.volta"));
     }
-    const Medida copia = mediana(copias), gzip = mediana(gzips), restaurar = mediana(restauracoes),
-                 gunzip = mediana(gunzips);
-    if (copia.codigo != 0 || gzip.codigo != 0 || restaurar.codigo != 0 || gunzip.codigo != 0) {
-        out << "uma das execuções falhou: copia " << copia.codigo << ", gzip " << gzip.codigo
-            << ", restaurar " << restaurar.codigo << ", gunzip " << gunzip.codigo << "\n";
-        return 1;
-    }
+    bench::imprimirCarga("no fim");
     const double tamBck = QFileInfo(bck).size(), tamGz = QFileInfo(gz).size();
 
-    auto linha = [&](const char* nome, const Medida& x) {
-        out << QString::asprintf("%-26s %8.2f s (mediana)   pico %8.1f MB\n", nome, x.segundos,
+    auto linha = [&](const char* nome, const Serie& x) {
+        out << QString::asprintf("%-26s %s s   pico %8.1f MB", nome, x.segundos.texto().c_str(),
                                  x.picoKb / 1024.0);
+        for (const int c : x.falhas)
+            out << " FALHOU(" << c << ")";
+        out << "\n";
+    };
+    const std::string tamanho = QString::asprintf("%.1f MB", bytes / 1048576.0).toStdString();
+    auto razao = [&](const char* figura, const char* referencia, const Serie& a, const Serie& b) {
+        const bool falhou = !a.falhas.empty() || !b.falhas.empty();
+        const bench::Serie r = bench::razoes(a.segundos, b.segundos);
+        out << QString::asprintf("  razão de tempo %s: %s (meta <= 1.10)\n", figura,
+                                 r.texto().c_str());
+        out.flush();
+        bench::linhaTabela(std::string(figura) + ", " + tamanho, referencia,
+                           falhou ? "uma execução falhou" : r.texto() + "x", "≤ 1.1x",
+                           falhou ? "não medido" : bench::situacaoAte(r.mediana(), 1.1));
     };
     linha("norvelta-admin copia", copia);
     linha("gzip -9", gzip);
-    out << QString::asprintf("  razão de tempo copia/gzip -9:        %.2f (meta <= 1.10)\n",
-                             copia.segundos / gzip.segundos);
+    razao("copia / gzip -9", "gzip -9 dos mesmos bytes", copia, gzip);
     out << QString::asprintf("  tamanho: .bck %.1f MB (%.1f%%), .gz %.1f MB (%.1f%%)\n\n",
                              tamBck / 1048576.0, 100.0 * tamBck / double(bytes), tamGz / 1048576.0,
                              100.0 * tamGz / double(bytes));
     linha("norvelta-admin restaurar", restaurar);
     linha("gunzip", gunzip);
-    out << QString::asprintf("  razão de tempo restaurar/gunzip:     %.2f (meta <= 1.10)\n",
-                             restaurar.segundos / gunzip.segundos);
-    return 0;
+    razao("restaurar / gunzip", "gunzip do mesmo .gz", restaurar, gunzip);
+    const bool falhou = !copia.falhas.empty() || !gzip.falhas.empty() ||
+                        !restaurar.falhas.empty() || !gunzip.falhas.empty();
+    return falhou ? 1 : 0;
 }

@@ -1,12 +1,16 @@
-// Start-up of the real programs against a bare Qt window, measured in the same run:
-// "Norvelta" to the panel's window on a fresh mono-user database (the login logs in at
-// once and starts the panel: two processes), "Clientes" to its main window (with the key
-// of config.nv handed over as the panel does, and without), and the bare window started
-// once and twice in a row. The bare window links what the suite's windows link; the
-// same window linked with Qt alone shows what those libraries add to every start. A
-// window counts as there when it answers in the window registry. Medians of several runs; peak
-// memory of each process from getrusage (the bench is the subreaper of everything it starts, so it
-// collects the panel too).
+// Start-up of the real programs against a bare Qt window, measured in turns on an X
+// server of the bench's own (Xvfb): "Norvelta" to the panel's window on a fresh
+// mono-user database (the login logs in at once and starts the panel: two processes),
+// "Clientes" to its main window as the panel starts it (the key of config.nv handed
+// over) and without the key, against a bare QMainWindow with a menu and a status text
+// linked with Qt alone, started once and twice in a row. Every side counts as there the
+// same way: a top-level window with its title mapped, viewable and painted (its pixels
+// read back from the server are no longer the black of the empty screen). The same
+// bare window linked with the suite's GUI library shows what those libraries add.
+// Medians, spreads and per-round ratios; peak memory of each process from getrusage
+// (the bench is the subreaper of everything it starts, so it collects the panel too).
+//
+//   bench_inicio_programas [execucoes=9]
 
 #include "RegistroJanelas.h"
 #include "SuporteTestes.h"
@@ -16,9 +20,12 @@
 #include "modLancamento.h"
 #include "modSistema.h"
 
+#include "medicao.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -34,6 +41,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -99,30 +110,132 @@ double colher(int n)
     return double(maior) / 1024.0;
 }
 
-bool esperarJanela(const QString& titulo, QElapsedTimer& t)
+Display* tela = nullptr;
+
+// A window may go away between listing and reading it (BadWindow, BadMatch): that
+// window is just not there yet; Xlib's own handler would end the bench.
+int ignorarErroX(Display*, XErrorEvent*)
 {
-    while (!JanelaAberta(titulo)) {
+    return 0;
+}
+
+// The title of a top-level window, from _NET_WM_NAME (UTF-8) or WM_NAME.
+QString tituloDe(Window w)
+{
+    static const Atom nome = XInternAtom(tela, "_NET_WM_NAME", False);
+    static const Atom utf8 = XInternAtom(tela, "UTF8_STRING", False);
+    Atom tipo = 0;
+    int formato = 0;
+    unsigned long n = 0, resto = 0;
+    unsigned char* dados = nullptr;
+    QString r;
+    if (XGetWindowProperty(tela, w, nome, 0, 1024, False, utf8, &tipo, &formato, &n, &resto,
+                           &dados) == Success &&
+        dados) {
+        r = QString::fromUtf8(reinterpret_cast<char*>(dados), int(n));
+        XFree(dados);
+        return r;
+    }
+    char* antigo = nullptr;
+    if (XFetchName(tela, w, &antigo) && antigo) {
+        r = QString::fromLocal8Bit(antigo);
+        XFree(antigo);
+    }
+    return r;
+}
+
+// Mapped and viewable, and painted: most of a grid of its pixels differ from the black
+// of the empty screen (Xvfb -br).
+bool pintada(Window w)
+{
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(tela, w, &a) || a.map_state != IsViewable || a.width < 8 ||
+        a.height < 8)
+        return false;
+    XImage* img =
+        XGetImage(tela, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!img)
+        return false;
+    int claros = 0, total = 0;
+    for (int y = a.height / 32; y < a.height; y += std::max(1, a.height / 16))
+        for (int x = a.width / 32; x < a.width; x += std::max(1, a.width / 16)) {
+            ++total;
+            claros += XGetPixel(img, x, y) != 0;
+        }
+    XDestroyImage(img);
+    return claros * 10 >= total * 9;
+}
+
+Window janelaNaTela(const QString& titulo)
+{
+    Window raiz = 0, pai = 0, *filhas = nullptr;
+    unsigned int n = 0;
+    Window achada = 0;
+    if (!XQueryTree(tela, DefaultRootWindow(tela), &raiz, &pai, &filhas, &n))
+        return 0;
+    for (unsigned int i = n; i-- > 0 && !achada;)
+        if (tituloDe(filhas[i]) == titulo && pintada(filhas[i]))
+            achada = filhas[i];
+    if (filhas)
+        XFree(filhas);
+    return achada;
+}
+
+Window esperarJanela(const QString& titulo, QElapsedTimer& t)
+{
+    for (;;) {
+        if (const Window w = janelaNaTela(titulo))
+            return w;
         if (t.elapsed() > 30000)
-            return false;
+            return 0;
         QThread::usleep(500);
     }
-    return true;
+}
+
+// The bare window does not register: it is ended through the process that owns it.
+void encerrarDonoDa(Window w)
+{
+    static const Atom pidAtom = XInternAtom(tela, "_NET_WM_PID", False);
+    Atom tipo = 0;
+    int formato = 0;
+    unsigned long n = 0, resto = 0;
+    unsigned char* dados = nullptr;
+    if (XGetWindowProperty(tela, w, pidAtom, 0, 1, False, XA_CARDINAL, &tipo, &formato, &n, &resto,
+                           &dados) == Success &&
+        dados && n == 1) {
+        ::kill(pid_t(*reinterpret_cast<unsigned long*>(dados)), SIGTERM);
+        XFree(dados);
+    }
 }
 
 template <typename Iniciar>
-bool medir(Medida& m, const QString& titulo, int processos, Iniciar iniciarPrograma)
+bool medir(Medida& m, const QString& titulo, int processos, bool registrada,
+           Iniciar iniciarPrograma)
 {
-    // The bare window runs from this directory, the suite's programs from theirs.
     DefinirInstalacaoJanelas(titulo == QLatin1String("Janela nua") ? QString()
                                                                    : DiretorioPrograma());
     QElapsedTimer t;
     t.start();
-    if (!iniciarPrograma() || !esperarJanela(titulo, t))
+    const double inicio = bench::agoraUs();
+    if (!iniciarPrograma())
         return false;
-    m.ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    FecharProgramaDaJanela(titulo, 5000);
+    const Window w = esperarJanela(titulo, t);
+    if (!w)
+        return false;
+    m.ms.push_back((bench::agoraUs() - inicio) / 1000);
+    if (registrada)
+        FecharProgramaDaJanela(titulo, 5000);
+    else
+        encerrarDonoDa(w);
     m.picoMb.push_back(colher(processos));
     return true;
+}
+
+bench::Serie serie(const Medida& m)
+{
+    bench::Serie s;
+    s.v = m.ms;
+    return s;
 }
 
 void imprimir(const char* nome, const Medida& m)
@@ -137,8 +250,26 @@ void imprimir(const char* nome, const Medida& m)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int execucoes = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    const int execucoes = argc > 1 ? std::max(5, atoi(argv[1])) : 9;
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+
+    // An X server of this run: the same screen for every side, nothing else on it.
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-br"),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray numero;
+    while (xvfb.waitForReadyRead(10000) && !numero.endsWith('\n'))
+        numero += xvfb.readAllStandardOutput();
+    const QByteArray display = ':' + numero.trimmed();
+    if (numero.trimmed().isEmpty() || !(tela = XOpenDisplay(display.constData()))) {
+        std::fprintf(stderr, "o Xvfb não iniciou: %s\n", xvfb.readAllStandardError().constData());
+        bench::linhaTabela("Início dos programas", "-", "Xvfb não iniciou", "-", "não medido");
+        return 1;
+    }
+
+    XSetErrorHandler(ignorarErroX);
 
     QTemporaryDir dir;
     const QString bin = DiretorioProgramasCompilados();
@@ -168,8 +299,9 @@ int main(int argc, char** argv)
     ambienteBase = QProcessEnvironment::systemEnvironment();
     ambienteBase.remove(VariavelCredencial);
     ambienteBase.remove(VariavelChaveBanco);
-    if (!ambienteBase.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        ambienteBase.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ambienteBase.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    ambienteBase.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    ambienteBase.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     ambienteBase.insert(QStringLiteral("XDG_RUNTIME_DIR"), execucao);
     ambienteBase.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
     ambienteBase.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
@@ -177,64 +309,75 @@ int main(int argc, char** argv)
     const QString tituloPainel = TituloModulo(QStringLiteral("Painel"));
     const QString tituloClientes = TituloModulo(QStringLiteral("Clientes"));
     const QString tituloNua = QStringLiteral("Janela nua");
-    Medida norvelta, clientesComChave, clientesSemChave, nuaUma, nuaDuas, nuaSoQt, nuaSoQtDuas;
-    bool ok = true;
-    for (int i = 0; i <= execucoes && ok; ++i) {
+    Medida norvelta, clientesComChave, clientesSemChave, nuaUma, nuaDuas, nuaSuite;
+    QString falhou;
+    bench::imprimirCarga("no início");
+    for (int i = 0; i <= execucoes && falhou.isEmpty(); ++i) {
         // The first round warms the caches and is not counted.
         Medida descartada;
         auto alvo = [&](Medida& m) -> Medida& { return i == 0 ? descartada : m; };
-        ok =
-            medir(alvo(nuaUma), tituloNua, 1, [&] { return iniciar(nua, {tituloNua}, {}) > 0; }) &&
-            medir(alvo(nuaSoQt), tituloNua, 1,
-                  [&] { return iniciar(nuaQt, {tituloNua}, {}) > 0; }) &&
-            medir(alvo(nuaDuas), tituloNua, 2,
-                  [&] {
-                      return iniciar(nua, {QStringLiteral("--iniciar-outra"), tituloNua}, {}) > 0;
-                  }) &&
-            medir(alvo(nuaSoQtDuas), tituloNua, 2,
-                  [&] {
-                      return iniciar(nuaQt, {QStringLiteral("--iniciar-outra"), tituloNua}, {}) > 0;
-                  }) &&
-            medir(alvo(norvelta), tituloPainel, 2,
-                  [&] { return iniciar(bin + QStringLiteral("/Norvelta"), {}, {}) > 0; });
-        for (bool comChave : {true, false}) {
-            if (!ok)
-                break;
-            ok =
-                medir(alvo(comChave ? clientesComChave : clientesSemChave), tituloClientes, 1, [&] {
-                    QProcessEnvironment extra;
-                    extra.insert(VariavelCredencial, EmitirCredencial(1, Programa::Clientes));
-                    extra.insert(VariavelChaveBanco,
-                                 comChave ? QString::fromLatin1(ChaveBancoParaEntrega(BancoSistema))
-                                          : QString());
-                    return iniciar(bin + QStringLiteral("/Clientes"),
-                                   {MontarArgumento(1, Programa::Clientes)}, extra) > 0;
-                });
-        }
+        auto clientes = [&](bool comChave) {
+            QProcessEnvironment extra;
+            extra.insert(VariavelCredencial, EmitirCredencial(1, Programa::Clientes));
+            extra.insert(VariavelChaveBanco,
+                         comChave ? QString::fromLatin1(ChaveBancoParaEntrega(BancoSistema))
+                                  : QString());
+            return iniciar(bin + QStringLiteral("/Clientes"),
+                           {MontarArgumento(1, Programa::Clientes)}, extra) > 0;
+        };
+        if (!medir(alvo(nuaUma), tituloNua, 1, false,
+                   [&] { return iniciar(nuaQt, {tituloNua}, {}) > 0; }))
+            falhou = QStringLiteral("janela nua");
+        else if (!medir(alvo(clientesComChave), tituloClientes, 1, true,
+                        [&] { return clientes(true); }))
+            falhou = QStringLiteral("Clientes");
+        else if (!medir(alvo(nuaDuas), tituloNua, 2, false, [&] {
+                     return iniciar(nuaQt, {QStringLiteral("--iniciar-outra"), tituloNua}, {}) > 0;
+                 }))
+            falhou = QStringLiteral("janela nua, duas vezes");
+        else if (!medir(alvo(norvelta), tituloPainel, 2, true,
+                        [&] { return iniciar(bin + QStringLiteral("/Norvelta"), {}, {}) > 0; }))
+            falhou = QStringLiteral("Norvelta até o Painel");
+        else if (!medir(alvo(clientesSemChave), tituloClientes, 1, true,
+                        [&] { return clientes(false); }))
+            falhou = QStringLiteral("Clientes sem a chave");
+        else if (!medir(alvo(nuaSuite), tituloNua, 1, true,
+                        [&] { return iniciar(nua, {tituloNua}, {}) > 0; }))
+            falhou = QStringLiteral("janela nua com as bibliotecas da suíte");
     }
-    if (!ok) {
-        std::fprintf(stderr, "uma janela não apareceu em 30 s\n");
+    XCloseDisplay(tela);
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+    if (!falhou.isEmpty()) {
+        std::fprintf(stderr, "a janela de %s não apareceu pintada em 30 s\n", qPrintable(falhou));
+        bench::linhaTabela("Início dos programas", "-",
+                           "janela não apareceu: " + falhou.toStdString(), "-", "não medido");
         return 1;
     }
 
     const long nucleos = ::sysconf(_SC_NPROCESSORS_ONLN);
-    std::printf("Início dos programas até a janela (%s, %d execuções, %ld núcleos)\n",
-                qPrintable(ambienteBase.value(QStringLiteral("QT_QPA_PLATFORM"))), execucoes,
-                nucleos);
-    imprimir("janela Qt nua, uma vez", nuaUma);
-    imprimir("janela Qt nua, duas em seguida", nuaDuas);
-    imprimir("janela Qt nua, uma vez, só com o Qt", nuaSoQt);
-    imprimir("janela Qt nua, duas em seguida, só com o Qt", nuaSoQtDuas);
+    std::printf("Início dos programas até a janela mapeada e pintada (Xvfb %s, %d execuções, "
+                "%ld núcleos)\n",
+                display.constData(), execucoes, nucleos);
+    imprimir("janela nua (só Qt), uma vez", nuaUma);
+    imprimir("janela nua (só Qt), duas em seguida", nuaDuas);
+    imprimir("janela nua com as bibliotecas da suíte", nuaSuite);
     imprimir("Norvelta até o Painel (base nova, mono-usuário)", norvelta);
     imprimir("Clientes, chave de config.nv entregue", clientesComChave);
     imprimir("Clientes, chave derivada no programa", clientesSemChave);
-    // Against the bare window linked as the suite's windows are, and against the same
-    // window linked with Qt alone (what the suite's own libraries cost is then counted).
-    std::printf("  Norvelta→Painel / nua duas vezes: %.2f x, só com o Qt %.2f x (meta 2.2 x)\n",
-                mediana(norvelta.ms) / mediana(nuaDuas.ms),
-                mediana(norvelta.ms) / mediana(nuaSoQtDuas.ms));
-    std::printf("  Clientes / nua uma vez:           %.2f x, só com o Qt %.2f x (meta 1.3 x)\n",
-                mediana(clientesComChave.ms) / mediana(nuaUma.ms),
-                mediana(clientesComChave.ms) / mediana(nuaSoQt.ms));
+    bench::imprimirCarga("no fim");
+    const bench::Serie rClientes = bench::razoes(serie(clientesComChave), serie(nuaUma));
+    const bench::Serie rNorvelta = bench::razoes(serie(norvelta), serie(nuaDuas));
+    bench::linhaTabela("Clientes, do clique no painel à janela na tela",
+                       "QMainWindow com menu e texto de estado, só Qt, iniciada uma vez",
+                       rClientes.texto() + "x" +
+                           bench::formatar(" (%.0f ms", mediana(clientesComChave.ms)) +
+                           bench::formatar(" vs %.0f ms)", mediana(nuaUma.ms)),
+                       "≤ 1.2x", bench::situacaoAte(rClientes.mediana(), 1.2));
+    bench::linhaTabela("Norvelta → painel na tela", "a mesma janela nua iniciada duas vezes",
+                       rNorvelta.texto() + "x" +
+                           bench::formatar(" (%.0f ms", mediana(norvelta.ms)) +
+                           bench::formatar(" vs %.0f ms)", mediana(nuaDuas.ms)),
+                       "≤ 1.5x", bench::situacaoAte(rNorvelta.mediana(), 1.5));
     return 0;
 }

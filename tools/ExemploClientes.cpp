@@ -195,7 +195,8 @@ void GerarClientesExemplo(int quantidade)
         "Insert into Clientes (blnAtivo, strCodigo, blnEmpresa, strNome, datNascimento, "
         "strTipo, strCnpjCpf, strIeRg, strDocs, strEndereco, strBairro, strCidade, strEstado, "
         "strCep, strTelefones, strContato, strEmail, strSite, strBanco, strAgencia, strConta, "
-        "strExtras, strNomeOrdem) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        "strExtras, strNomeOrdem, strCidadeBusca) values "
+        "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     // Written in batches, one transaction each: memory stays flat whatever the count.
     constexpr int Lote = 10000;
     QList<Comando> comandos;
@@ -266,7 +267,8 @@ void GerarClientesExemplo(int quantidade)
                                                   "e-mail.")
                                        .arg(1995 + cem(g) % 30))
                         : nulo,
-            DobrarTexto(nome)};
+            DobrarTexto(nome),
+            DobrarTexto(s(cidade.nome))};
         comandos.append(Comando{insercao, p});
         if (comandos.size() == Lote) {
             ExecutarTransacao(comandos, BancoClientes);

@@ -1,11 +1,13 @@
 // atualizar-base: brings a database directory or a server made by an earlier version up
-// to the present schema (the index that keeps a code to one active record).
+// to the present schema (the folded search columns and their indexes, and the index that
+// keeps a code to one active record).
 
 #include "ComandosAdmin.h"
 #include "SenhaBancoAdmin.h"
 #include "ServidorAdmin.h"
 #include "Sessao.h"
 
+#include "modColunasBusca.h"
 #include "modDados.h"
 #include "modEsquema.h"
 #include "modSistema.h"
@@ -56,8 +58,8 @@ int atualizarBase(const QStringList& entrada)
         return 2;
     }
     QString sql;
+    ServidorBanco s;
     if (servidor) {
-        ServidorBanco s;
         if (!ServidorDaLinha(alvo, s))
             return 2;
         DefinirServidor(s);
@@ -78,6 +80,10 @@ int atualizarBase(const QStringList& entrada)
         sql = DdlIndice(IndiceCodigoAtivo(), QStringLiteral("Clientes"), false, true);
     }
     try {
+        if (servidor)
+            Servidor::ExecutarScript(s, ScriptColunasBuscaServidor());
+        else
+            AtualizarColunasBusca();
         if (contarRepetidos())
             return 1;
         ExecutarComando(sql, BancoClientes);

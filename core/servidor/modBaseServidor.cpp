@@ -25,28 +25,11 @@ $$;
 -- "Contains" on the name reads the folded name through this index.
 CREATE INDEX idxClientesNomeTrgm ON clientes.Clientes
   USING gin (strNomeOrdem public.gin_trgm_ops);
--- "Contains" on the city folds every row it reads: without this index a search that
--- finds few rows folds the whole table.
+-- "Contains" on the city reads the folded city through this one.
 CREATE INDEX idxClientesCidadeTrgm ON clientes.Clientes
-  USING gin (public.dobrar(strCidade) public.gin_trgm_ops);
+  USING gin (strCidadeBusca public.gin_trgm_ops);
 
--- A writer that leaves the folded name out (or changes only the name) still gets it, so
--- that the name search never misses a row.
-CREATE FUNCTION clientes.completar_nome_ordem() RETURNS trigger
-  LANGUAGE plpgsql AS $$
-BEGIN
-  IF NEW.strNomeOrdem IS NULL THEN
-    NEW.strNomeOrdem := public.dobrar(NEW.strNome);
-  ELSIF TG_OP = 'UPDATE' THEN
-    IF NEW.strNome IS DISTINCT FROM OLD.strNome
-       AND NEW.strNomeOrdem IS NOT DISTINCT FROM OLD.strNomeOrdem THEN
-      NEW.strNomeOrdem := public.dobrar(NEW.strNome);
-    END IF;
-  END IF;
-  RETURN NEW;
-END
-$$;
-CREATE TRIGGER trgClientesNomeOrdem BEFORE INSERT OR UPDATE ON clientes.Clientes
+%2CREATE TRIGGER trgClientesNomeOrdem BEFORE INSERT OR UPDATE ON clientes.Clientes
   FOR EACH ROW EXECUTE FUNCTION clientes.completar_nome_ordem();
 )SQL";
 
@@ -62,7 +45,38 @@ QString ScriptBaseServidor()
                "'O banco do servidor já contém as tabelas do Norvelta e não será substituído.'; "
                "END IF; END $$;\n") +
            QString::fromUtf8(EsquemaServidor)
-               .arg(DdlServidor(TabelasSistema()) + u'\n' + DdlServidor(TabelasClientes()));
+               .arg(DdlServidor(TabelasSistema()) + u'\n' + DdlServidor(TabelasClientes()),
+                    FuncaoCompletarBusca());
+}
+
+QString FuncaoCompletarBusca()
+{
+    return QStringLiteral(
+        R"SQL(-- A writer that leaves a folded text out (or changes only the name or the city)
+-- still gets it, so that the searches never miss a row.
+CREATE OR REPLACE FUNCTION clientes.completar_nome_ordem() RETURNS trigger
+  LANGUAGE plpgsql AS $$
+BEGIN
+  IF NEW.strNomeOrdem IS NULL THEN
+    NEW.strNomeOrdem := public.dobrar(NEW.strNome);
+  ELSIF TG_OP = 'UPDATE' THEN
+    IF NEW.strNome IS DISTINCT FROM OLD.strNome
+       AND NEW.strNomeOrdem IS NOT DISTINCT FROM OLD.strNomeOrdem THEN
+      NEW.strNomeOrdem := public.dobrar(NEW.strNome);
+    END IF;
+  END IF;
+  IF NEW.strCidadeBusca IS NULL THEN
+    NEW.strCidadeBusca := public.dobrar(NEW.strCidade);
+  ELSIF TG_OP = 'UPDATE' THEN
+    IF NEW.strCidade IS DISTINCT FROM OLD.strCidade
+       AND NEW.strCidadeBusca IS NOT DISTINCT FROM OLD.strCidadeBusca THEN
+      NEW.strCidadeBusca := public.dobrar(NEW.strCidade);
+    END IF;
+  END IF;
+  RETURN NEW;
+END
+$$;
+)SQL");
 }
 
 void CriarBaseServidor(const ServidorBanco& servidor)

@@ -13,3 +13,7 @@ void CriarBaseServidor(const ServidorBanco& servidor);
 // The creation of the schemas as one script (the check included, the roles not), for a
 // caller that runs it inside a transaction of its own.
 QString ScriptBaseServidor();
+
+// The trigger function that fills the folded name and city a writer left out (CREATE OR
+// REPLACE: the same text brings an earlier server up to date).
+QString FuncaoCompletarBusca();

@@ -206,6 +206,8 @@ Traducao ParaServidor(const QString& sql, const QString& esquema)
                 p[direita].texto += QStringLiteral(" escape ''");
             if (esquema == QStringLiteral("clientes") && eh(p[fim], "strNome")) {
                 p[fim].texto = QStringLiteral("strNomeOrdem");
+            } else if (esquema == QStringLiteral("clientes") && eh(p[fim], "strCidade")) {
+                p[fim].texto = QStringLiteral("strCidadeBusca");
             } else {
                 p[inicio].texto.prepend(QStringLiteral("dobrar("));
                 p[fim].texto += QStringLiteral(")");
@@ -278,11 +280,12 @@ QString NomeColuna(const QString& nomeServidor, const QString& esquema)
                                          "Etq_MargSuperior", "Etq_DistVertical",
                                          "Etq_Largura",      "Etq_Altura",
                                          "Etq_Linha"});
-    static const Nomes clientes = montar(
-        {"intID",     "blnAtivo",   "strCodigo",  "blnEmpresa",   "strNome",     "datNascimento",
-         "strTipo",   "strCnpjCpf", "strIeRg",    "strDocs",      "strEndereco", "strBairro",
-         "strCidade", "strEstado",  "strCep",     "strTelefones", "strContato",  "strEmail",
-         "strSite",   "strBanco",   "strAgencia", "strConta",     "strExtras",   "strNomeOrdem"});
+    static const Nomes clientes =
+        montar({"intID",         "blnAtivo",   "strCodigo",  "blnEmpresa",   "strNome",
+                "datNascimento", "strTipo",    "strCnpjCpf", "strIeRg",      "strDocs",
+                "strEndereco",   "strBairro",  "strCidade",  "strEstado",    "strCep",
+                "strTelefones",  "strContato", "strEmail",   "strSite",      "strBanco",
+                "strAgencia",    "strConta",   "strExtras",  "strNomeOrdem", "strCidadeBusca"});
     const Nomes& nomes = esquema == QStringLiteral("clientes") ? clientes : sistema;
     return nomes.value(nomeServidor, nomeServidor);
 }

@@ -106,7 +106,16 @@ SelecaoClientes condicoesSelecao(const FiltroClientes& filtro, const QDate& hoje
                                  QStringLiteral("%"));
     }
 
-    contem("strCidade", filtro.cidade.trimmed());
+    // The city likewise on its stored folded form; a row without it (written by another
+    // tool) is matched on strCidade.
+    const QString cidade = filtro.cidade.trimmed();
+    if (!cidade.isEmpty()) {
+        condicoes << QStringLiteral(
+            "(strCidadeBusca glob ? or (strCidadeBusca is null and strCidade like ?))");
+        s.parametros << QVariant(QStringLiteral("*") + padraoGlob(DobrarTexto(cidade)) +
+                                 QStringLiteral("*"))
+                     << QVariant(QStringLiteral("%") + cidade + QStringLiteral("%"));
+    }
 
     const QString estado = filtro.estado.trimmed();
     if (!estado.isEmpty()) {
@@ -172,5 +181,18 @@ SelecaoClientes MontarPaginaClientes(const FiltroClientes& filtro, const QString
                 .arg(colunasOu(colunas), where)
                 .arg(qMax(1, tamanho))
                 .arg(depois.size() == 3 ? 0 : qMax(0, inicio));
+    return s;
+}
+
+SelecaoClientes MontarPaginaClientesDoFim(const FiltroClientes& filtro, const QString& colunas,
+                                          int antesDoFim, int tamanho, const QDate& hoje)
+{
+    SelecaoClientes s = condicoesSelecao(filtro, hoje);
+    s.sql = QStringLiteral("select %1, strNomeOrdem as chaveOrdem, strNome as chaveNome, intID as "
+                           "chaveId from Clientes where %2 order by strNomeOrdem desc, strNome "
+                           "desc, intID desc limit %3 offset %4")
+                .arg(colunasOu(colunas), s.sql)
+                .arg(qMax(1, tamanho))
+                .arg(qMax(0, antesDoFim));
     return s;
 }

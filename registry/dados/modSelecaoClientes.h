@@ -53,3 +53,8 @@ SelecaoClientes MontarContagemClientes(const FiltroClientes& filtro,
 SelecaoClientes MontarPaginaClientes(const FiltroClientes& filtro, const QString& colunas,
                                      const QVariantList& depois, int inicio, int tamanho,
                                      const QDate& hoje = QDate::currentDate());
+// The same rows from the other end: `tamanho` rows in reverse order, after skipping the
+// last `antesDoFim`. A page near the end is found without reading all the rows before it.
+SelecaoClientes MontarPaginaClientesDoFim(const FiltroClientes& filtro, const QString& colunas,
+                                          int antesDoFim, int tamanho,
+                                          const QDate& hoje = QDate::currentDate());

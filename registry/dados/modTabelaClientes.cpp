@@ -1,5 +1,6 @@
 #include "modTabelaClientes.h"
 
+#include "modColunasBusca.h"
 #include "modDados.h"
 #include "modEsquema.h"
 #include "modSistema.h"
@@ -253,6 +254,10 @@ AlteracaoCliente AlterarCliente(int intID, const LeituraCliente& lido, const Dad
         atribuicoes << QStringLiteral("strNomeOrdem = ?");
         parametros << DobrarTexto(novo.nome);
     }
+    if (novo.cidade != lido.dados.cidade) {
+        atribuicoes << QStringLiteral("strCidadeBusca = ?");
+        parametros << DobrarTexto(novo.cidade);
+    }
 
     QVariantList base = lido.gravado;
     AlteracaoCliente r{AlteracaoCliente::Conflito, std::nullopt, {}};
@@ -343,12 +348,14 @@ void InserirCliente(const DadosCliente& dados)
         colunas << QLatin1String(c);
         marcas << QStringLiteral("?");
     }
-    colunas << QStringLiteral("strNomeOrdem");
-    marcas << QStringLiteral("?");
+    colunas << QStringLiteral("strNomeOrdem") << QStringLiteral("strCidadeBusca");
+    marcas << QStringLiteral("?") << QStringLiteral("?");
     const QString sql =
         QStringLiteral("Insert into Clientes (%1) values (%2)")
             .arg(colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-    ExecutarComando(sql, BancoClientes, ParametrosCliente(dados) << DobrarTexto(dados.nome));
+    ExecutarComando(sql, BancoClientes,
+                    ParametrosCliente(dados)
+                        << DobrarTexto(dados.nome) << DobrarTexto(dados.cidade));
 }
 
 bool AtualizarCliente(int intID, const DadosCliente& dados)
@@ -356,9 +363,9 @@ bool AtualizarCliente(int intID, const DadosCliente& dados)
     QStringList atribuicoes;
     for (const char* c : ColunasGravadas)
         atribuicoes << QStringLiteral("%1 = ?").arg(QLatin1String(c));
-    atribuicoes << QStringLiteral("strNomeOrdem = ?");
+    atribuicoes << QStringLiteral("strNomeOrdem = ?") << QStringLiteral("strCidadeBusca = ?");
     QVariantList parametros = ParametrosCliente(dados);
-    parametros << DobrarTexto(dados.nome) << intID;
+    parametros << DobrarTexto(dados.nome) << DobrarTexto(dados.cidade) << intID;
     return ExecutarComando(QStringLiteral("Update Clientes set %1 where intID = ?")
                                .arg(atribuicoes.join(QStringLiteral(", "))),
                            BancoClientes, parametros) > 0;
@@ -373,26 +380,12 @@ int ExcluirCliente(int intID)
 
 void GarantirIndiceConsulta()
 {
-    // A server's schema is made whole with the column, the index and a trigger that fills
-    // the folded name; the statements below are the directory engine's own.
+    // A server's schema is made whole with the columns, the indexes and a trigger that
+    // fills the folded texts; the statements below are the directory engine's own.
     if (ModoServidor())
         return;
     try {
-        // Databases made before the order column existed get it, with its index.
-        const RecordSet colunas =
-            AbrirRegistros(QStringLiteral("PRAGMA table_info(Clientes)"), BancoClientes);
-        bool existe = false;
-        for (RecordSet c = colunas; !c.Eof(); c.MoveNext())
-            existe = existe ||
-                     c.Campo(QStringLiteral("name")).toString() == QStringLiteral("strNomeOrdem");
-        if (!existe)
-            ExecutarComando(QStringLiteral("Alter table Clientes add column strNomeOrdem TEXT"),
-                            BancoClientes);
-        ExecutarComando(
-            QStringLiteral("Create index if not exists idxClientesConsulta on Clientes "
-                           "(strNomeOrdem, strNome, blnAtivo, strTipo, blnEmpresa, strCodigo, "
-                           "strCnpjCpf, strCidade, strEstado, strTelefones, datNascimento)"),
-            BancoClientes);
+        AtualizarColunasBusca();
     } catch (const ErroBanco&) {
     }
     GarantirCodigoUnico();

@@ -46,6 +46,8 @@ public:
 
     bool Proximo(QVector<QVariant>& campos) override
     {
+        if (m_pagina.Eof() && m_chave.isEmpty() && m_inicio > 0 && !m_fim)
+            lerDoFim();
         if (m_pagina.Eof()) {
             if (m_fim)
                 return false;
@@ -67,10 +69,44 @@ public:
     }
 
 private:
+    // A start in the second half (the last pages of a report) is read backwards from the
+    // end, so the engine does not step over every row before it; from there the reading
+    // goes on after the key of the page's last row.
+    void lerDoFim()
+    {
+        if (m_total < 0) {
+            const SelecaoClientes c = MontarContagemClientes(m_filtro, m_hoje);
+            m_total = AbrirRegistros(c.sql, BancoClientes, c.parametros)
+                          .Campo(QStringLiteral("n"))
+                          .toInt();
+        }
+        if (m_inicio <= m_total / 2)
+            return;
+        const int linhas = qMin(m_tamanho, m_total - m_inicio);
+        if (linhas <= 0) {
+            m_fim = true;
+            return;
+        }
+        const SelecaoClientes s = MontarPaginaClientesDoFim(
+            m_filtro, m_colunas, m_total - m_inicio - linhas, linhas, m_hoje);
+        const RecordSet inverso = AbrirRegistros(s.sql, BancoClientes, s.parametros);
+        QVector<QVector<QVariant>> linhasLidas;
+        const int n = int(inverso.Colunas().size());
+        for (RecordSet r = inverso; !r.Eof(); r.MoveNext()) {
+            QVector<QVariant> l(n);
+            for (int c = 0; c < n; ++c)
+                l[c] = r.Campo(c);
+            linhasLidas.prepend(std::move(l));
+        }
+        m_fim = m_inicio + linhas >= m_total;
+        m_pagina = RecordSet(inverso.Colunas(), std::move(linhasLidas));
+    }
+
     FiltroClientes m_filtro;
     QString m_colunas;
     QDate m_hoje;
     int m_tamanho;
+    int m_total = -1; // rows of the selection, counted once when a seek needs it
     RecordSet m_pagina;
     bool m_fim = false;
     QVariantList m_chave; // of the last row read; empty before the first

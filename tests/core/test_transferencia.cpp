@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <libpq-fe.h>
@@ -71,9 +72,9 @@ void TesteTransferencia::somaDoTextoCanonico_data()
     QTest::newRow("Clientes")
         << "Clientes"
         << QByteArray("I1;I1;N;I0;T11:Concei\xc3\xa7\xc3\xa3o;N;T1:1;T0:;N;N;T8:Rua A;\tB;N;"
-                      "T4:Lins;T2:SP;N;N;N;N;N;N;N;N;N;N;\n"
+                      "T4:Lins;T2:SP;N;N;N;N;N;N;N;N;N;N;N;\n"
                       "I7;I0;T3:007;I1;T1:X;N;T1:2;T2:12;N;N;T1:R;N;T1:C;T2:MG;N;N;N;N;N;N;N;N;"
-                      "T3:a\nb;N;\n");
+                      "T3:a\nb;N;N;\n");
 }
 
 void TesteTransferencia::somaDoTextoCanonico()
@@ -141,9 +142,9 @@ void TesteTransferencia::colunaDeOutroTipoRecusada()
     QVERIFY(inst.valida());
     // The same names, one column of another kind: a text where the server keeps numbers.
     QString ddl = DdlSqlite(TabelasClientes());
-    ddl.replace("blnAtivo      INTEGER NOT NULL DEFAULT 1",
-                "blnAtivo      TEXT NOT NULL DEFAULT '1'");
-    QVERIFY(ddl.contains("blnAtivo      TEXT"));
+    ddl.replace(QRegularExpression("blnAtivo( +)INTEGER NOT NULL DEFAULT 1"),
+                "blnAtivo\\1TEXT NOT NULL DEFAULT '1'");
+    QVERIFY(ddl.contains(QRegularExpression("blnAtivo +TEXT")));
     {
         // A file of another program's making, as the engine would leave it.
         const QString caminho = inst.banco() + "/dbClientes.mdb";

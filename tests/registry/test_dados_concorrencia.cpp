@@ -3,6 +3,7 @@
 #include "RegistrosTeste.h"
 #include "Sessao.h"
 #include "SuporteTestes.h"
+#include "dados/modSelecaoClientes.h"
 #include "dados/modTabelaClientes.h"
 #include "modConfig.h"
 #include "modDados.h"
@@ -85,6 +86,7 @@ private slots:
     void mesmoCadastro();
     void mesmoCodigo();
     void bancoAntigoGanhaIndice();
+    void bancoAntigoGanhaCidadeDobrada();
 
 private:
     // Starts both stations, lets them go when both have read, returns their last lines.
@@ -243,6 +245,46 @@ void TesteDadosConcorrencia::bancoAntigoGanhaIndice()
         QVERIFY(GarantirCodigoUnico());
         QCOMPARE(AbrirRegistros(contar, BancoClientes).Campo(0).toInt(), 1);
     }
+}
+
+void TesteDadosConcorrencia::bancoAntigoGanhaCidadeDobrada()
+{
+    const int a = InserirClienteTeste(ClienteTeste("Ana").cidade("São Paulo"));
+    QVERIFY(a > 0);
+    const QString indice =
+        ModoServidor() ? QStringLiteral("Select indexdef from pg_indexes where schemaname = "
+                                        "'clientes' and indexname = 'idxclientescidadetrgm'")
+                       : QStringLiteral("Select sql from sqlite_master where name = "
+                                        "'idxClientesConsulta'");
+    if (ModoServidor()) {
+        // As an earlier version left it: the city folded by an expression index only.
+        ExecutarComando(QStringLiteral("Drop index clientes.idxClientesCidadeTrgm"), BancoClientes);
+        ExecutarComando(QStringLiteral("Create index idxClientesCidadeTrgm on clientes.Clientes "
+                                       "using gin (public.dobrar(strCidade) "
+                                       "public.gin_trgm_ops)"),
+                        BancoClientes);
+    } else {
+        // The index of an earlier version, without the folded city.
+        ExecutarComando(QStringLiteral("Drop index idxClientesConsulta"), BancoClientes);
+        ExecutarComando(QStringLiteral("Create index idxClientesConsulta on Clientes "
+                                       "(strNomeOrdem, strNome)"),
+                        BancoClientes);
+        ExecutarComando(QStringLiteral("Update Clientes set strCidadeBusca = null"), BancoClientes);
+    }
+    // Twice: the second run finds the database up to date and changes nothing.
+    for (int vez = 0; vez < 2; ++vez) {
+        const ExecucaoAdmin e =
+            ModoServidor() ? ExecutarAdmin({"atualizar-base", "--servidor", ServidorEmUso().conexao,
+                                            "--programa", m_inst->programa()})
+                           : ExecutarAdmin({"atualizar-base", m_inst->banco()});
+        QVERIFY2(e.codigo == 0, qPrintable(e.tudo()));
+        const QString definicao = AbrirRegistros(indice, BancoClientes).Campo(0).toString();
+        QVERIFY2(definicao.contains("strCidadeBusca", Qt::CaseInsensitive), qPrintable(definicao));
+    }
+    FiltroClientes f;
+    f.cidade = QStringLiteral("SAO PAU");
+    const SelecaoClientes s = MontarSelecaoClientes(f, QStringLiteral("intID"), 0);
+    QCOMPARE(AbrirRegistros(s.sql, BancoClientes, s.parametros).Campo(0).toInt(), a);
 }
 
 int main(int argc, char** argv)

@@ -54,8 +54,9 @@ void TesteSelecao::textoEParametros_data()
     QTest::newRow("textos na ordem")
         << f
         << "blnAtivo = 1 and strCodigo like ? and strCnpjCpf like ? and " NOME " and "
-           "strCidade like ? and strEstado = ?"
-        << QVariantList{"%12%", "%12345678000195%", "a*", "a%", "%São%", "SP"};
+           "(strCidadeBusca glob ? or (strCidadeBusca is null and strCidade like ?)) and "
+           "strEstado = ?"
+        << QVariantList{"%12%", "%12345678000195%", "a*", "a%", "*sao*", "%São%", "SP"};
 
     f = {};
     f.nome = "an";

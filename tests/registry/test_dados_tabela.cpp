@@ -4,7 +4,9 @@
 #include "SuporteTestes.h"
 #include "dados/modSelecaoClientes.h"
 #include "dados/modTabelaClientes.h"
+#include "modColunasBusca.h"
 #include "modDados.h"
+#include "modEsquema.h"
 #include "modSistema.h"
 
 #include <QtTest>
@@ -44,6 +46,8 @@ private slots:
     void atualizarEExcluir();
     void indiceDaConsulta_data();
     void indiceDaConsulta();
+    void baseAntigaGanhaCidadeDobrada();
+    void cidadeDobradaSegueAGravacao();
 };
 
 void TesteTabela::minimoGravaNulos()
@@ -214,4 +218,74 @@ void TesteTabela::indiceDaConsulta()
 }
 
 QTEST_GUILESS_MAIN(TesteTabela)
+void TesteTabela::baseAntigaGanhaCidadeDobrada()
+{
+    if (MotorServidor())
+        QSKIP("arquivo do modo diretório");
+    InstalacaoTeste inst;
+    // The table as an earlier version made it: no folded city, the index without it.
+    QString ddl = DdlSqlite(TabelasClientes());
+    ddl.replace(QRegularExpression(",\\s*strCidadeBusca\\s+TEXT"), QString());
+    ddl.replace(QStringLiteral(", strCidadeBusca)"), QStringLiteral(")"));
+    QVERIFY(!ddl.contains("strCidadeBusca"));
+    ExecutarComando("drop table Clientes", BancoClientes);
+    for (QString instrucao : ddl.split(";\n", Qt::SkipEmptyParts)) {
+        instrucao = instrucao.trimmed();
+        if (instrucao.startsWith("CREATE"))
+            ExecutarComando(instrucao, BancoClientes);
+    }
+    ExecutarComando("insert into Clientes (strNome, strTipo, strEndereco, strCidade, strEstado, "
+                    "strNomeOrdem) values ('Ana', '1', 'Rua A', 'São Paulo', 'SP', 'ana')",
+                    BancoClientes);
+
+    GarantirIndiceConsulta(); // the registry's start-up
+    QCOMPARE(AbrirRegistros("select strCidadeBusca from Clientes", BancoClientes)
+                 .Campo("strCidadeBusca")
+                 .toString(),
+             QString("sao paulo"));
+    QStringList noIndice;
+    for (RecordSet c = AbrirRegistros("PRAGMA index_info(idxClientesConsulta)", BancoClientes);
+         !c.Eof(); c.MoveNext())
+        noIndice << c.Campo("name").toString();
+    QVERIFY(noIndice.contains("strCidadeBusca"));
+    QVERIFY(!AtualizarColunasBusca()); // up to date: nothing more to do
+
+    // A row another tool writes afterwards, without the folded city, is still found.
+    ExecutarComando("insert into Clientes (strNome, strTipo, strEndereco, strCidade, strEstado, "
+                    "strNomeOrdem) values ('Bia', '1', 'Rua B', 'SÃO JOSÉ', 'SC', 'bia')",
+                    BancoClientes);
+    FiltroClientes f;
+    f.cidade = "são";
+    const SelecaoClientes sel = MontarSelecaoClientes(f, "strNome", 0);
+    QStringList nomes;
+    for (RecordSet rs = AbrirRegistros(sel.sql, BancoClientes, sel.parametros); !rs.Eof();
+         rs.MoveNext())
+        nomes << rs.Campo("strNome").toString();
+    QCOMPARE(nomes, (QStringList{"Ana", "Bia"}));
+}
+
+void TesteTabela::cidadeDobradaSegueAGravacao()
+{
+    InstalacaoTeste inst;
+    DadosCliente d = minimo("Padaria Central");
+    d.cidade = "Ribeirão Preto";
+    InserirCliente(d);
+    const int id = idDe(d.nome);
+    auto dobrada = [&] {
+        return AbrirRegistros("select strCidadeBusca from Clientes where intID = ?", BancoClientes,
+                              {id})
+            .Campo("strCidadeBusca")
+            .toString();
+    };
+    QCOMPARE(dobrada(), QString("ribeirao preto"));
+    d.cidade = "Jundiaí";
+    QVERIFY(AtualizarCliente(id, d));
+    QCOMPARE(dobrada(), QString("jundiai"));
+    const std::optional<LeituraCliente> lido = LerClienteGravado(id);
+    QVERIFY(lido);
+    d.cidade = "Itú";
+    QCOMPARE(AlterarCliente(id, *lido, d).resultado, AlteracaoCliente::Gravada);
+    QCOMPARE(dobrada(), QString("itu"));
+}
+
 #include "test_dados_tabela.moc"

@@ -108,9 +108,15 @@ private slots:
         leitor->Retomar(meio);
         QVERIFY(leitor->Proximo(campos));
         QCOMPARE(campos[0].toString(), lidos[3]);
-        leitor->Retomar(QVariant(5));
-        QVERIFY(leitor->Proximo(campos));
-        QCOMPARE(campos[0].toString(), lidos[5]);
+        // From every record number, and past the end: the rest in order (the second half
+        // is found from the end of the selection).
+        for (int k = 0; k <= 8; ++k) {
+            leitor->Retomar(QVariant(k));
+            QStringList resto;
+            while (leitor->Proximo(campos))
+                resto << campos[0].toString();
+            QCOMPARE(resto, lidos.mid(k));
+        }
     }
 
     void dataDeNascimento()
