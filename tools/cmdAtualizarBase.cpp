@@ -1,5 +1,6 @@
 // atualizar-base: brings a database directory or a server made by an earlier version up
-// to the present schema (the index that keeps a code to one active record).
+// to the present schema (the index that keeps a code to one active record, the record
+// of imports).
 
 #include "ComandosAdmin.h"
 #include "SenhaBancoAdmin.h"
@@ -10,6 +11,7 @@
 #include "modEsquema.h"
 #include "modSistema.h"
 #include "servidor/ConexaoServidor.h"
+#include "servidor/modPapeis.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,8 +58,8 @@ int atualizarBase(const QStringList& entrada)
         return 2;
     }
     QString sql;
+    ServidorBanco s;
     if (servidor) {
-        ServidorBanco s;
         if (!ServidorDaLinha(alvo, s))
             return 2;
         DefinirServidor(s);
@@ -81,6 +83,21 @@ int atualizarBase(const QStringList& entrada)
         if (contarRepetidos())
             return 1;
         ExecutarComando(sql, BancoClientes);
+        QString tabelas;
+        for (const char* t : {"Importacoes", "ImportacoesClientes"})
+            tabelas += DdlTabela(TabelaEsquemaDe(QLatin1String(t)), servidor, true);
+        tabelas +=
+            DdlIndice(IndiceCnpjCpf(),
+                      servidor ? QStringLiteral("clientes.Clientes") : QStringLiteral("Clientes"),
+                      servidor, true);
+        if (servidor) {
+            if (PapeisInstalados(s))
+                tabelas += ScriptAtualizarPapeis();
+            Servidor::ExecutarScript(s, tabelas);
+        } else {
+            for (const QString& t : tabelas.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+                ExecutarComando(t, BancoClientes);
+        }
     } catch (const ErroBanco& e) {
         Erro() << e.mensagem() << "\n";
         return 1;
