@@ -8,6 +8,7 @@
 #include "modDados.h"
 #include "troca/modExportarClientes.h"
 #include "troca/modImportarClientes.h"
+#include "troca/modLerPlanilha.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,7 +82,8 @@ const RegistroComando registroExportar(
     exportar);
 
 const char* const UsoImportar =
-    "Uso: norvelta-admin importar DIR|CONEXAO ARQUIVO.csv [--campo CAMPO=COLUNA]... "
+    "Uso: norvelta-admin importar DIR|CONEXAO ARQUIVO.csv|.xlsx|.ods [--tabela FOLHA] [--campo "
+    "CAMPO=COLUNA]... "
     "[--duplicados importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]\n";
 
 int importar(const QStringList& argumentos)
@@ -90,6 +92,7 @@ int importar(const QStringList& argumentos)
     OpcoesImportacao opcoes;
     bool simular = false;
     QString recusadas;
+    QString tabela;
     for (int i = 0; i < argumentos.size(); ++i) {
         const QString& a = argumentos[i];
         const bool temValor = i + 1 < argumentos.size();
@@ -113,6 +116,8 @@ int importar(const QStringList& argumentos)
                 Erro() << UsoImportar;
                 return 2;
             }
+        } else if (a == QLatin1String("--tabela") && temValor) {
+            tabela = argumentos[++i];
         } else if (a == QLatin1String("--recusadas") && temValor) {
             recusadas = absoluto(argumentos[++i]);
         } else if (a.startsWith(QStringLiteral("--"))) {
@@ -130,10 +135,20 @@ int importar(const QStringList& argumentos)
         return PareceConexao(posicionais[0]) ? 2 : 1;
     ResultadoImportacao r;
     try {
-        FonteCsv fonte(absoluto(posicionais[1]));
-        opcoes.origem = QDir::toNativeSeparators(absoluto(posicionais[1]));
+        const QString arquivo = absoluto(posicionais[1]);
+        std::unique_ptr<FonteImportacao> fonte;
+        if (EhPlanilha(arquivo))
+            fonte = std::make_unique<FontePlanilha>(arquivo, tabela);
+        else if (!tabela.isEmpty())
+            throw ErroNorvelta(QStringLiteral("--tabela vale para planilhas e bancos Access, não "
+                                              "para um arquivo CSV."));
+        else
+            fonte = std::make_unique<FonteCsv>(arquivo);
+        opcoes.origem = QDir::toNativeSeparators(arquivo);
+        if (!tabela.isEmpty())
+            opcoes.origem += QStringLiteral(" (") + tabela + u')';
         opcoes.autor.usuario = QStringLiteral("norvelta-admin");
-        r = ImportarClientes(fonte, opcoes, !simular);
+        r = ImportarClientes(*fonte, opcoes, !simular);
         for (auto it = r.mapeamento.cbegin(); it != r.mapeamento.cend(); ++it)
             Saida() << "campo " << it.key() << "=" << it.value() << "\n";
         for (const LinhaRecusada& l : r.recusadas)
@@ -159,7 +174,8 @@ int importar(const QStringList& argumentos)
 
 const RegistroComando registroImportar(
     QStringLiteral("importar"),
-    QStringLiteral("importar DIR|CONEXAO ARQUIVO.csv [--campo CAMPO=COLUNA]... [--duplicados "
+    QStringLiteral("importar DIR|CONEXAO ARQUIVO.csv|.xlsx|.ods [--tabela FOLHA] [--campo "
+                   "CAMPO=COLUNA]... [--duplicados "
                    "importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]  cadastros "
                    "de clientes de uma planilha, tudo ou nada"),
     importar);
