@@ -84,7 +84,8 @@ QString restricoes(const ColunaEsquema& c)
     return r;
 }
 
-QString tabela(const TabelaEsquema& t, const QString& nome, bool servidor)
+QString tabela(const TabelaEsquema& t, const QString& nome, bool servidor,
+               bool seNaoExistir = false)
 {
     QStringList linhas;
     for (const ColunaEsquema& c : t.colunas) {
@@ -100,8 +101,9 @@ QString tabela(const TabelaEsquema& t, const QString& nome, bool servidor)
     }
     if (!t.chave.isEmpty() && !t.contador)
         linhas << QStringLiteral("  PRIMARY KEY (") + t.chave.join(QStringLiteral(", ")) + u')';
-    return QStringLiteral("CREATE TABLE ") + nome + QStringLiteral(" (\n") +
-           linhas.join(QStringLiteral(",\n")) + QStringLiteral("\n);\n");
+    return QStringLiteral("CREATE TABLE ") +
+           (seNaoExistir ? QStringLiteral("IF NOT EXISTS ") : QString()) + nome +
+           QStringLiteral(" (\n") + linhas.join(QStringLiteral(",\n")) + QStringLiteral("\n);\n");
 }
 
 QString linhas(const TabelaEsquema& t, const QString& nome)
@@ -210,6 +212,8 @@ const std::vector<TabelaEsquema>& TabelasClientes()
           // The engine itself keeps a code to one active record: two workstations that
           // save the same code at once cannot both succeed.
           {"idxClientesCodigoAtivo", {"strCodigo"}, {}, true, "blnAtivo = 1"},
+          // A CNPJ/CPF already registered is looked up on every save and imported row.
+          {"idxClientesCnpjCpf", {"strCnpjCpf"}, {}, false, {}},
           // The server reads the other columns of a query through its own plans.
           {"idxClientesConsulta",
            {"strNomeOrdem", "strNome", "blnAtivo", "strTipo", "blnEmpresa", "strCodigo",
@@ -218,6 +222,30 @@ const std::vector<TabelaEsquema>& TabelasClientes()
            {"strNomeOrdem", "strNome"},
            false,
            {}}},
+         {},
+         {}},
+        // Each import: who, when, from where, how many rows; undone once.
+        {Clientes,
+         "clientes",
+         "Importacoes",
+         {inteiro("intID"), texto("datQuando", true), inteiro("intIDUsuario", true, "0"),
+          texto("strUsuario"), texto("strOrigem", true), inteiro("intLinhas", true, "0"),
+          texto("datDesfeita")},
+         {"intID"},
+         true,
+         {},
+         {},
+         {}},
+        // The rows an import wrote, with a digest of what it wrote: an import is undone
+        // only while every one of them still holds it.
+        {Clientes,
+         "clientes",
+         "ImportacoesClientes",
+         {inteiro("intIDImportacao", true), inteiro("intIDCliente", true),
+          texto("strResumo", true)},
+         {"intIDImportacao", "intIDCliente"},
+         false,
+         {},
          {},
          {}},
     };
@@ -236,6 +264,28 @@ QString DdlIndice(const IndiceEsquema& i, const QString& tabela, bool servidor, 
     if (!i.condicao.isEmpty())
         r += QStringLiteral(" WHERE ") + i.condicao;
     return r + QStringLiteral(";\n");
+}
+
+QString DdlTabela(const TabelaEsquema& t, bool servidor, bool seNaoExistir)
+{
+    return tabela(t, servidor ? t.esquema + u'.' + t.nome : t.nome, servidor, seNaoExistir);
+}
+
+const TabelaEsquema& TabelaEsquemaDe(const QString& nome)
+{
+    for (const auto* tabelas : {&TabelasSistema(), &TabelasClientes()})
+        for (const TabelaEsquema& t : *tabelas)
+            if (t.nome == nome)
+                return t;
+    Q_UNREACHABLE();
+}
+
+const IndiceEsquema& IndiceCnpjCpf()
+{
+    for (const IndiceEsquema& i : TabelasClientes().front().indices)
+        if (i.nome == QLatin1String("idxClientesCnpjCpf"))
+            return i;
+    Q_UNREACHABLE();
 }
 
 const IndiceEsquema& IndiceCodigoAtivo()

@@ -33,6 +33,8 @@ QString DdlIndice(const IndiceEsquema& indice, const QString& tabela, bool servi
                   bool seNaoExistir = false);
 // The index of TabelasClientes() that keeps a code to one active record.
 const IndiceEsquema& IndiceCodigoAtivo();
+// The index that finds a CNPJ/CPF already registered.
+const IndiceEsquema& IndiceCnpjCpf();
 
 struct TabelaEsquema {
     QString banco;   // file in the database directory: "config.nv", "dbClientes.mdb"
@@ -53,6 +55,12 @@ struct TabelaEsquema {
 // The tables of one file of the directory, in the order they are made.
 const std::vector<TabelaEsquema>& TabelasSistema();  // config.nv
 const std::vector<TabelaEsquema>& TabelasClientes(); // dbClientes.mdb
+
+// The table of either file with this name (it must exist).
+const TabelaEsquema& TabelaEsquemaDe(const QString& nome);
+// The statement that makes one table (schema included on the server), without its
+// indexes or rows.
+QString DdlTabela(const TabelaEsquema& tabela, bool servidor, bool seNaoExistir = false);
 
 // The script that makes a file's tables, indexes and rows (one transaction).
 QString DdlSqlite(const std::vector<TabelaEsquema>& tabelas);

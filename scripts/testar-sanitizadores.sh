@@ -42,11 +42,13 @@ for f in fuzz/fuzz_*.cpp; do
 done
 cmake --build build-fuzz -j"$JOBS" --target "${alvos[@]}"
 
-# fuzz_copia_* starts from corpus/copia, fuzz_internet_X from corpus/internet/X.
+# fuzz_copia_* starts from corpus/copia, fuzz_internet_X from corpus/internet/X,
+# fuzz_troca_X from corpus/X.
 semente() {
   case $1 in
     fuzz_copia_*) echo "tests/data/corpus/copia" ;;
     fuzz_internet_*) echo "tests/data/corpus/internet/${1#fuzz_internet_}" ;;
+    fuzz_troca_*) echo "tests/data/corpus/${1#fuzz_troca_}" ;;
   esac
 }
 SAIDA=$RAIZ/build-fuzz/execucao

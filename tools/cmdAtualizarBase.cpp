@@ -1,6 +1,6 @@
 // atualizar-base: brings a database directory or a server made by an earlier version up
-// to the present schema (the folded search columns and their indexes, and the index that
-// keeps a code to one active record).
+// to the present schema (the folded search columns and their indexes, the index that
+// keeps a code to one active record, the record of imports).
 
 #include "ComandosAdmin.h"
 #include "SenhaBancoAdmin.h"
@@ -12,6 +12,7 @@
 #include "modEsquema.h"
 #include "modSistema.h"
 #include "servidor/ConexaoServidor.h"
+#include "servidor/modPapeis.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,6 +88,21 @@ int atualizarBase(const QStringList& entrada)
         if (contarRepetidos())
             return 1;
         ExecutarComando(sql, BancoClientes);
+        QString tabelas;
+        for (const char* t : {"Importacoes", "ImportacoesClientes"})
+            tabelas += DdlTabela(TabelaEsquemaDe(QLatin1String(t)), servidor, true);
+        tabelas +=
+            DdlIndice(IndiceCnpjCpf(),
+                      servidor ? QStringLiteral("clientes.Clientes") : QStringLiteral("Clientes"),
+                      servidor, true);
+        if (servidor) {
+            if (PapeisInstalados(s))
+                tabelas += ScriptAtualizarPapeis();
+            Servidor::ExecutarScript(s, tabelas);
+        } else {
+            for (const QString& t : tabelas.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+                ExecutarComando(t, BancoClientes);
+        }
     } catch (const ErroBanco& e) {
         Erro() << e.mensagem() << "\n";
         return 1;

@@ -8,6 +8,7 @@
 #include "modDados.h"
 #include "troca/modExportarClientes.h"
 #include "troca/modImportarClientes.h"
+#include "troca/modLerPlanilha.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,7 +82,8 @@ const RegistroComando registroExportar(
     exportar);
 
 const char* const UsoImportar =
-    "Uso: norvelta-admin importar DIR|CONEXAO ARQUIVO.csv [--campo CAMPO=COLUNA]... "
+    "Uso: norvelta-admin importar DIR|CONEXAO ARQUIVO.csv|.xlsx|.ods [--tabela FOLHA] [--campo "
+    "CAMPO=COLUNA]... "
     "[--duplicados importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]\n";
 
 int importar(const QStringList& argumentos)
@@ -90,6 +92,7 @@ int importar(const QStringList& argumentos)
     OpcoesImportacao opcoes;
     bool simular = false;
     QString recusadas;
+    QString tabela;
     for (int i = 0; i < argumentos.size(); ++i) {
         const QString& a = argumentos[i];
         const bool temValor = i + 1 < argumentos.size();
@@ -113,6 +116,8 @@ int importar(const QStringList& argumentos)
                 Erro() << UsoImportar;
                 return 2;
             }
+        } else if (a == QLatin1String("--tabela") && temValor) {
+            tabela = argumentos[++i];
         } else if (a == QLatin1String("--recusadas") && temValor) {
             recusadas = absoluto(argumentos[++i]);
         } else if (a.startsWith(QStringLiteral("--"))) {
@@ -130,17 +135,33 @@ int importar(const QStringList& argumentos)
         return PareceConexao(posicionais[0]) ? 2 : 1;
     ResultadoImportacao r;
     try {
-        FonteCsv fonte(absoluto(posicionais[1]));
-        r = ImportarClientes(fonte, opcoes, !simular);
+        const QString arquivo = absoluto(posicionais[1]);
+        std::unique_ptr<FonteImportacao> fonte;
+        if (EhPlanilha(arquivo))
+            fonte = std::make_unique<FontePlanilha>(arquivo, tabela);
+        else if (!tabela.isEmpty())
+            throw ErroNorvelta(QStringLiteral("--tabela vale para planilhas e bancos Access, não "
+                                              "para um arquivo CSV."));
+        else
+            fonte = std::make_unique<FonteCsv>(arquivo);
+        opcoes.origem = QDir::toNativeSeparators(arquivo);
+        if (!tabela.isEmpty())
+            opcoes.origem += QStringLiteral(" (") + tabela + u')';
+        opcoes.autor.usuario = QStringLiteral("norvelta-admin");
+        r = ImportarClientes(*fonte, opcoes, !simular);
         for (auto it = r.mapeamento.cbegin(); it != r.mapeamento.cend(); ++it)
             Saida() << "campo " << it.key() << "=" << it.value() << "\n";
         for (const LinhaRecusada& l : r.recusadas)
             Saida() << "recusada linha " << l.linha << ": " << umaLinha(l.motivo) << "\n";
+        for (const LinhaRecusada& l : r.avisos)
+            Saida() << "aviso linha " << l.linha << ": " << umaLinha(l.motivo) << "\n";
         Saida() << "lidas " << r.lidas << "\n"
                 << (simular ? "seriam importadas " : "importadas ") << r.importadas << "\n"
                 << "recusadas " << r.recusadas.size() << "\n"
                 << "duplicadas " << r.duplicadas << "\n"
                 << "puladas " << r.puladas << "\n";
+        if (r.importacao > 0)
+            Saida() << "importacao " << r.importacao << "\n";
         if (!recusadas.isEmpty() && !r.recusadas.isEmpty())
             GravarRecusadas(r, recusadas);
     } catch (const ErroNorvelta& e) {
@@ -153,9 +174,50 @@ int importar(const QStringList& argumentos)
 
 const RegistroComando registroImportar(
     QStringLiteral("importar"),
-    QStringLiteral("importar DIR|CONEXAO ARQUIVO.csv [--campo CAMPO=COLUNA]... [--duplicados "
+    QStringLiteral("importar DIR|CONEXAO ARQUIVO.csv|.xlsx|.ods [--tabela FOLHA] [--campo "
+                   "CAMPO=COLUNA]... [--duplicados "
                    "importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]  cadastros "
                    "de clientes de uma planilha, tudo ou nada"),
     importar);
+
+int importacoes(const QStringList& argumentos)
+{
+    qint64 desfazer = 0;
+    if (argumentos.size() == 3 && argumentos[1] == QLatin1String("--desfazer"))
+        desfazer = argumentos[2].toLongLong();
+    if (argumentos.isEmpty() || argumentos[0].startsWith(QStringLiteral("--")) ||
+        (argumentos.size() != 1 && desfazer <= 0)) {
+        Erro() << "Uso: norvelta-admin importacoes DIR|CONEXAO [--desfazer NUMERO]\n";
+        return 2;
+    }
+    if (!escolherBanco(argumentos[0]))
+        return PareceConexao(argumentos[0]) ? 2 : 1;
+    try {
+        if (desfazer > 0) {
+            // The tool acts as the database's owner; a server still applies its grants.
+            const qint64 n = DesfazerImportacao(desfazer, DireitosModulo{true, true, true});
+            Saida() << "desfeita " << desfazer << " excluidos " << n << "\n";
+            return 0;
+        }
+        for (const ImportacaoRegistrada& i : ListarImportacoes())
+            Saida() << i.id << "\t" << i.quando.toString(Qt::ISODate) << "\t" << i.usuario << "\t"
+                    << i.linhas << "\t"
+                    << (i.desfeita.isValid()
+                            ? QStringLiteral("desfeita ") + i.desfeita.toString(Qt::ISODate)
+                            : QStringLiteral("-"))
+                    << "\t" << umaLinha(i.origem) << "\n";
+    } catch (const ErroNorvelta& e) {
+        Erro() << umaLinha(e.mensagem()) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+const RegistroComando registroImportacoes(
+    QStringLiteral("importacoes"),
+    QStringLiteral("importacoes DIR|CONEXAO [--desfazer NUMERO]  as importações registradas "
+                   "(número, data, usuário, linhas, situação, arquivo); desfaz uma inteira "
+                   "enquanto os cadastros dela não foram alterados"),
+    importacoes);
 
 } // namespace

@@ -9,6 +9,90 @@ namespace
 // Every function fixes its search path, so that no object a user can create comes
 // before the suite's own; those that act for a user (SECURITY DEFINER) are the triggers
 // of the system tables and the narrow reads of the login and the record window.
+const char* const FuncoesDireitos = R"SQL(
+-- Every grant a user's role may hold on the customers' tables, before new ones or its end.
+CREATE OR REPLACE FUNCTION config.revogar_direitos(p_papel text) RETURNS void
+  LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+  EXECUTE pg_catalog.format('REVOKE ALL ON clientes.clientes, clientes.importacoes, '
+    'clientes.importacoesclientes FROM %I', p_papel);
+  EXECUTE pg_catalog.format('REVOKE ALL ON SEQUENCE %s, %s FROM %I',
+    pg_catalog.pg_get_serial_sequence('clientes.clientes', 'intid'),
+    pg_catalog.pg_get_serial_sequence('clientes.importacoes', 'intid'), p_papel);
+END $f$;
+
+-- The rights on the customers' module as the server's grants: "Ler" reads, "Novo" adds,
+-- "Alterar" changes and deletes. The administrator has them all through his group.
+CREATE OR REPLACE FUNCTION config.aplicar_direitos(p_id integer) RETURNS void
+  LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+  v_papel text := config.papel_usuario(p_id);
+  v_seq text := pg_catalog.pg_get_serial_sequence('clientes.clientes', 'intid');
+  v_seq_imp text := pg_catalog.pg_get_serial_sequence('clientes.importacoes', 'intid');
+  v record;
+BEGIN
+  IF p_id = 1 OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = v_papel) THEN
+    RETURN;
+  END IF;
+  PERFORM config.revogar_direitos(v_papel);
+  SELECT a.blnnovo <> 0 AS novo, a.blnler <> 0 AS ler, a.blnalterar <> 0 AS alterar INTO v
+    FROM config.acessos a JOIN config.modulos m ON m.intid = a.intidmodulo
+    WHERE a.intidusuario = p_id AND pg_catalog.lower(m.strmodulo::text) = 'clientes';
+  IF NOT FOUND THEN
+    RETURN;
+  END IF;
+  IF v.ler THEN
+    EXECUTE pg_catalog.format('GRANT SELECT ON clientes.clientes TO %I', v_papel);
+  END IF;
+  IF v.ler OR v.novo THEN
+    EXECUTE pg_catalog.format('GRANT SELECT ON clientes.importacoes, '
+      'clientes.importacoesclientes TO %I', v_papel);
+  END IF;
+  -- An import is a "Novo" that records itself; undoing one marks it and drops its list.
+  IF v.novo THEN
+    EXECUTE pg_catalog.format('GRANT INSERT ON clientes.clientes TO %I', v_papel);
+    EXECUTE pg_catalog.format('GRANT USAGE ON SEQUENCE %s TO %I', v_seq, v_papel);
+    EXECUTE pg_catalog.format('GRANT INSERT, UPDATE (datdesfeita) ON clientes.importacoes '
+      'TO %I', v_papel);
+    EXECUTE pg_catalog.format('GRANT INSERT, DELETE ON clientes.importacoesclientes TO %I',
+      v_papel);
+    EXECUTE pg_catalog.format('GRANT USAGE ON SEQUENCE %s TO %I', v_seq_imp, v_papel);
+  END IF;
+  IF v.alterar THEN
+    EXECUTE pg_catalog.format('GRANT UPDATE, DELETE ON clientes.clientes TO %I', v_papel);
+  END IF;
+END $f$;
+
+CREATE OR REPLACE FUNCTION config.trg_usuarios_excluir() RETURNS trigger
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+  v_papel text := config.papel_usuario(OLD.intid);
+BEGIN
+  IF OLD.intid = 1 THEN
+    RAISE EXCEPTION USING ERRCODE = '23514', MESSAGE = 'O Administrador não pode ser excluído.';
+  END IF;
+  IF EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = v_papel) THEN
+    PERFORM config.revogar_direitos(v_papel);
+    EXECUTE pg_catalog.format('DROP ROLE %I', v_papel);
+  END IF;
+  DELETE FROM config.papeis WHERE intidusuario = OLD.intid;
+  RETURN OLD;
+END $f$;
+
+)SQL";
+
+const char* const DonoImportacoes = R"SQL(
+-- The owner of the customers' tables is the administrator's group.
+DO $$
+BEGIN
+  EXECUTE pg_catalog.format('ALTER TABLE clientes.importacoes OWNER TO %I',
+    config.prefixo_papeis() || '_admin');
+  EXECUTE pg_catalog.format('ALTER TABLE clientes.importacoesclientes OWNER TO %I',
+    config.prefixo_papeis() || '_admin');
+END $$;
+REVOKE ALL ON FUNCTION config.revogar_direitos(text) FROM PUBLIC;
+)SQL";
+
 const char* const ScriptPapeis = R"SQL(
 DO $$
 DECLARE
@@ -86,38 +170,7 @@ BEGIN
     CASE WHEN (p_ativo OR p_id = 1) AND v_senha THEN 'LOGIN' ELSE 'NOLOGIN' END);
 END $f$;
 
--- The rights on the customers' module as the server's grants: "Ler" reads, "Novo" adds,
--- "Alterar" changes and deletes. The administrator has them all through his group.
-CREATE FUNCTION config.aplicar_direitos(p_id integer) RETURNS void
-  LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
-DECLARE
-  v_papel text := config.papel_usuario(p_id);
-  v_seq text := pg_catalog.pg_get_serial_sequence('clientes.clientes', 'intid');
-  v record;
-BEGIN
-  IF p_id = 1 OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = v_papel) THEN
-    RETURN;
-  END IF;
-  EXECUTE pg_catalog.format('REVOKE ALL ON clientes.clientes FROM %I', v_papel);
-  EXECUTE pg_catalog.format('REVOKE ALL ON SEQUENCE %s FROM %I', v_seq, v_papel);
-  SELECT a.blnnovo <> 0 AS novo, a.blnler <> 0 AS ler, a.blnalterar <> 0 AS alterar INTO v
-    FROM config.acessos a JOIN config.modulos m ON m.intid = a.intidmodulo
-    WHERE a.intidusuario = p_id AND pg_catalog.lower(m.strmodulo::text) = 'clientes';
-  IF NOT FOUND THEN
-    RETURN;
-  END IF;
-  IF v.ler THEN
-    EXECUTE pg_catalog.format('GRANT SELECT ON clientes.clientes TO %I', v_papel);
-  END IF;
-  IF v.novo THEN
-    EXECUTE pg_catalog.format('GRANT INSERT ON clientes.clientes TO %I', v_papel);
-    EXECUTE pg_catalog.format('GRANT USAGE ON SEQUENCE %s TO %I', v_seq, v_papel);
-  END IF;
-  IF v.alterar THEN
-    EXECUTE pg_catalog.format('GRANT UPDATE, DELETE ON clientes.clientes TO %I', v_papel);
-  END IF;
-END $f$;
-
+%FUNCOES%
 CREATE FUNCTION config.trg_usuarios_gravar() RETURNS trigger
   LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
@@ -142,24 +195,6 @@ BEGIN
   END IF;
   PERFORM config.ajustar_papel(NEW.intid, NEW.blnativo <> 0, v_senha);
   RETURN NEW;
-END $f$;
-
-CREATE FUNCTION config.trg_usuarios_excluir() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
-DECLARE
-  v_papel text := config.papel_usuario(OLD.intid);
-BEGIN
-  IF OLD.intid = 1 THEN
-    RAISE EXCEPTION USING ERRCODE = '23514', MESSAGE = 'O Administrador não pode ser excluído.';
-  END IF;
-  IF EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = v_papel) THEN
-    EXECUTE pg_catalog.format('REVOKE ALL ON clientes.clientes FROM %I', v_papel);
-    EXECUTE pg_catalog.format('REVOKE ALL ON SEQUENCE %s FROM %I',
-      pg_catalog.pg_get_serial_sequence('clientes.clientes', 'intid'), v_papel);
-    EXECUTE pg_catalog.format('DROP ROLE %I', v_papel);
-  END IF;
-  DELETE FROM config.papeis WHERE intidusuario = OLD.intid;
-  RETURN OLD;
 END $f$;
 
 CREATE FUNCTION config.trg_acessos() RETURNS trigger
@@ -245,6 +280,7 @@ BEGIN
     'USING (true) WITH CHECK (true)', a);
 END $$;
 
+%DONO%
 SELECT config.ajustar_papel(u.intid, u.blnativo <> 0, NULL) FROM config.usuarios u;
 SELECT config.aplicar_direitos(u.intid) FROM config.usuarios u;
 
@@ -264,7 +300,15 @@ const char* const ConsultaInstalados =
 
 QString ScriptPapeisServidor()
 {
-    return QString::fromUtf8(ScriptPapeis);
+    return QString::fromUtf8(ScriptPapeis)
+        .replace(QStringLiteral("%FUNCOES%"), QString::fromUtf8(FuncoesDireitos))
+        .replace(QStringLiteral("%DONO%"), QString::fromUtf8(DonoImportacoes));
+}
+
+QString ScriptAtualizarPapeis()
+{
+    return QString::fromUtf8(FuncoesDireitos) + QString::fromUtf8(DonoImportacoes) +
+           QStringLiteral("SELECT config.aplicar_direitos(u.intid) FROM config.usuarios u;\n");
 }
 
 bool PapeisInstalados(const ServidorBanco& servidor)

@@ -21,6 +21,10 @@
 // roles cannot log in until a password is set.
 QString ScriptPapeisServidor();
 
+// For a database with the roles made by an earlier version: the grants of the tables
+// added since (the tables must exist), applied again to every user.
+QString ScriptAtualizarPapeis();
+
 // True when the database was set up with the roles (criar-base and migrar of this
 // version, or atualizar-servidor).
 bool PapeisInstalados(const ServidorBanco& servidor);

@@ -92,6 +92,16 @@ DadosCliente dadosDe(const RecordSet& rs)
     return d;
 }
 
+} // namespace
+
+DadosCliente DadosClienteDaLinha(const RecordSet& rs)
+{
+    return dadosDe(rs);
+}
+
+namespace
+{
+
 std::optional<LeituraCliente> lerGravado(int intID)
 {
     const RecordSet rs = AbrirRegistros(QStringLiteral("Select * from Clientes where intID = ?"),
@@ -386,10 +396,20 @@ void GarantirIndiceConsulta()
         return;
     try {
         AtualizarColunasBusca();
+        // And the record of imports (a server gets it from norvelta-admin atualizar-base).
+        GarantirTabelasNovas();
     } catch (const ErroBanco&) {
     }
     GarantirCodigoUnico();
     CompletarOrdemNomes();
+}
+
+void GarantirTabelasNovas()
+{
+    for (const char* t : {"Importacoes", "ImportacoesClientes"})
+        ExecutarComando(DdlTabela(TabelaEsquemaDe(QLatin1String(t)), false, true), BancoClientes);
+    ExecutarComando(DdlIndice(IndiceCnpjCpf(), QStringLiteral("Clientes"), false, true),
+                    BancoClientes);
 }
 
 bool GarantirCodigoUnico()

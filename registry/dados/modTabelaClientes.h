@@ -99,12 +99,20 @@ inline const QString ColunasGradeClientes =
 // selections stay correct without it, only slower.
 void GarantirIndiceConsulta();
 
+// Gives an older database file (never a server's) the record of imports and the index of
+// CNPJ/CPF. Throws ErroBanco when the file cannot be written.
+void GarantirTabelasNovas();
+
 // Gives an older database file the index that keeps a code to one active record. False
 // when it cannot: the file holds a code twice among active records, or is read-only.
 bool GarantirCodigoUnico();
 
 // Gives rows that other tools wrote their folded name; every search calls it first.
 void CompletarOrdemNomes();
+
+// The record in the current row of a "Select *" of Clientes.
+class RecordSet;
+DadosCliente DadosClienteDaLinha(const RecordSet& rs);
 
 // The bound values of insert and update, in the column order of both statements.
 QVariantList ParametrosCliente(const DadosCliente& dados);

@@ -6,6 +6,7 @@
 #include "modClientes.h"
 #include "modDados.h"
 #include "modEscritaCsv.h"
+#include "modInscricaoEstadual.h"
 #include "modSistema.h"
 #include "modTexto.h"
 
@@ -220,6 +221,7 @@ ResultadoImportacao ImportarClientes(FonteImportacao& fonte, const OpcoesImporta
                                           "cadastro.") +
                            QStringLiteral("\r\n") + fonte.Nome());
 
+    GarantirTabelasImportacao();
     ExecutarEmLote(BancoClientes, [&](LoteTransacao& lote) {
         // A retry after a busy file starts over with fresh counts.
         const QStringList cabecalho = r.cabecalho;
@@ -227,6 +229,8 @@ ResultadoImportacao ImportarClientes(FonteImportacao& fonte, const OpcoesImporta
         r = ResultadoImportacao();
         r.cabecalho = cabecalho;
         r.mapeamento = mapeamento;
+        const qint64 importacao = RegistrarImportacao(
+            lote, opcoes.autor, opcoes.origem.isEmpty() ? fonte.Nome() : opcoes.origem);
         for (std::optional<QStringList> reg; (reg = fonte.Proximo());) {
             ++r.lidas;
             if (progresso && r.lidas % 1000 == 0 && !progresso(r.lidas)) {
@@ -385,10 +389,22 @@ ResultadoImportacao ImportarClientes(FonteImportacao& fonte, const OpcoesImporta
                     continue;
                 }
             }
+            // A company's IE that fails its state's rule is worth a look, not a refusal:
+            // old registers hold numbers that states have since renumbered.
+            if (d.empresa && !d.ieRg.isEmpty() &&
+                ConferirInscricaoEstadual(d.estado, d.ieRg).situacao == SituacaoIe::Invalida)
+                r.avisos << LinhaRecusada{
+                    fonte.Linha(),
+                    QStringLiteral("IE inválida para %1: \"%2\"").arg(d.estado, d.ieRg), v};
             lote.Executar(SqlInsercao, ParametrosCliente(d) << DobrarTexto(d.nome));
+            RegistrarLinhaImportada(lote, importacao, lote.UltimoId(), d);
             ++r.importadas;
         }
-        return gravar && r.importadas > 0;
+        if (!gravar || r.importadas == 0)
+            return false;
+        ConcluirImportacao(lote, importacao, r.importadas);
+        r.importacao = importacao;
+        return true;
     });
     return r;
 }

@@ -4,6 +4,7 @@
 // written in one transaction, or, for a preview, written and undone.
 
 #include "modLerCsv.h"
+#include "modRegistroImportacoes.h"
 
 #include <QMap>
 #include <QString>
@@ -51,6 +52,9 @@ struct OpcoesImportacao {
     Duplicados duplicados = Duplicados::Importar;
     // Texts longer than their field are cut instead of refused.
     bool cortarLongos = false;
+    // Recorded with the import; the source's name when empty.
+    AutorImportacao autor;
+    QString origem;
 };
 
 struct LinhaRecusada {
@@ -65,6 +69,10 @@ struct ResultadoImportacao {
     qint64 puladas = 0;    // possible duplicates skipped on request
     qint64 duplicadas = 0; // CNPJ/CPF already registered (imported or skipped)
     QList<LinhaRecusada> recusadas;
+    // Rows imported all the same, with what the user may want to check (an IE that
+    // fails its state's rule).
+    QList<LinhaRecusada> avisos;
+    qint64 importacao = 0; // number in the record of imports; 0 when nothing was written
     QStringList cabecalho;
     QMap<QString, QString> mapeamento; // column -> heading used
     bool cancelada = false;

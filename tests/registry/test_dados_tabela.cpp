@@ -228,7 +228,9 @@ void TesteTabela::baseAntigaGanhaCidadeDobrada()
     ddl.replace(QRegularExpression(",\\s*strCidadeBusca\\s+TEXT"), QString());
     ddl.replace(QStringLiteral(", strCidadeBusca)"), QStringLiteral(")"));
     QVERIFY(!ddl.contains("strCidadeBusca"));
-    ExecutarComando("drop table Clientes", BancoClientes);
+    // Every table of the file is made again from that text.
+    for (const char* t : {"Clientes", "Importacoes", "ImportacoesClientes"})
+        ExecutarComando(QStringLiteral("drop table if exists ") + QLatin1String(t), BancoClientes);
     for (QString instrucao : ddl.split(";\n", Qt::SkipEmptyParts)) {
         instrucao = instrucao.trimmed();
         if (instrucao.startsWith("CREATE"))

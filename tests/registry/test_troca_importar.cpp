@@ -2,9 +2,11 @@
 // the record window's save per row, preview and all-or-nothing write.
 #include "RegistrosTeste.h"
 #include "ServidorPostgresTeste.h"
+#include "Sessao.h"
 #include "SuporteTestes.h"
 #include "modDados.h"
 #include "modSistema.h"
+#include "servidor/ConexaoServidor.h"
 #include "troca/modImportarClientes.h"
 
 #include <QTemporaryDir>
@@ -30,6 +32,11 @@ private slots:
     void recusas();
     void simularNaoGrava();
     void nulNaoGrava();
+    void ieInvalidaAvisa();
+    void registroEDesfazer();
+    void desfazerRecusado_data();
+    void desfazerRecusado();
+    void bancoAntigoGanhaRegistro();
 
 private:
     QString arquivo(const QByteArray& conteudo)
@@ -168,6 +175,122 @@ void TesteTrocaImportar::nulNaoGrava()
     } catch (const ErroNorvelta& e) {
         QVERIFY2(e.mensagem().contains("bytes nulos"), qPrintable(e.mensagem()));
     }
+}
+
+void TesteTrocaImportar::ieInvalidaAvisa()
+{
+    // A wrong check digit warns; the row comes in. A person's RG is no IE.
+    const QString a = arquivo("Nome;CNPJ;IE;Endereço;Cidade;UF\r\n"
+                              "Beto;11.222.333/0001-81;110042490115;Rua;Santos;SP\r\n"
+                              "Caio;11.222.333/0001-81;110.042.490.114;Rua;Santos;SP\r\n"
+                              "Ana;111.444.777-35;110042490115;Rua;Santos;SP\r\n");
+    FonteCsv fonte(a);
+    const ResultadoImportacao r = ImportarClientes(fonte, {}, true);
+    QCOMPARE(r.importadas, 3);
+    QCOMPARE(r.recusadas.size(), 0);
+    QCOMPARE(r.avisos.size(), 1);
+    QCOMPARE(r.avisos[0].linha, 2);
+    QCOMPARE(r.avisos[0].motivo, QString("IE inválida para SP: \"110042490115\""));
+}
+
+void TesteTrocaImportar::registroEDesfazer()
+{
+    InserirClienteTeste(ClienteTeste("Padaria Central"));
+    const QString a = arquivo("Nome;Endereço;Cidade;UF;Data de Nascimento\r\n"
+                              "Ana;Rua A;Santos;SP;07/03/1980\r\n"
+                              "Beto;Rua B;Santos;XX;\r\n"
+                              "Caio;Rua C;Rio;RJ;\r\n");
+    // The preview writes no record either.
+    FonteCsv previa(a);
+    QCOMPARE(ImportarClientes(previa, {}, false).importacao, 0);
+    QVERIFY(ListarImportacoes().isEmpty());
+
+    OpcoesImportacao o;
+    o.autor = {7, "Maria"};
+    o.origem = "/tmp/clientes.csv";
+    FonteCsv fonte(a);
+    const ResultadoImportacao r = ImportarClientes(fonte, o, true);
+    QCOMPARE(r.importadas, 2);
+    QVERIFY(r.importacao > 0);
+    const QList<ImportacaoRegistrada> lista = ListarImportacoes();
+    QCOMPARE(lista.size(), 1);
+    QCOMPARE(lista[0].id, r.importacao);
+    QCOMPARE(lista[0].linhas, 2);
+    QCOMPARE(lista[0].idUsuario, 7);
+    QCOMPARE(lista[0].usuario, QString("Maria"));
+    QCOMPARE(lista[0].origem, QString("/tmp/clientes.csv"));
+    QVERIFY(qAbs(lista[0].quando.secsTo(QDateTime::currentDateTime())) < 120);
+    QVERIFY(!lista[0].desfeita.isValid());
+
+    // Changed and changed back: the row holds what the import wrote again.
+    ExecutarComando("update Clientes set strNome = 'X' where strNome = 'Ana'", BancoClientes);
+    ExecutarComando("update Clientes set strNome = 'Ana' where strNome = 'X'", BancoClientes);
+    QCOMPARE(DesfazerImportacao(r.importacao, DireitosModulo{true, false, false}), 2);
+    QCOMPARE(contar(), 1);
+    QVERIFY(ListarImportacoes()[0].desfeita.isValid());
+    try {
+        DesfazerImportacao(r.importacao, DireitosModulo{true, true, true});
+        QFAIL("desfez duas vezes");
+    } catch (const ErroNorvelta& e) {
+        QVERIFY2(e.mensagem().contains("já foi desfeita"), qPrintable(e.mensagem()));
+    }
+}
+
+void TesteTrocaImportar::desfazerRecusado_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("novo");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("alterado") << "update Clientes set strTelefones = '1' where strNome = 'Caio'"
+                              << true << "1 dos 3 cadastros";
+    QTest::newRow("desativado") << "update Clientes set blnAtivo = 0 where strNome = 'Ana'" << true
+                                << "1 dos 3";
+    QTest::newRow("excluído") << "delete from Clientes where strNome = 'Beto'" << true
+                              << "alterados ou excluídos";
+    QTest::newRow("sem Novo") << "" << false << "permissão";
+}
+
+void TesteTrocaImportar::desfazerRecusado()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, novo);
+    QFETCH(QString, mensagem);
+    FonteCsv fonte(arquivo("Nome;Endereço;Cidade;UF\r\nAna;Rua;Santos;SP\r\n"
+                           "Beto;Rua;Santos;SP\r\nCaio;Rua;Santos;SP\r\n"));
+    const ResultadoImportacao r = ImportarClientes(fonte, {}, true);
+    QCOMPARE(r.importadas, 3);
+    if (!sql.isEmpty())
+        ExecutarComando(sql, BancoClientes);
+    const qint64 antes = contar();
+    try {
+        DesfazerImportacao(r.importacao, DireitosModulo{novo, true, true});
+        QFAIL("desfez");
+    } catch (const ErroNorvelta& e) {
+        QVERIFY2(e.mensagem().contains(mensagem), qPrintable(e.mensagem()));
+    }
+    // Nothing deleted, the import still stands.
+    QCOMPARE(contar(), antes);
+    QVERIFY(!ListarImportacoes()[0].desfeita.isValid());
+}
+
+void TesteTrocaImportar::bancoAntigoGanhaRegistro()
+{
+    // As an earlier version left it: no record of imports.
+    const QString esquema = ModoServidor() ? QStringLiteral("clientes.") : QString();
+    ExecutarComando("Drop table " + esquema + "ImportacoesClientes", BancoClientes);
+    ExecutarComando("Drop table " + esquema + "Importacoes", BancoClientes);
+    if (ModoServidor()) {
+        const ExecucaoAdmin e =
+            ExecutarAdmin({"atualizar-base", "--servidor", ServidorEmUso().conexao, "--programa",
+                           m_inst->programa()});
+        QVERIFY2(e.codigo == 0, qPrintable(e.tudo()));
+    }
+    FonteCsv fonte(arquivo("Nome;Endereço;Cidade;UF\r\nAna;Rua;Santos;SP\r\n"));
+    const ResultadoImportacao r = ImportarClientes(fonte, {}, true);
+    QCOMPARE(r.importadas, 1);
+    QCOMPARE(ListarImportacoes().size(), 1);
+    QCOMPARE(DesfazerImportacao(r.importacao, DireitosModulo{true, true, true}), 1);
+    QCOMPARE(contar(), 0);
 }
 
 QTEST_GUILESS_MAIN(TesteTrocaImportar)

@@ -124,6 +124,16 @@ void TestePapeisServidor::direitosSaoGrants_data()
     QTest::newRow("Alterar: alterar") << "LA" << alterar << true;
     QTest::newRow("Alterar: excluir") << "LA" << excluir << true;
     QTest::newRow("Alterar sem Novo: novo") << "LA" << novo << false;
+    // The record of imports goes with "Novo": an import writes it, its undo drops its list.
+    const QString importar = QStringLiteral(
+        "insert into clientes.importacoes (datQuando, strOrigem) values ('2025-01-01', 'a.csv');"
+        "insert into clientes.importacoesclientes values (lastval(), 1, 'x');"
+        "delete from clientes.importacoesclientes;"
+        "update clientes.importacoes set datDesfeita = '2025-01-02'");
+    const QString reescrever = QStringLiteral("update clientes.importacoes set intLinhas = 9");
+    QTest::newRow("Novo: importar") << "N" << importar << true;
+    QTest::newRow("Novo: reescrever o registro") << "NLA" << reescrever << false;
+    QTest::newRow("Ler sem Novo: importar") << "LA" << importar << false;
 }
 
 void TestePapeisServidor::direitosSaoGrants()

@@ -140,8 +140,8 @@ void TesteCriarBase::diretorioVazio()
     QCOMPARE(Textos("Select name from sqlite_master where type = 'index' and "
                     "tbl_name = 'Clientes' order by name",
                     BancoClientes),
-             (QStringList{"idxClientesCodigo", "idxClientesCodigoAtivo", "idxClientesConsulta",
-                          "idxClientesNome"}));
+             (QStringList{"idxClientesCnpjCpf", "idxClientesCodigo", "idxClientesCodigoAtivo",
+                          "idxClientesConsulta", "idxClientesNome"}));
     // config.nv is encrypted, dbClientes.mdb is a plain file.
     QFile nv(dir + "/config.nv"), mdb(dir + "/dbClientes.mdb");
     QVERIFY(nv.open(QIODevice::ReadOnly) && mdb.open(QIODevice::ReadOnly));

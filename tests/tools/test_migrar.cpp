@@ -4,6 +4,7 @@
 #include "ServidorPostgresTeste.h"
 #include "SuporteTestes.h"
 
+#include "modEsquema.h"
 #include "modSistema.h"
 #include "servidor/ConexaoServidor.h"
 #include "servidor/modBaseServidor.h"
@@ -194,7 +195,7 @@ void TesteMigrar::idaEVolta()
     QVERIFY(contadorClientes >
             AbrirRegistros("select max(intID) from Clientes", BancoClientes).Campo(0).toLongLong());
     const QList<ResumoTabela> somaOrigem = ResumirDiretorio(inst.banco());
-    QCOMPARE(somaOrigem.size(), 6);
+    QCOMPARE(somaOrigem.size(), qsizetype(TabelasSistema().size() + TabelasClientes().size()));
 
     const ServidorBanco servidor = novoServidor();
     ExecucaoAdmin r = admin(inst, {"migrar", inst.banco(), servidor.conexao});
