@@ -13,7 +13,9 @@
 // flushing to disk; --duravel turns the flushes back on, as a real server has them.
 // --pgbouncer puts Debian's pgbouncer, started here in transaction mode with 20 server
 // connections, between the workstations and the server (200 of them: 200 300 20000 200 0
-// --pgbouncer).
+// --pgbouncer). Beside the figures: pgbench with scripts of the same mix (searches,
+// inserts with their two checks, reads and updates), the same connections and as many
+// operations, on the same database through the same path, as a reference.
 
 #include "PgBouncerTeste.h"
 #include "ServidorPostgresTeste.h"
@@ -34,6 +36,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -283,6 +287,110 @@ void lerSaida(const QByteArray& texto, Resultado& r)
     }
 }
 
+// --- the reference: pgbench -----------------------------------------------------------
+
+// The same mix in pgbench's own scripts, written from the description above and not from
+// the registry's code: half searches (7 in 10 by a part of the name, or its first letter
+// when one letter is typed, 2 by a part of the city, 1 by a first letter and the state), a quarter
+// inserts after the code and number checks, a quarter reads and updates of one of the first
+// `linhas` rows.
+const char* const ScriptBusca = R"SQL(\set k random(1, 10)
+\set n random(1, 12)
+\set c random(1, 5)
+\if :k <= 7 and :n <= 10
+SELECT intID, strCodigo, strNome, strCidade, strEstado, strCnpjCpf, strTelefones
+  FROM clientes.clientes
+ WHERE blnAtivo = 1 AND strNomeOrdem LIKE '%' || (ARRAY['silva', 'joao', 'ana', 'padaria',
+       'souza', 'conceicao', 'xyzwq', 'ltda', 'maria', 'costa'])[:n] || '%'
+ ORDER BY strNomeOrdem, intID LIMIT 100;
+\elif :k <= 7
+SELECT intID, strCodigo, strNome, strCidade, strEstado, strCnpjCpf, strTelefones
+  FROM clientes.clientes
+ WHERE blnAtivo = 1 AND strNomeOrdem LIKE (ARRAY['m', 'p'])[:n - 10] || '%'
+ ORDER BY strNomeOrdem, intID LIMIT 100;
+\elif :k <= 9
+SELECT intID, strCodigo, strNome, strCidade, strEstado, strCnpjCpf, strTelefones
+  FROM clientes.clientes
+ WHERE blnAtivo = 1 AND public.dobrar(strCidade) LIKE '%' || (ARRAY['paulo', 'sao',
+       'curitiba', 'belem', 'natal'])[:c] || '%'
+ ORDER BY strNomeOrdem, intID LIMIT 100;
+\else
+SELECT intID, strCodigo, strNome, strCidade, strEstado, strCnpjCpf, strTelefones
+  FROM clientes.clientes
+ WHERE blnAtivo = 1 AND strNomeOrdem LIKE 'a%' AND strEstado = 'SP'
+ ORDER BY strNomeOrdem, intID LIMIT 100;
+\endif
+)SQL";
+
+const char* const ScriptInclusao = R"SQL(\set n random(1, 999999999999)
+\set doc random(0, 99999999999)
+SELECT strNome FROM clientes.clientes WHERE strCodigo = 'G' || :client_id || '-' || :n AND blnAtivo = 1;
+SELECT count(*) FROM clientes.clientes WHERE strCnpjCpf = lpad(:doc::text, 11, '0');
+INSERT INTO clientes.clientes (strCodigo, strNome, strTipo, blnEmpresa, strCnpjCpf, strEndereco,
+       strCidade, strEstado, strDocs, blnAtivo)
+VALUES ('G' || :client_id || '-' || :n, 'Estação ' || :client_id || ' Cadastro ' || :n || ' Conceição',
+       '1', 0, lpad(:doc::text, 11, '0'), 'Rua das Flores, ' || :n, 'São Paulo', 'SP', 'pgbench', 1);
+)SQL";
+
+const char* const ScriptAlteracao = R"SQL(\set i random(1, :linhas)
+\set t random(1, 99999)
+SELECT * FROM clientes.clientes WHERE intID = :i;
+SELECT strNome FROM clientes.clientes WHERE strCodigo = 'C' || lpad(:i::text, 6, '0') AND blnAtivo = 1 AND intID <> :i;
+UPDATE clientes.clientes SET strTelefones = '(11) ' || :client_id || '-' || :t,
+       strExtras = 'alterado pela estação ' || :client_id WHERE intID = :i;
+)SQL";
+
+// Operations per second of pgbench with the mix above; 0 when it could not run.
+double referenciaPgbench(const QString& conexao, const QString& senha, int processos, int operacoes,
+                         int linhas)
+{
+    const QString pgbench = QStandardPaths::findExecutable(QStringLiteral("pgbench"));
+    QTemporaryDir dir;
+    if (pgbench.isEmpty() || !dir.isValid()) {
+        std::printf("referência: pgbench não encontrado (Debian: postgresql-contrib)\n");
+        return 0;
+    }
+    const std::pair<const char*, const char*> scripts[] = {{"busca.sql", ScriptBusca},
+                                                           {"inclusao.sql", ScriptInclusao},
+                                                           {"alteracao.sql", ScriptAlteracao}};
+    for (const auto& [nome, texto] : scripts) {
+        QFile f(dir.filePath(QString::fromLatin1(nome)));
+        if (!f.open(QIODevice::WriteOnly) || f.write(texto) < 0)
+            return 0;
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), senha);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(pgbench,
+            {QStringLiteral("-n"), QStringLiteral("-c"), QString::number(processos),
+             QStringLiteral("-j"), QString::number(qMin(processos, QThread::idealThreadCount())),
+             QStringLiteral("-t"), QString::number(operacoes), QStringLiteral("-D"),
+             QStringLiteral("linhas=%1").arg(linhas), QStringLiteral("-f"),
+             dir.filePath(QStringLiteral("busca.sql")) + QStringLiteral("@2"), QStringLiteral("-f"),
+             dir.filePath(QStringLiteral("inclusao.sql")) + QStringLiteral("@1"),
+             QStringLiteral("-f"),
+             dir.filePath(QStringLiteral("alteracao.sql")) + QStringLiteral("@1"), conexao});
+    const bool terminou = p.waitForFinished(1800000);
+    const QString saida = QString::fromLocal8Bit(p.readAll());
+    static const QRegularExpression tps(QStringLiteral("tps = ([0-9.]+) \\(without initial"));
+    const QRegularExpressionMatch m = tps.match(saida);
+    if (!terminou || p.exitCode() != 0 || !m.hasMatch()) {
+        std::printf("referência: pgbench falhou:\n%s\n", saida.toUtf8().constData());
+        return 0;
+    }
+    // Then the mean latency of each script, in the order given: search, insert, update.
+    static const QRegularExpression media(QStringLiteral("- latency average = ([0-9.]+) ms"));
+    QStringList medias;
+    for (auto it = media.globalMatch(saida); it.hasNext();)
+        medias << it.next().captured(1);
+    if (medias.size() == 3)
+        std::printf("  pgbench, latência média: busca %s ms, inclusão %s ms, alteração %s ms\n",
+                    qPrintable(medias[0]), qPrintable(medias[1]), qPrintable(medias[2]));
+    return m.captured(1).toDouble();
+}
+
 int conduzir(int processos, int operacoes, int exemplos, int linhas, int vagas, bool duravel,
              bool pgbouncer)
 {
@@ -409,6 +517,14 @@ int conduzir(int processos, int operacoes, int exemplos, int linhas, int vagas, 
         total += l.size();
     std::printf("%zu operações em %.2f s: %.0f operações/s\n", total, segundos,
                 double(total) / segundos);
+    // The same mix by pgbench, after the suite's run, on the same database and path.
+    const double pgbench =
+        referenciaPgbench(env.value(QString::fromLatin1(VarConexao)), s.senha, processos, operacoes,
+                          qMax(1, alvos.isEmpty() ? 1 : alvos.last()));
+    if (pgbench > 0)
+        std::printf("referência pgbench, mesma mistura e conexões: %.0f operações/s; "
+                    "carga/pgbench = %.2f\n",
+                    pgbench, double(total) / segundos / pgbench);
     const char* const nomes[] = {"busca por nome/cidade", "inclusão", "alteração"};
     for (int k = 0; k < 3; ++k)
         std::printf("  %-22s %6zu   p50 %8.2f ms   p99 %8.2f ms   máx %8.2f ms\n", nomes[k],

@@ -272,7 +272,8 @@ void frmSegAcessos::cmdSalvar_Click()
 
 bool frmSegAcessos::conferirAlheios(int idUsuario)
 {
-    if (direitosGravados(idUsuario) == m_lidos)
+    const QString atuais = direitosGravados(idUsuario);
+    if (atuais == m_lidos)
         return true;
     const int escolha =
         Escolher(QStringLiteral("Os direitos deste usuário foram alterados por outro usuário "
@@ -285,6 +286,9 @@ bool frmSegAcessos::conferirAlheios(int idUsuario)
         return true;
     if (escolha == 1)
         CarregarAcessos(idUsuario);
+    else
+        // Seen and kept on editing: the next save asks again only for a newer change.
+        m_lidos = atuais;
     return false;
 }
 

@@ -103,6 +103,7 @@ class TesteServidorConexao : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void servidorCongelado_data();
@@ -115,13 +116,21 @@ private slots:
 private:
     void esperar(int segundos);
     std::unique_ptr<InstalacaoTeste> m_inst;
+    QString m_base;
 };
+
+void TesteServidorConexao::initTestCase()
+{
+    // A cut or silent link over TCP is what keepalives and tcp_user_timeout are for.
+    ServidorPostgresTeste::EscutarTcp();
+}
 
 void TesteServidorConexao::init()
 {
     m_inst = std::make_unique<InstalacaoTeste>(false);
     ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
-    const ServidorBanco s{pg.conexao(pg.novaBase()), pg.senha()};
+    m_base = pg.novaBase();
+    const ServidorBanco s{pg.conexao(m_base), pg.senha()};
     CriarBaseServidor(s);
     DefinirServidor(s);
 }
@@ -144,28 +153,44 @@ void TesteServidorConexao::servidorCongelado_data()
 {
     QTest::addColumn<QString>("chamada");
     QTest::addColumn<bool>("conexaoAberta");
+    QTest::addColumn<bool>("tcp");
     QTest::addColumn<QString>("trecho");
     // Nothing of a read or of a transaction whose commit was never sent can be on the
     // server; a single write, once sent, may have been committed by it.
-    QTest::newRow("leitura") << "leitura" << true << "Não foi possível conectar";
-    QTest::newRow("transação") << "transacao" << true << "Não foi possível conectar";
-    QTest::newRow("comando") << "comando" << true
-                             << "pode ter sido gravado; confira antes de repetir";
-    QTest::newRow("conexão nova") << "leitura" << false << "Não foi possível conectar";
+    const QString semConexao = QStringLiteral("Não foi possível conectar");
+    const QString talvez = QStringLiteral("pode ter sido gravado; confira antes de repetir");
+    for (const bool tcp : {false, true}) {
+        const char* via = tcp ? " (TCP)" : "";
+        QTest::addRow("leitura%s", via) << "leitura" << true << tcp << semConexao;
+        QTest::addRow("transação%s", via) << "transacao" << true << tcp << semConexao;
+        QTest::addRow("comando%s", via) << "comando" << true << tcp << talvez;
+        QTest::addRow("conexão nova%s", via) << "leitura" << false << tcp << semConexao;
+    }
 }
 
 void TesteServidorConexao::servidorCongelado()
 {
     QFETCH(QString, chamada);
     QFETCH(bool, conexaoAberta);
+    QFETCH(bool, tcp);
     QFETCH(QString, trecho);
     constexpr int Espera = 2;
     esperar(Espera);
+    ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
+    if (tcp) {
+        Servidor::FecharConexoes();
+        DefinirServidor(ServidorBanco{pg.conexaoTcp(m_base), pg.senha()});
+    }
     InserirClienteTeste(ClienteTeste("Antes do congelamento").codigo("A1"));
+    if (tcp)
+        QCOMPARE(
+            AbrirRegistros(QStringLiteral("select host(inet_client_addr()) as a"), BancoClientes)
+                .Campo(QStringLiteral("a"))
+                .toString(),
+            QStringLiteral("127.0.0.1"));
     if (!conexaoAberta)
         Servidor::FecharConexoes();
 
-    ServidorPostgresTeste& pg = ServidorPostgresTeste::instancia();
     Congelamento gelo(pg.pidServidor());
     QVERIFY(gelo.processos() > 1);
     // Should the call never return, the server thaws after a while and the bound fails.

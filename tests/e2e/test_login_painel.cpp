@@ -11,6 +11,7 @@
 #include "modSistema.h"
 #include "servidor/ConexaoServidor.h"
 #include "servidor/modBaseServidor.h"
+#include "servidor/modPapeis.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,6 +56,7 @@ private slots:
     void multiUsuarioVoltaAoLogin();
     void painelSemLoginRecusado();
     void servidorInacessivelUmaMensagem();
+    void usuarioEntraComASenhaDoSeuPapel();
 
 private:
     // On the server engine the programs run from a copy beside a norvelta.ini of their
@@ -389,6 +391,87 @@ void TesteLoginPainel::servidorInacessivelUmaMensagem()
     QVERIFY(login.exitCode() != 0);
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
     QVERIFY(janelas(QStringLiteral("Alteração de Banco de Dados")).isEmpty());
+}
+
+void TesteLoginPainel::usuarioEntraComASenhaDoSeuPapel()
+{
+    if (!MotorServidor())
+        QSKIP("só no servidor");
+    // A user with a password of his own role; the workstation's norvelta.ini names only
+    // the login's role, as the README sets a workstation up.
+    ExecutarComando(QStringLiteral("Insert into Usuarios (strNome, strSenha, blnAtivo) "
+                                   "values (?, ?, 1)"),
+                    BancoSistema,
+                    {QStringLiteral("Maria"), SenhaParaGravar(QStringLiteral("m-123"))});
+    const ServidorBanco dono = ServidorEmUso();
+    DefinirSenhaEntrada(dono, QStringLiteral("senha da entrada"));
+    {
+        QSettings ini(m_programas + QStringLiteral("/norvelta.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Instalacao/Servidor"),
+                     dono.conexao + QStringLiteral(" user=") + PapelEntrada(dono));
+        ini.setValue(QStringLiteral("Instalacao/SenhaServidor"),
+                     QStringLiteral("senha da entrada"));
+    }
+    Servidor::FecharConexoes();
+
+    QProcess login;
+    prepararLogin(login);
+    login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
+    QVERIFY(login.waitForStarted(5000));
+    m_pids << login.processId();
+    const QString entrada = esperarJanela(QStringLiteral("^Entrada do Norvelta$"), 20000);
+    QVERIFY2(!entrada.isEmpty(),
+             ("a janela de entrada não apareceu; saída dos programas:\n" + saidaProgramas())
+                 .constData());
+    // The list in name order: Administrador, Maria. The password box at (104, 50), the
+    // list before it, "Entrar" at (204, 88).
+    auto tentar = [&](const QString& senha) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), entrada});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), entrada,
+                 QStringLiteral("200"), QStringLiteral("61")});
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        QThread::msleep(200);
+        // What the last try left in the box goes first.
+        xdotool({QStringLiteral("key"), QStringLiteral("End")});
+        xdotool({QStringLiteral("key"), QStringLiteral("--repeat"), QStringLiteral("20"),
+                 QStringLiteral("BackSpace")});
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), senha});
+        xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab")});
+        QThread::msleep(200);
+        xdotool({QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("Down")});
+        QThread::msleep(200);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), entrada,
+                 QStringLiteral("254"), QStringLiteral("102")});
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    };
+    QThread::msleep(500);
+
+    // A wrong password: the server refuses it, the login says so ("Senha Inválida!"; a
+    // message's text cannot be read from outside) and stays.
+    tentar(QStringLiteral("errada"));
+    const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), 20000);
+    QVERIFY2(!mensagem.isEmpty(), "a mensagem da senha errada não apareceu");
+    // No window manager on the display: the focus is given, not asked for.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mensagem});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QElapsedTimer t;
+    t.start();
+    while (!janelas(QStringLiteral("^Norvelta$")).isEmpty() && t.elapsed() < 10000)
+        QThread::msleep(100);
+    QVERIFY2(janelas(QStringLiteral("^Norvelta$")).isEmpty(), "a mensagem não fechou");
+    QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
+    QCOMPARE(login.state(), QProcess::Running);
+
+    // His own role's password: the panel opens, the login ends.
+    tentar(QStringLiteral("m-123"));
+    QVERIFY2(login.waitForFinished(20000),
+             ("o login não terminou; saída dos programas:\n" + saidaProgramas()).constData());
+    QCOMPARE(login.exitCode(), 0);
+    const QString painel = esperarJanela(QStringLiteral("Painel > Norvelta"), 20000);
+    QVERIFY2(
+        !painel.isEmpty(),
+        ("a janela do Painel não apareceu; saída dos programas:\n" + saidaProgramas()).constData());
+    m_pids << xdotool({QStringLiteral("getwindowpid"), painel}).toLongLong();
 }
 
 QTEST_MAIN(TesteLoginPainel)

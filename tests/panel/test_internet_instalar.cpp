@@ -12,9 +12,13 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TesteInstalarModulo : public QObject
 {
@@ -24,6 +28,7 @@ private slots:
     void init();
     void cleanup();
     void moduloNovoBaixaOBanco();
+    void bancoDoModuloDoGrupo();
     void bancoSemCabecalhoNaoDeixaNada();
     void scriptSobreVersaoInstalada_data();
     void scriptSobreVersaoInstalada();
@@ -125,6 +130,28 @@ void TesteInstalarModulo::moduloNovoBaixaOBanco()
     QCOMPARE(m_status,
              QStringList{"Baixando o Banco de Dados do Módulo: 'Estoque' da Internet..."});
     QCOMPARE(m_pub->servidor.pedidos("dbEstoque.nbd"), 0);
+}
+
+void TesteInstalarModulo::bancoDoModuloDoGrupo()
+{
+    if (MotorServidor())
+        QSKIP("no servidor um banco próprio do módulo é recusado (moduloComBancoProprio)");
+    if (::geteuid() != 0)
+        QSKIP("precisa de root para dar ao diretório de dados um grupo que não é o do teste");
+    // The folder belongs to a group of its own, as the office's shared one does.
+    const gid_t grupo = ::getegid() + 4711;
+    QCOMPARE(QProcess::execute("chgrp", {QString::number(grupo), m_inst->banco()}), 0);
+    m_pub->publicar("Estoque", PublicacaoTeste::Programa("estoque"));
+    m_pub->publicar("dbEstoque.mdb", PublicacaoTeste::Banco());
+    const mode_t antes = ::umask(077);
+    const bool instalado = instalar("Estoque", "Estoque", "dbEstoque.mdb", 0);
+    ::umask(antes);
+    QVERIFY2(instalado, qPrintable(m_motivo));
+    struct stat st {
+    };
+    QCOMPARE(::stat(QFile::encodeName(caminhoBanco("dbEstoque.mdb")).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0660));
+    QCOMPARE(st.st_gid, grupo);
 }
 
 void TesteInstalarModulo::bancoSemCabecalhoNaoDeixaNada()

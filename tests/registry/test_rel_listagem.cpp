@@ -342,6 +342,49 @@ private slots:
                  QStringList{cnpjCpf});
     }
 
+    void ieComoSeLe_data()
+    {
+        QTest::addColumn<bool>("empresa");
+        QTest::addColumn<QString>("uf");
+        QTest::addColumn<QString>("ieRg");
+        QTest::addColumn<QString>("mostrado");
+        QTest::newRow("IE SP") << true << "SP"
+                               << "110042490114"
+                               << "110.042.490.114";
+        QTest::newRow("IE SP pontuada de outro jeito") << true << "SP"
+                                                       << "110.042.490-114"
+                                                       << "110.042.490.114";
+        QTest::newRow("IE MG") << true << "MG"
+                               << "0623079040081"
+                               << "062.307.904/0081";
+        QTest::newRow("IE inválida") << true << "SP"
+                                     << "110042490115"
+                                     << "110042490115";
+        QTest::newRow("IE de outra UF") << true << "MG"
+                                        << "110042490114"
+                                        << "110042490114";
+        // A person's RG is never read as an IE, even when it would be a valid one.
+        QTest::newRow("RG") << false << "SP"
+                            << "12.345.678-9"
+                            << "12.345.678-9";
+        QTest::newRow("RG com algarismos de IE") << false << "SP"
+                                                 << "110042490114"
+                                                 << "110042490114";
+    }
+    void ieComoSeLe()
+    {
+        QFETCH(bool, empresa);
+        QFETCH(QString, uf);
+        QFETCH(QString, ieRg);
+        QFETCH(QString, mostrado);
+        InserirClienteTeste(
+            ClienteTeste(QStringLiteral("Ana")).empresa(empresa).estado(uf).ieRg(ieRg));
+        QCOMPARE(listar().Itens(QStringLiteral("strIeRg"))[0].texto, mostrado);
+        // Stored as typed.
+        QCOMPARE(Textos(QStringLiteral("select strIeRg from Clientes"), BancoClientes),
+                 QStringList{ieRg});
+    }
+
     void enterPesquisa_data()
     {
         QTest::addColumn<QString>("campo");

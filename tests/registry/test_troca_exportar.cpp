@@ -65,6 +65,8 @@ private slots:
         m_inst.reset();
     }
     void csvTudoQueAPesquisaAcha();
+    void ieComoSeLe_data();
+    void ieComoSeLe();
     void variasPaginas();
     void xlsxCelulasDeTexto();
     void canceladaNaoDeixaArquivo_data();
@@ -106,6 +108,51 @@ void TesteTrocaExportar::csvTudoQueAPesquisaAcha()
              qPrintable(l[2]));
     QCOMPARE(l[3], QString("linha 2\""));
     QCOMPARE(l[4], QString());
+}
+
+void TesteTrocaExportar::ieComoSeLe_data()
+{
+    QTest::addColumn<bool>("empresa");
+    QTest::addColumn<QString>("uf");
+    QTest::addColumn<QString>("ieRg");
+    QTest::addColumn<QString>("mostrado");
+    QTest::newRow("IE SP") << true << "SP"
+                           << "110042490114"
+                           << "110.042.490.114";
+    QTest::newRow("IE SP pontuada de outro jeito") << true << "SP"
+                                                   << "110.042.490-114"
+                                                   << "110.042.490.114";
+    QTest::newRow("IE MG") << true << "MG"
+                           << "0623079040081"
+                           << "062.307.904/0081";
+    QTest::newRow("IE inválida") << true << "SP"
+                                 << "110042490115"
+                                 << "110042490115";
+    QTest::newRow("IE de outra UF") << true << "MG"
+                                    << "110042490114"
+                                    << "110042490114";
+    // A person's RG is never read as an IE, even when it would be a valid one.
+    QTest::newRow("RG") << false << "SP"
+                        << "12.345.678-9"
+                        << "12.345.678-9";
+    QTest::newRow("RG com algarismos de IE") << false << "SP"
+                                             << "110042490114"
+                                             << "110042490114";
+}
+
+void TesteTrocaExportar::ieComoSeLe()
+{
+    QFETCH(bool, empresa);
+    QFETCH(QString, uf);
+    QFETCH(QString, ieRg);
+    QFETCH(QString, mostrado);
+    InserirClienteTeste(ClienteTeste("Ana").empresa(empresa).estado(uf).ieRg(ieRg));
+    const QString arquivo = m_saida->filePath("ie.csv");
+    QCOMPARE(ExportarClientes(FiltroClientes{}, arquivo, FormatoExportacao::Csv).linhas, 1);
+    const QStringList l = linhasCsv(arquivo);
+    const int coluna = l.value(0).split(u';').indexOf("IE/RG");
+    QVERIFY(coluna > 0);
+    QCOMPARE(l.value(1).split(u';').value(coluna), mostrado);
 }
 
 void TesteTrocaExportar::variasPaginas()

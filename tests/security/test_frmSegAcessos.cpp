@@ -73,6 +73,8 @@ private slots:
     void salvarSemMudancaRegravaIgual();
     void falhaNoSalvarMantemDireitosAntigos();
     void cancelarNaoGrava();
+    void alteradosPorOutro_data();
+    void alteradosPorOutro();
     void homonimosComCodigo();
 
 private:
@@ -356,6 +358,66 @@ void TesteFrmSegAcessos::cancelarNaoGrava()
     // Choosing him again reloads his rights as stored.
     escolher(id);
     QCOMPARE(linhas(), QStringList{QStringLiteral("002|Clientes|NNN")});
+}
+
+void TesteFrmSegAcessos::alteradosPorOutro_data()
+{
+    QTest::addColumn<QString>("sqlOutro");
+    QTest::addColumn<int>("escolha");
+    QTest::addColumn<QStringList>("gravados");
+    QTest::addColumn<QString>("clientes"); // Clientes' row after the save, empty once closed
+    const QString muda = "Update Acessos set blnNovo = 1 where intIDUsuario = %1";
+    const QString tira = "Delete from Acessos where intIDUsuario = %1";
+    // Nobody else: the user's marks are saved without a question.
+    QTest::newRow("ninguém") << "" << -1 << QStringList{"2:NSS"} << "";
+    QTest::newRow("manter os meus") << muda << 0 << QStringList{"2:NSS"} << "";
+    QTest::newRow("usar os do outro") << muda << 1 << QStringList{"2:SSN"} << "SSN";
+    QTest::newRow("continuar editando") << muda << 2 << QStringList{"2:SSN"} << "NSS";
+    // All rights taken away by the other counts as a change as well.
+    QTest::newRow("tirados: manter os meus") << tira << 0 << QStringList{"2:NSS"} << "";
+    QTest::newRow("tirados: usar os do outro") << tira << 1 << QStringList{} << "NNN";
+}
+
+void TesteFrmSegAcessos::alteradosPorOutro()
+{
+    QFETCH(QString, sqlOutro);
+    QFETCH(int, escolha);
+    QFETCH(QStringList, gravados);
+    QFETCH(QString, clientes);
+    const int id = InserirUsuarioTeste(QStringLiteral("Nina"));
+    InserirDireitoTeste(id, QStringLiteral("Clientes"), false, true, false);
+    abrir();
+    escolher(id);
+    clicar(0, 4); // Clientes: Alterar on
+    // Another workstation saves this user's rights while the grid is open.
+    if (!sqlOutro.isEmpty())
+        ExecutarComando(sqlOutro.arg(id), BancoSistema);
+    if (escolha >= 0)
+        m_ui->escolhas.enqueue(escolha);
+    QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
+
+    QCOMPARE(Direitos(id), gravados);
+    if (escolha < 0) {
+        QVERIFY2(m_ui->eventos.isEmpty(), qPrintable(m_ui->mensagens().join(u'/')));
+    } else {
+        QCOMPARE(m_ui->eventos.size(), 1);
+        QCOMPARE(m_ui->eventos[0].tipo, EventoInterface::Pergunta);
+        QVERIFY(m_ui->eventos[0].texto.startsWith(
+            "Os direitos deste usuário foram alterados por outro usuário"));
+        QCOMPARE(m_ui->eventos[0].argumentos,
+                 (QStringList{"Manter os meus", "Usar os do outro", "Continuar editando"}));
+    }
+    QCOMPARE(quadro()->isEnabled(), !clientes.isEmpty());
+    if (clientes.isEmpty()) {
+        QCOMPARE(grade()->rowCount(), 0);
+        return;
+    }
+    QCOMPARE(linhas().first(), "002|Clientes|" + clientes);
+    // The other's rights seen, the next save is the user's own: no second question.
+    m_ui->limpar();
+    QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
+    QVERIFY2(m_ui->eventos.isEmpty(), qPrintable(m_ui->mensagens().join(u'/')));
+    QCOMPARE(Direitos(id), clientes == "NNN" ? QStringList{} : QStringList{"2:" + clientes});
 }
 
 void TesteFrmSegAcessos::homonimosComCodigo()

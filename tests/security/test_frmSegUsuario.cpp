@@ -51,6 +51,9 @@ private slots:
     void senhaClaraConvertidaAoSalvar();
     void nomeAparadoEEmBrancoRecusado();
     void alterarNomeEAtivo();
+    void alteradoPorOutro_data();
+    void alteradoPorOutro();
+    void excluidoPorOutro();
     void ordenarPeloCabecalho();
 
 private:
@@ -364,6 +367,100 @@ void TesteFrmSegUsuario::alterarNomeEAtivo()
     QCOMPARE(Coluna(id, QStringLiteral("blnAtivo")).toInt(), 0);
     QCOMPARE(grade()->item(linhaDe(id), 2)->text(), QStringLiteral("N"));
     QCOMPARE(grade()->item(linhaDe(id), 1)->text(), QStringLiteral("Igor Lima"));
+}
+
+void TesteFrmSegUsuario::alteradoPorOutro_data()
+{
+    QTest::addColumn<QString>("colunaOutro");
+    QTest::addColumn<QVariant>("valorOutro");
+    QTest::addColumn<int>("escolha");
+    QTest::addColumn<QString>("campos");
+    QTest::addColumn<QString>("nomeGravado");
+    QTest::addColumn<int>("ativoGravado");
+    QTest::addColumn<QString>("nomeNaJanela");
+    QTest::addColumn<bool>("emEdicao");
+    // Nobody else changed it: no question.
+    QTest::newRow("ninguém") << "" << QVariant() << -1 << ""
+                             << "Lia Souza" << 1 << "" << false;
+    QTest::newRow("nome: manter os meus") << "strNome" << QVariant("Lia Costa") << 0 << "Nome"
+                                          << "Lia Souza" << 1 << "" << false;
+    QTest::newRow("nome: usar os do outro") << "strNome" << QVariant("Lia Costa") << 1 << "Nome"
+                                            << "Lia Costa" << 1 << "Lia Costa" << true;
+    QTest::newRow("nome: continuar editando") << "strNome" << QVariant("Lia Costa") << 2 << "Nome"
+                                              << "Lia Costa" << 1 << "Lia Souza" << true;
+    // A field the user did not touch is named too: his save would write it back.
+    QTest::newRow("ativo: manter os meus") << "blnAtivo" << QVariant(0) << 0 << "Ativo"
+                                           << "Lia Souza" << 1 << "" << false;
+    QTest::newRow("ativo: usar os do outro") << "blnAtivo" << QVariant(0) << 1 << "Ativo"
+                                             << "Lia" << 0 << "Lia" << true;
+}
+
+void TesteFrmSegUsuario::alteradoPorOutro()
+{
+    QFETCH(QString, colunaOutro);
+    QFETCH(QVariant, valorOutro);
+    QFETCH(int, escolha);
+    QFETCH(QString, campos);
+    QFETCH(QString, nomeGravado);
+    QFETCH(int, ativoGravado);
+    QFETCH(QString, nomeNaJanela);
+    QFETCH(bool, emEdicao);
+    const int id = InserirUsuarioTeste(QStringLiteral("Lia"));
+    abrir();
+    escolher(id);
+    caixa("txtNome")->setText(QStringLiteral("Lia Souza"));
+    // Another workstation saves the same user while this window holds it.
+    if (!colunaOutro.isEmpty())
+        ExecutarComando(
+            QStringLiteral("Update Usuarios set %1 = ? where intID = ?").arg(colunaOutro),
+            BancoSistema, {valorOutro, id});
+    if (escolha >= 0)
+        m_ui->escolhas.enqueue(escolha);
+    QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
+
+    QCOMPARE(Coluna(id, QStringLiteral("strNome")).toString(), nomeGravado);
+    QCOMPARE(Coluna(id, QStringLiteral("blnAtivo")).toInt(), ativoGravado);
+    if (escolha < 0) {
+        QVERIFY2(m_ui->eventos.isEmpty(), qPrintable(m_ui->mensagens().join(u'/')));
+    } else {
+        QCOMPARE(m_ui->eventos.size(), 1);
+        QCOMPARE(m_ui->eventos[0].tipo, EventoInterface::Pergunta);
+        QVERIFY2(m_ui->eventos[0].texto.contains(QStringLiteral("Campos alterados por ele: ") +
+                                                 campos + u'.'),
+                 qPrintable(m_ui->eventos[0].texto));
+        QCOMPARE(m_ui->eventos[0].argumentos,
+                 (QStringList{"Manter os meus", "Usar os do outro", "Continuar editando"}));
+    }
+    QCOMPARE(quadro("fraDetalhe")->isEnabled(), emEdicao);
+    if (emEdicao) {
+        QCOMPARE(caixa("txtNome")->text(), nomeNaJanela);
+        QCOMPARE(marca("chkAtivo")->isChecked(), escolha == 2 || ativoGravado != 0);
+        // Having seen the other's values, the next save is the user's own decision.
+        m_ui->limpar();
+        caixa("txtNome")->setText(QStringLiteral("Lia Final"));
+        QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
+        QVERIFY2(m_ui->eventos.isEmpty(), qPrintable(m_ui->mensagens().join(u'/')));
+        QCOMPARE(Coluna(id, QStringLiteral("strNome")).toString(), QStringLiteral("Lia Final"));
+    }
+}
+
+void TesteFrmSegUsuario::excluidoPorOutro()
+{
+    const int id = InserirUsuarioTeste(QStringLiteral("Davi"));
+    abrir();
+    escolher(id);
+    caixa("txtNome")->setText(QStringLiteral("Davi Reis"));
+    ExecutarComando(QStringLiteral("Delete from Usuarios where intID = ?"), BancoSistema, {id});
+    QTest::mouseClick(botao("cmdSalvar"), Qt::LeftButton);
+    QCOMPARE(m_ui->mensagens(),
+             QStringList{"Usuário não localizado! Ele pode ter sido excluído por outro "
+                         "usuário.\r\nNada foi gravado."});
+    QCOMPARE(m_ui->eventos[0].icone, Icone::Erro);
+    QVERIFY(
+        AbrirRegistros(QStringLiteral("Select * from Usuarios where intID = ?"), BancoSistema, {id})
+            .Eof());
+    // What was typed stays for the user to see.
+    QCOMPARE(caixa("txtNome")->text(), QStringLiteral("Davi Reis"));
 }
 
 void TesteFrmSegUsuario::ordenarPeloCabecalho()

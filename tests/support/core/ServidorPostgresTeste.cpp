@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <grp.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +26,25 @@ namespace
 
 const QString Administrador = QStringLiteral("nvadmin");
 const QString PapelTeste = QStringLiteral("norvelta");
-// The socket file's name only; nothing listens on a TCP port.
-constexpr int Porta = 5432;
+// The socket file's name only, unless a test asked for TCP: then also the port on
+// 127.0.0.1, a free one.
+int Porta = 5432;
+bool Tcp = false;
+
+// A port nobody listens on now: the kernel's pick for port 0.
+int portaLivre()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    const bool ok = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+    if (s >= 0)
+        ::close(s);
+    return ok ? ntohs(a.sin_port) : 0;
+}
 
 QString textoAleatorio()
 {
@@ -180,7 +199,9 @@ ServidorPostgresTeste::ServidorPostgresTeste()
         QFile conf(dados + QStringLiteral("/postgresql.conf"));
         if (!conf.open(QIODevice::Append))
             falhar(QStringLiteral("postgresql.conf não gravado"));
-        conf.write(QStringLiteral("listen_addresses = ''\n"
+        if (Tcp && (Porta = portaLivre()) == 0)
+            falhar(QStringLiteral("nenhuma porta livre em 127.0.0.1"));
+        conf.write(QStringLiteral("listen_addresses = '%3'\n"
                                   "unix_socket_directories = '%1/sock'\n"
                                   "port = %2\n"
                                   "fsync = off\nsynchronous_commit = off\n"
@@ -188,6 +209,7 @@ ServidorPostgresTeste::ServidorPostgresTeste()
                                   "password_encryption = 'scram-sha-256'\n")
                        .arg(m_raiz)
                        .arg(Porta)
+                       .arg(Tcp ? QStringLiteral("127.0.0.1") : QString())
                        .toUtf8());
     }
     executar(QStringLiteral("pg_ctl"),
@@ -223,6 +245,20 @@ QString ServidorPostgresTeste::conexao(const QString& base) const
 {
     return QStringLiteral("host=%1/sock port=%2 dbname=%3 user=%4 sslmode=disable")
         .arg(m_raiz)
+        .arg(Porta)
+        .arg(base, PapelTeste);
+}
+
+void ServidorPostgresTeste::EscutarTcp()
+{
+    Tcp = true;
+}
+
+QString ServidorPostgresTeste::conexaoTcp(const QString& base) const
+{
+    if (!Tcp)
+        falhar(QStringLiteral("o servidor de teste não escuta em TCP (EscutarTcp)"));
+    return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 sslmode=disable")
         .arg(Porta)
         .arg(base, PapelTeste);
 }

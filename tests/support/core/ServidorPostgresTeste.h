@@ -1,8 +1,9 @@
 #pragma once
 // A throwaway PostgreSQL cluster for one test program, for the tests that run on the
-// server (NORVELTA_MOTOR=servidor). It starts at first use, listens only on a Unix
-// socket in its own temporary directory, and is stopped when the program ends; a
-// watchdog stops it and removes its files if the program dies without ending.
+// server (NORVELTA_MOTOR=servidor). It starts at first use, listens on a Unix socket in
+// its own temporary directory (and on loopback only when a test asks), and is stopped
+// when the program ends; a watchdog stops it and removes its files if the program dies
+// without ending.
 
 #include <QString>
 
@@ -21,6 +22,10 @@ public:
     // The test role's connection string for a database, and its password.
     QString conexao(const QString& base) const;
     QString senha() const { return m_senha; }
+    // Called before the first instancia(): the cluster listens on 127.0.0.1 too, on a
+    // free port (its socket then carries that number), for conexaoTcp().
+    static void EscutarTcp();
+    QString conexaoTcp(const QString& base) const;
     // The same server with a role that does not exist, and a socket nobody listens on.
     QString conexaoInexistente() const;
     // Runs one statement as the cluster's superuser (in the maintenance database).
