@@ -8,6 +8,7 @@
 #include "modDados.h"
 #include "troca/modExportarClientes.h"
 #include "troca/modImportarClientes.h"
+#include "troca/modLerAccess.h"
 #include "troca/modLerPlanilha.h"
 
 #include <QDir>
@@ -82,7 +83,8 @@ const RegistroComando registroExportar(
     exportar);
 
 const char* const UsoImportar =
-    "Uso: norvelta-admin importar DIR|CONEXAO ARQUIVO.csv|.xlsx|.ods [--tabela FOLHA] [--campo "
+    "Uso: norvelta-admin importar DIR|CONEXAO ARQUIVO.csv|.xlsx|.ods|.mdb|.accdb [--tabela "
+    "FOLHA|TABELA] [--campo "
     "CAMPO=COLUNA]... "
     "[--duplicados importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]\n";
 
@@ -137,16 +139,24 @@ int importar(const QStringList& argumentos)
     try {
         const QString arquivo = absoluto(posicionais[1]);
         std::unique_ptr<FonteImportacao> fonte;
-        if (EhPlanilha(arquivo))
+        QString tabelaLida = tabela;
+        if (EhPlanilha(arquivo)) {
             fonte = std::make_unique<FontePlanilha>(arquivo, tabela);
-        else if (!tabela.isEmpty())
+        } else if (EhAccess(arquivo)) {
+            auto access = std::make_unique<FonteAccess>(arquivo, tabela);
+            for (const QString& c : access->ColunasIgnoradas())
+                Saida() << "coluna ignorada " << c << "\n";
+            // The table read is recorded even when it was the only one.
+            tabelaLida = access->Tabela();
+            fonte = std::move(access);
+        } else if (!tabela.isEmpty())
             throw ErroNorvelta(QStringLiteral("--tabela vale para planilhas e bancos Access, não "
                                               "para um arquivo CSV."));
         else
             fonte = std::make_unique<FonteCsv>(arquivo);
         opcoes.origem = QDir::toNativeSeparators(arquivo);
-        if (!tabela.isEmpty())
-            opcoes.origem += QStringLiteral(" (") + tabela + u')';
+        if (!tabelaLida.isEmpty())
+            opcoes.origem += QStringLiteral(" (") + tabelaLida + u')';
         opcoes.autor.usuario = QStringLiteral("norvelta-admin");
         r = ImportarClientes(*fonte, opcoes, !simular);
         for (auto it = r.mapeamento.cbegin(); it != r.mapeamento.cend(); ++it)
@@ -174,10 +184,11 @@ int importar(const QStringList& argumentos)
 
 const RegistroComando registroImportar(
     QStringLiteral("importar"),
-    QStringLiteral("importar DIR|CONEXAO ARQUIVO.csv|.xlsx|.ods [--tabela FOLHA] [--campo "
-                   "CAMPO=COLUNA]... [--duplicados "
-                   "importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]  cadastros "
-                   "de clientes de uma planilha, tudo ou nada"),
+    QStringLiteral(
+        "importar DIR|CONEXAO ARQUIVO.csv|.xlsx|.ods|.mdb|.accdb [--tabela FOLHA|TABELA] [--campo "
+        "CAMPO=COLUNA]... [--duplicados "
+        "importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]  cadastros "
+        "de clientes de uma planilha ou banco Access, tudo ou nada"),
     importar);
 
 int importacoes(const QStringList& argumentos)
