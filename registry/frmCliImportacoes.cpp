@@ -43,7 +43,7 @@ frmCliImportacoes::frmCliImportacoes(const Sessao& sessao, QWidget* parent)
     m_grdImportacoes->setTabKeyNavigation(false);
     m_grdImportacoes->verticalHeader()->hide();
     m_grdImportacoes->horizontalHeader()->setSectionResizeMode(ColOrigem, QHeaderView::Stretch);
-    m_grdImportacoes->setMinimumSize(640, 220);
+    m_grdImportacoes->setMinimumSize(480, 160);
     principal->addWidget(m_grdImportacoes, 1);
 
     auto* botoes = new QHBoxLayout;

@@ -143,7 +143,7 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_fraCampos = new QWidget(rolagem);
     m_gradeCampos = new QGridLayout(m_fraCampos);
     rolagem->setWidget(m_fraCampos);
-    rolagem->setMinimumHeight(180);
+    rolagem->setMinimumHeight(120);
     layoutGrupo->addWidget(rolagem);
     principal->addWidget(grupoCampos, 2);
 
