@@ -387,6 +387,12 @@ void frmCliConsultas::cmdPesquisar_Click()
     CarregarGrade(true);
 }
 
+void frmCliConsultas::RepetirPesquisa()
+{
+    if (m_filtroPesquisa)
+        CarregarGrade(true);
+}
+
 void frmCliConsultas::cmdLimpar_Click()
 {
     limparFiltros();

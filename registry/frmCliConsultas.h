@@ -47,6 +47,8 @@ public slots:
     void AtualizarLinha(int intID, const DadosCliente& dados);
     // A deletion: the row keeps its place with no visible height.
     void OcultarLinha(int intID);
+    // Rows came in or went away in bulk: the last search runs again, if there was one.
+    void RepetirPesquisa();
 
     void cmdPesquisar_Click();
     void cmdLimpar_Click();

@@ -3,6 +3,8 @@
 #include "RegistroJanelas.h"
 #include "dados/modTabelaClientes.h"
 #include "frmCliConsultas.h"
+#include "frmCliImportacoes.h"
+#include "frmCliImportar.h"
 #include "frmClientes.h"
 #include "modAplicacao.h"
 #include "modCliTela.h"
@@ -51,6 +53,16 @@ void mfrmCliPrincipal::criarMenus()
     listagem->setObjectName(QStringLiteral("listagem"));
     connect(listagem, &QAction::triggered, this,
             protegido(this, &mfrmCliPrincipal::listagem_Click));
+    // Bringing records in is adding them: the "Novo" right shows these.
+    m_separadorImportar = m_relatorios->addSeparator();
+    m_importar = m_relatorios->addAction(QStringLiteral("&Importar..."));
+    m_importar->setObjectName(QStringLiteral("importar"));
+    connect(m_importar, &QAction::triggered, this,
+            protegido(this, &mfrmCliPrincipal::importar_Click));
+    m_desfazerImportacao = m_relatorios->addAction(QStringLiteral("&Desfazer importação..."));
+    m_desfazerImportacao->setObjectName(QStringLiteral("desfazerImportacao"));
+    connect(m_desfazerImportacao, &QAction::triggered, this,
+            protegido(this, &mfrmCliPrincipal::desfazerImportacao_Click));
 
     QMenu* janelas = CriarMenuJanelas();
     if (janelas && janelas->objectName().isEmpty())
@@ -64,6 +76,8 @@ void mfrmCliPrincipal::criarMenus()
     m_novos->setEnabled(false);
     m_consultas->setEnabled(false);
     m_relatorios->menuAction()->setEnabled(false);
+    for (QAction* a : {m_separadorImportar, m_importar, m_desfazerImportacao})
+        a->setVisible(false);
 }
 
 void mfrmCliPrincipal::Habilitar(const DireitosModulo& direitos)
@@ -72,6 +86,8 @@ void mfrmCliPrincipal::Habilitar(const DireitosModulo& direitos)
     m_novos->setEnabled(direitos.novo);
     m_consultas->setEnabled(direitos.ler);
     m_relatorios->menuAction()->setEnabled(direitos.ler);
+    for (QAction* a : {m_separadorImportar, m_importar, m_desfazerImportacao})
+        a->setVisible(direitos.novo);
 }
 
 frmClientes* mfrmCliPrincipal::AbrirCadastro(unsigned char bytTipo, int intID)
@@ -106,6 +122,8 @@ void mfrmCliPrincipal::consultas_Click()
         janela = new frmCliConsultas(sessao());
         connect(this, &mfrmCliPrincipal::clienteGravado, janela, &frmCliConsultas::AtualizarLinha);
         connect(this, &mfrmCliPrincipal::clienteExcluido, janela, &frmCliConsultas::OcultarLinha);
+        connect(this, &mfrmCliPrincipal::cadastrosImportados, janela,
+                protegido(janela, &frmCliConsultas::RepetirPesquisa));
         connect(janela, &frmCliConsultas::edicaoPedida, this,
                 protegido([this](int intID) { AbrirCadastro(1, intID); }));
     }
@@ -127,6 +145,34 @@ void mfrmCliPrincipal::listagem_Click()
         return;
     auto* janela = Filha<frmCliListagem>();
     MostrarFilha(janela ? janela : new frmCliListagem(sessao()));
+}
+
+void mfrmCliPrincipal::importar_Click()
+{
+    if (!sessao().direitos.novo)
+        return;
+    auto* janela = Filha<frmCliImportar>();
+    if (!janela) {
+        janela = new frmCliImportar(sessao());
+        connect(janela, &frmCliImportar::cadastrosImportados, this,
+                &mfrmCliPrincipal::cadastrosImportados);
+    }
+    MostrarFilha(janela);
+}
+
+void mfrmCliPrincipal::desfazerImportacao_Click()
+{
+    if (!sessao().direitos.novo)
+        return;
+    auto* janela = Filha<frmCliImportacoes>();
+    if (!janela) {
+        janela = new frmCliImportacoes(sessao());
+        connect(janela, &frmCliImportacoes::cadastrosImportados, this,
+                &mfrmCliPrincipal::cadastrosImportados);
+    } else {
+        janela->CarregarLista();
+    }
+    MostrarFilha(janela);
 }
 
 void mfrmCliPrincipal::fechar_Click()

@@ -24,12 +24,16 @@ signals:
     // Relayed from the record windows to whichever query window is open then.
     void clienteGravado(int intID, const DadosCliente& dados);
     void clienteExcluido(int intID);
+    // An import wrote rows or an undo deleted them: the query window searches again.
+    void cadastrosImportados();
 
 public slots:
     void novos_Click();
     void consultas_Click();
     void etiquetas_Click();
     void listagem_Click();
+    void importar_Click();
+    void desfazerImportacao_Click();
     void fechar_Click();
 
 protected:
@@ -42,6 +46,9 @@ private:
     QAction* m_novos = nullptr;
     QAction* m_consultas = nullptr;
     QMenu* m_relatorios = nullptr;
+    QAction* m_separadorImportar = nullptr;
+    QAction* m_importar = nullptr;
+    QAction* m_desfazerImportacao = nullptr;
 };
 
 // The registry main window's AbrirCadastro.

@@ -32,6 +32,20 @@ ProgressoTroca ProgressoTrocaJanela::funcao()
     };
 }
 
+std::function<bool(qint64)> ProgressoTrocaJanela::funcaoLinhas()
+{
+    if (m_janela)
+        m_janela->setRange(0, 0);
+    return [this](qint64 lidas) {
+        if (!m_janela)
+            return false;
+        m_janela->setLabelText(QStringLiteral("%1 linhas lidas...").arg(lidas));
+        m_janela->setValue(0);
+        QCoreApplication::processEvents();
+        return m_janela && !m_janela->wasCanceled();
+    };
+}
+
 void ProgressoTrocaJanela::fechar()
 {
     if (m_janela)

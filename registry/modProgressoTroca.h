@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QProgressDialog>
+#include <functional>
 
 class ProgressoTrocaJanela
 {
@@ -16,6 +17,8 @@ public:
 
     // Shows the count and lets the window's messages run; false once cancelled.
     ProgressoTroca funcao();
+    // For a run whose total is not known beforehand (an import reads to the end).
+    std::function<bool(qint64 lidas)> funcaoLinhas();
     void fechar();
 
 private:

@@ -1,0 +1,72 @@
+#pragma once
+// The import window: a file's columns matched to the customer fields, a preview of what
+// would be added and refused, then the write in one transaction.
+
+#include "troca/modImportarClientes.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class Sessao;
+
+class frmCliImportar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmCliImportar(const Sessao& sessao, QWidget* parent = nullptr);
+    ~frmCliImportar() override;
+
+    // Opens `arquivo` as a source and lists its columns (what "Escolher..." does after
+    // the dialog); false, with the message shown, when it cannot be read.
+    bool CarregarArquivo(const QString& arquivo);
+    // The options the window's choices stand for; nullopt, with the message shown, when
+    // one field is chosen for two columns.
+    std::optional<OpcoesImportacao> Opcoes() const;
+    // The combo box of the field chosen for the file's column `coluna` (by its heading).
+    QComboBox* CampoDaColunaArquivo(const QString& coluna) const;
+    const std::optional<ResultadoImportacao>& UltimoResultado() const { return m_resultado; }
+
+signals:
+    // Rows were written: the open query window searches again.
+    void cadastrosImportados();
+
+public slots:
+    void cmdEscolher_Click();
+    void cmdConferir_Click();
+    void cmdImportar_Click();
+    void cmdSalvarRecusadas_Click();
+
+private:
+    std::unique_ptr<FonteImportacao> abrirFonte() const;
+    void lerColunas();
+    void mostrarResultado(const ResultadoImportacao& r, bool gravado);
+    // Runs the import (or its preview) with the progress window; nullopt when it failed
+    // (message shown).
+    std::optional<ResultadoImportacao> executar(bool gravar);
+
+    const Sessao& m_sessao;
+    QString m_arquivo;
+    QLineEdit* m_txtArquivo = nullptr;
+    QComboBox* m_cmbCodificacao = nullptr;
+    QComboBox* m_cmbFolha = nullptr;
+    QGridLayout* m_gradeCampos = nullptr;
+    QWidget* m_fraCampos = nullptr;
+    QList<QPair<QString, QComboBox*>> m_campos;
+    QComboBox* m_cmbDuplicados = nullptr;
+    QCheckBox* m_chkCortar = nullptr;
+    QPushButton* m_cmdConferir = nullptr;
+    QPushButton* m_cmdImportar = nullptr;
+    QPushButton* m_cmdSalvarRecusadas = nullptr;
+    QLabel* m_lblResultado = nullptr;
+    QTableWidget* m_grdRecusadas = nullptr;
+    std::optional<ResultadoImportacao> m_resultado;
+    bool m_carregando = false;
+};
