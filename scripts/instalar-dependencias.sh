@@ -10,7 +10,8 @@ PACOTES=(
   libsqlcipher-dev
   zlib1g-dev libsodium-dev libssl-dev libpq-dev
   # customers in and out: XLSX written, XLSX/ODS unzipped, Access files read
-  libxlsxwriter-dev libzip-dev mdbtools-dev
+  # (Debian 13's xlsxwriter.pc requires minizip without its package depending on it)
+  libxlsxwriter-dev libminizip-dev libzip-dev mdbtools-dev
   # the programs: the report faces (bold italic is in -extra), Qt's Portuguese texts,
   # the stock shell for config.nv
   fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n sqlcipher
