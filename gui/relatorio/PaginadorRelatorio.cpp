@@ -354,6 +354,25 @@ struct PaginadorRelatorio::Estado {
         return x <= larguraTwips * 0.98;
     }
 
+    // The text of an item that keeps its last line whole, shortened above that line
+    // when it would run past the rectangle.
+    QString comUltimaLinhaInteira(const ItemRelatorio& i, const QString& texto) const
+    {
+        if (texto.isEmpty())
+            return texto;
+        const Preparado& p = prep(i);
+        const int larguraTwips = qMax(1, i.largura - 2 * i.recuo);
+        const int alturaTwips = i.altura - 2 * i.recuo;
+        // Most texts: each line narrower than the rectangle, all of them within its
+        // height, known without shaping.
+        const QStringList linhas = TextoDesenho(texto).split(u'\n');
+        if (linhas.size() * qCeil(p.metricas.lineSpacing()) <= alturaTwips &&
+            std::all_of(linhas.cbegin(), linhas.cend(),
+                        [&](const QString& l) { return cabeNumaLinha(p, l, larguraTwips); }))
+            return texto;
+        return EncurtarAcimaDaUltimaLinha(texto, p.fonte, larguraTwips, alturaTwips);
+    }
+
     int alturaTextoTwips(const ItemRelatorio& i, const QString& texto) const
     {
         if (texto.isEmpty())
@@ -450,6 +469,8 @@ struct PaginadorRelatorio::Estado {
             Pendente p{&i, QString(), i.altura};
             if (!contando() || i.cresce)
                 p.texto = valor(i, registro);
+            if (i.ultimaLinhaInteira && !i.cresce && !contando())
+                p.texto = comUltimaLinhaInteira(i, p.texto);
             if (i.cresce) {
                 const int hTwips = alturaTextoTwips(i, p.texto);
                 if (hTwips > i.altura) {
