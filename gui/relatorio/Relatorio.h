@@ -50,6 +50,9 @@ struct ItemRelatorio {
     // A text taller than its rectangle keeps its last line whole (a label's CEP and
     // city): the lines above it are shortened instead ("…"). Not for growing items.
     bool ultimaLinhaInteira = false;
+    // Shown again at the top of the next page above the rest of its section's growing
+    // text, so the continued part is known (a listing's name).
+    bool repeteNaContinuacao = false;
 
     static ItemRelatorio Rotulo(const QString& nome, const QString& texto, int esquerda, int topo,
                                 int largura, int altura);
