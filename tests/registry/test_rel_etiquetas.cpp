@@ -7,6 +7,7 @@
 #include "modConfig.h"
 #include "modDados.h"
 #include "modSistema.h"
+#include "modUltimaPasta.h"
 #include "relatorio/DesenhoRelatorio.h"
 #include "relatorios/frmCliEtiquetas.h"
 #include "relatorios/modEtiquetas.h"
@@ -569,7 +570,7 @@ private slots:
         // The user is told where the file went and may open it at once.
         QCOMPARE(m_ui->eventos.size(), 3);
         QCOMPARE(m_ui->eventos[0].tipo, EventoInterface::DialogoSalvar);
-        QCOMPARE(m_ui->eventos[0].argumentos.value(0), QDir::homePath());
+        QCOMPARE(m_ui->eventos[0].argumentos.value(0), PastaDocumentos());
         QCOMPARE(m_ui->eventos[1].tipo, EventoInterface::Pergunta);
         QCOMPARE(m_ui->eventos[1].texto, QStringLiteral("PDF gravado em:\r\n") + arq +
                                              QStringLiteral("\r\n\r\nDeseja abri-lo agora?"));
