@@ -49,6 +49,8 @@ frmInternet::frmInternet(const Sessao& sessao, QWidget* parent)
 {
     ui->setupUi(this);
     AplicarFonte(this, PesoControles::DoFormulario);
+    // Its red and dark blue texts need the light background they were chosen for.
+    AplicarFundo(this, CorFundoJanela);
     ui->lstvwInternet->setColumnWidth(0, 330);
     ui->lstvwInternet->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(ui->cmdDownload, &QPushButton::clicked, this,
