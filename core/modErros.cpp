@@ -7,9 +7,8 @@ ErroNorvelta::ErroNorvelta(const QString& mensagem) : std::runtime_error(mensage
 ErroBanco::ErroBanco(const QString& mensagem) : ErroNorvelta(mensagem), m_texto(mensagem) {}
 
 ErroBanco::ErroBanco(TipoErroBanco tipo, const QString& texto, const QString& detalhe)
-    : ErroNorvelta(detalhe.isEmpty() ? texto
-                                     : texto + QStringLiteral("\r\nDetalhe técnico: ") + detalhe),
-      m_tipo(tipo), m_texto(texto), m_detalhe(detalhe)
+    : ErroNorvelta(detalhe.isEmpty() ? texto : texto + MarcaDetalheTecnico + detalhe), m_tipo(tipo),
+      m_texto(texto), m_detalhe(detalhe)
 {
 }
 

@@ -27,6 +27,10 @@ enum class TipoErroBanco {
     SemServidor,    // the server cannot be reached, refuses the login or lacks the tables
 };
 
+// Begins the line of a message that carries the engine's own text, for support; the
+// message boxes keep that line out of sight, behind their details button.
+inline const QString MarcaDetalheTecnico = QStringLiteral("\r\nDetalhe técnico: ");
+
 // A failing database call. The message is the Portuguese text for the user; the
 // engine's own text, when there is one, follows on a line of its own for support.
 class ErroBanco : public ErroNorvelta

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace
 {
@@ -20,6 +21,14 @@ QString UltimaPasta(const QString& uso, const QString& padrao)
     if (pasta.isEmpty() || !QDir::isAbsolutePath(pasta) || !QFileInfo(pasta).isDir())
         return padrao;
     return QDir::cleanPath(pasta);
+}
+
+QString PastaDocumentos()
+{
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documentos.isEmpty() && QFileInfo(documentos).isDir())
+        return QDir::cleanPath(documentos);
+    return QDir::homePath();
 }
 
 void GuardarUltimaPasta(const QString& uso, const QString& arquivo)

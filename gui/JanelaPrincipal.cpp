@@ -29,6 +29,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -109,9 +111,28 @@ private:
     QImage m_imagem;
 };
 
-// The company picture, faded into the background of a child window, behind its
-// controls; nothing when the picture cannot be read.
+// The company picture, faded into the background of a child window, in a free part of
+// it; nothing when the picture cannot be read.
 constexpr int MargemFundoFilha = 12;
+
+// Where the controls of a child window lie: every visible widget without visible
+// children of its own (frames and panels hold controls, they are none themselves).
+QList<QRect> lugaresDosControles(const QWidget* filha)
+{
+    QList<QRect> lugares;
+    for (const QWidget* w : filha->findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(filha))
+            continue;
+        const bool folha =
+            std::none_of(w->children().cbegin(), w->children().cend(), [filha](const QObject* o) {
+                const auto* c = qobject_cast<const QWidget*>(o);
+                return c && !c->isWindow() && c->isVisibleTo(filha);
+            });
+        if (folha)
+            lugares << QRect(w->mapTo(filha, QPoint(0, 0)), w->size());
+    }
+    return lugares;
+}
 
 class FundoFilha : public QObject
 {
@@ -128,24 +149,41 @@ protected:
         // Runs after the background fill and before the window's own painting.
         if (evento->type() == QEvent::Paint) {
             auto* filha = static_cast<QWidget*>(objeto);
+            const QRect lugar = lugarDaFigura(filha);
+            if (lugar.isEmpty())
+                return false;
             QPainter p(filha);
             p.setOpacity(OpacidadeFundoFilha);
-            // In the lower right corner, where the child windows leave room: centred
-            // it would sit half behind their frames and grids.
-            const QSize espaco = filha->size() - QSize(2 * MargemFundoFilha, 2 * MargemFundoFilha);
-            if (espaco.isEmpty())
-                return false;
-            QImage figura = m_imagem;
-            if (figura.width() > espaco.width() || figura.height() > espaco.height())
-                figura = figura.scaled(espaco, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            p.drawImage(QPoint(MargemFundoFilha + espaco.width() - figura.width(),
-                               MargemFundoFilha + espaco.height() - figura.height()),
-                        figura);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(lugar, m_imagem);
         }
         return false;
     }
 
 private:
+    // In the lower right corner, where the child windows leave room, made smaller where
+    // a control lies there: a control over the picture reads badly. Not shown when even
+    // half its size does not fit.
+    QRect lugarDaFigura(const QWidget* filha) const
+    {
+        const QSize espaco = filha->size() - QSize(2 * MargemFundoFilha, 2 * MargemFundoFilha);
+        if (espaco.isEmpty())
+            return {};
+        QSize inteira = m_imagem.size();
+        if (inteira.width() > espaco.width() || inteira.height() > espaco.height())
+            inteira.scale(espaco, Qt::KeepAspectRatio);
+        const QList<QRect> controles = lugaresDosControles(filha);
+        const QPoint canto(MargemFundoFilha + espaco.width(), MargemFundoFilha + espaco.height());
+        for (int passo = 0; passo <= 5; ++passo) {
+            const QSize tamanho = inteira * (1.0 - passo * 0.1);
+            const QRect lugar(canto - QPoint(tamanho.width(), tamanho.height()), tamanho);
+            if (std::none_of(controles.cbegin(), controles.cend(),
+                             [&lugar](const QRect& c) { return c.intersects(lugar); }))
+                return lugar;
+        }
+        return {};
+    }
+
     QImage m_imagem;
 };
 

@@ -11,6 +11,11 @@ AplicacaoNorvelta::AplicacaoNorvelta(int& argc, char** argv) : QApplication(argc
 {
     setApplicationName(QStringLiteral("Norvelta"));
     setOrganizationName(QStringLiteral("Norvelta"));
+    // One suite on the desktop: every program's windows go with the menu entry
+    // norvelta.desktop (its StartupWMClass), not with the program file's name.
+    setDesktopFileName(QStringLiteral("norvelta"));
+    if (!qEnvironmentVariableIsSet("RESOURCE_NAME"))
+        qputenv("RESOURCE_NAME", QByteArrayLiteral("Norvelta"));
     InstalarTraducaoQt(*this);
     InstalarInterfaceQt();
 }

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QWidget>
 
@@ -50,6 +51,23 @@ int FiltrarTeclaSenha(int codigo)
 int FiltrarTextoColado(int codigo)
 {
     return codigo == TeclaApostrofo ? codigo : FiltrarTecla(codigo, false);
+}
+
+QString JuntarLinhasColadas(const QString& texto)
+{
+    static const QRegularExpression quebra(
+        QStringLiteral("\\r\\n|[\\r\\n\\v\\f\\x{2028}\\x{2029}]"));
+    if (!texto.contains(quebra))
+        return texto;
+    QStringList partes;
+    for (const QString& linha : texto.split(quebra)) {
+        QString parte = linha.trimmed();
+        while (parte.endsWith(u','))
+            parte = parte.chopped(1).trimmed();
+        if (!parte.isEmpty())
+            partes << parte;
+    }
+    return partes.join(QStringLiteral(", "));
 }
 
 int FiltrarData(QLineEdit* caixa, int codigo)
@@ -154,8 +172,17 @@ public:
             m_regraColar = m_regra;
     }
 
+    // A step on the whole pasted text before its characters are judged.
+    void definirPreparoColado(std::function<QString(const QString&)> preparo)
+    {
+        m_prepararColado = std::move(preparo);
+    }
+
     // Each character of a pasted text goes through the paste rule.
-    void colarTexto(const QString& texto) { inserirTexto(texto, m_regraColar); }
+    void colarTexto(const QString& texto)
+    {
+        inserirTexto(m_prepararColado ? m_prepararColado(texto) : texto, m_regraColar);
+    }
 
     // Each character of a pasted or composed text goes through `regra`, as if typed.
     void inserirTexto(QString texto, const Regra& regra)
@@ -264,6 +291,7 @@ private:
 
     Regra m_regra;
     Regra m_regraColar;
+    std::function<QString(const QString&)> m_prepararColado;
     Inserir m_inserir;
     bool m_enterQuebraLinha;
     bool m_porCaractere;
@@ -278,21 +306,22 @@ FiltroCaixa::Inserir inserirEmLinha(QLineEdit* caixa)
     };
 }
 
-void anexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere,
-                  FiltroCaixa::Regra regraColar = {})
+FiltroCaixa* anexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCaractere,
+                          FiltroCaixa::Regra regraColar = {})
 {
     if (!caixa)
-        return;
+        return nullptr;
     auto* filtro = new FiltroCaixa(caixa, std::move(regra), inserirEmLinha(caixa), false,
                                    porCaractere, std::move(regraColar));
     // Dropped text would bypass the filter.
     caixa->setAcceptDrops(false);
     caixa->installEventFilter(filtro);
+    return filtro;
 }
 
 } // namespace
 
-void AplicarFiltroTecla(QLineEdit* caixa, bool numerico)
+void AplicarFiltroTecla(QLineEdit* caixa, bool numerico, LinhasColadas linhas)
 {
     FiltroCaixa::Regra colar;
     if (!numerico) {
@@ -303,9 +332,11 @@ void AplicarFiltroTecla(QLineEdit* caixa, bool numerico)
                                                                  : FiltrarTecla(codigo, false);
         };
     }
-    anexarFiltro(
+    FiltroCaixa* filtro = anexarFiltro(
         caixa, [numerico](int codigo) { return FiltrarTecla(codigo, numerico); }, false,
         std::move(colar));
+    if (filtro && linhas == LinhasColadas::JuntarComVirgula)
+        filtro->definirPreparoColado(&JuntarLinhasColadas);
 }
 
 void AplicarFiltroTecla(QPlainTextEdit* caixa, int maximo, std::function<void()> aoCortar)

@@ -32,9 +32,21 @@ int FiltrarTextoColado(int codigo);
 // Builds dd/mm/yyyy while typing; may change the box's text and caret.
 int FiltrarData(QLineEdit* caixa, int codigo);
 
+// What a one-line box makes of the line breaks of pasted text.
+enum class LinhasColadas {
+    Descartar,        // dropped like every control character
+    JuntarComVirgula, // each line trimmed, empty ones skipped, joined with ", "
+};
+
+// Pasted lines joined into one: "Rua das Flores, 123\nSala 4" becomes "Rua das Flores,
+// 123, Sala 4". A comma already ending a line is not doubled. Text without a line
+// break comes back unchanged.
+QString JuntarLinhasColadas(const QString& texto);
+
 // Attach the filters to a box in one line (key events and pasted text both go through;
 // in text mode pasted text follows FiltrarTextoColado, except in password boxes).
-void AplicarFiltroTecla(QLineEdit* caixa, bool numerico);
+void AplicarFiltroTecla(QLineEdit* caixa, bool numerico,
+                        LinhasColadas linhas = LinhasColadas::Descartar);
 // Text mode, Enter still breaks the line; `maximo` > 0: pasted text takes only the room
 // left below that many characters, and `aoCortar` runs when a paste was cut.
 void AplicarFiltroTecla(QPlainTextEdit* caixa, int maximo = 0, std::function<void()> aoCortar = {});

@@ -1,10 +1,12 @@
 #include "modMensagensQt.h"
 
+#include "modErros.h"
 #include "modMensagens.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -25,6 +27,38 @@ namespace
         for (int i = 0; i < restaurados; ++i)
             QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     });
+}
+
+// Wide enough for the title "Norvelta" beside the icon and buttons of any title bar.
+constexpr int LarguraMinimaCaixa = 320;
+
+// The suite's texts break lines with "\r\n"; a label would show the "\r" itself.
+QString textoExibido(QString texto)
+{
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texto.replace(u'\r', u'\n');
+    return texto;
+}
+
+// Text, width and details of every box. The engine's own text of a failure is for
+// support: it goes to the log and behind the details button, not in the message.
+void prepararCaixa(QMessageBox& caixa, const QString& texto)
+{
+    QString principal = texto;
+    const qsizetype marca = texto.indexOf(MarcaDetalheTecnico);
+    if (marca >= 0) {
+        const QString detalhe = texto.mid(marca + MarcaDetalheTecnico.size());
+        principal = texto.left(marca);
+        qWarning("norvelta: %s | %s", qPrintable(textoExibido(principal).replace(u'\n', u' ')),
+                 qPrintable(detalhe));
+        caixa.setDetailedText(MarcaDetalheTecnico.mid(2) + textoExibido(detalhe));
+    }
+    caixa.setText(textoExibido(principal));
+    // A box sizes itself to its text; a short one would cut its title.
+    if (auto* grade = qobject_cast<QGridLayout*>(caixa.layout()))
+        grade->addItem(
+            new QSpacerItem(LarguraMinimaCaixa, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grade->rowCount(), 0, 1, grade->columnCount());
 }
 
 class InterfaceQt : public InterfaceUsuario
@@ -48,7 +82,9 @@ public:
             i = QMessageBox::Question;
             break;
         }
-        QMessageBox caixa(i, TituloMensagens, texto, QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox caixa(i, TituloMensagens, QString(), QMessageBox::Ok,
+                          QApplication::activeWindow());
+        prepararCaixa(caixa, texto);
         caixa.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
         caixa.exec();
     }
@@ -60,8 +96,9 @@ public:
     int Escolher(const QString& texto, const QStringList& botoes) override
     {
         const auto cursor = cursorNormal();
-        QMessageBox caixa(QMessageBox::Question, TituloMensagens, texto, QMessageBox::NoButton,
+        QMessageBox caixa(QMessageBox::Question, TituloMensagens, QString(), QMessageBox::NoButton,
                           QApplication::activeWindow());
+        prepararCaixa(caixa, texto);
         QList<QAbstractButton*> criados;
         for (qsizetype i = 0; i < botoes.size(); ++i)
             criados << caixa.addButton(botoes.at(i), i + 1 == botoes.size()
@@ -105,8 +142,9 @@ private:
     static bool perguntar(const QString& texto, QMessageBox::StandardButton padrao)
     {
         const auto cursor = cursorNormal();
-        QMessageBox caixa(QMessageBox::Question, TituloMensagens, texto,
+        QMessageBox caixa(QMessageBox::Question, TituloMensagens, QString(),
                           QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        prepararCaixa(caixa, texto);
         caixa.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
         caixa.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
         caixa.setDefaultButton(padrao);

@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -81,6 +82,7 @@ frmLogin::frmLogin(Sessao& sessao, QWidget* parent)
     setFixedSize(size());
     AplicarFundo(this, CorFundoJanela);
     PrepararAcessibilidade(this);
+    ui->lblAguarde->hide();
 
     auto* estilo = new EstiloSenha;
     estilo->setParent(ui->txtSenha);
@@ -241,7 +243,15 @@ void frmLogin::esperarAposFalha(int id)
     const int segundos = EsperaAposFalhas(++m_falhas[id]);
     if (segundos <= 0 || !m_esperar)
         return;
+    // Said in the window, so the pause is not taken for a hang.
     Ocupado ocupado;
+    ui->cmdEntrar->setEnabled(false);
+    ui->lblAguarde->show();
+    ui->lblAguarde->repaint();
+    const auto fim = qScopeGuard([this] {
+        ui->lblAguarde->hide();
+        ui->cmdEntrar->setEnabled(true);
+    });
     m_esperar(segundos * 1000);
 }
 

@@ -319,7 +319,7 @@ void frmCliConsultas::cmdExportar_Click()
         return;
     }
     QString arquivo = DialogoSalvar(
-        QStringLiteral("Exportar Consulta"), UltimaPasta(QStringLiteral("Csv"), QDir::homePath()),
+        QStringLiteral("Exportar Consulta"), UltimaPasta(QStringLiteral("Csv"), PastaDocumentos()),
         QStringLiteral("Clientes.csv"),
         QStringLiteral("Arquivos CSV (*.csv);;Planilhas Excel (*.xlsx)"));
     if (arquivo.isEmpty())

@@ -142,10 +142,12 @@ void frmClientes::configurarCampos()
     for (int i = 0; i < ui->cmbTipo->count(); ++i)
         ui->cmbTipo->setItemData(i, i + 1);
 
-    for (QLineEdit* caixa : {ui->txtCodigo, ui->txtNome, ui->txtIe, ui->txtDocs, ui->txtEndereco,
-                             ui->txtBairro, ui->txtCidade, ui->txtTelefones, ui->txtContato,
-                             ui->txtEmail, ui->txtSite, ui->txtBanco, ui->txtAgencia, ui->txtCC})
+    for (QLineEdit* caixa : {ui->txtCodigo, ui->txtNome, ui->txtIe, ui->txtDocs, ui->txtBairro,
+                             ui->txtCidade, ui->txtTelefones, ui->txtContato, ui->txtEmail,
+                             ui->txtSite, ui->txtBanco, ui->txtAgencia, ui->txtCC})
         AplicarFiltroTecla(caixa, false);
+    // An address copied from a letter or a page comes in several lines.
+    AplicarFiltroTecla(ui->txtEndereco, false, LinhasColadas::JuntarComVirgula);
     AplicarFiltroTecla(ui->txtCEP, true);
     AplicarFiltroData(ui->txtDtNasc);
     AplicarFiltroTecla(ui->txtExtras, MaximoExtras,

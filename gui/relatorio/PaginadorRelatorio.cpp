@@ -9,12 +9,16 @@
 #include <QtMath>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <deque>
 #include <utility>
 #include <variant>
 
 namespace
 {
+
+// Between the items repeated over a continued piece of text and the text.
+constexpr int EspacoAposRepetidosTwips = 57;
 
 // What the layout needs per item, prepared once.
 struct Preparado {
@@ -354,6 +358,25 @@ struct PaginadorRelatorio::Estado {
         return x <= larguraTwips * 0.98;
     }
 
+    // The text of an item that keeps its last line whole, shortened above that line
+    // when it would run past the rectangle.
+    QString comUltimaLinhaInteira(const ItemRelatorio& i, const QString& texto) const
+    {
+        if (texto.isEmpty())
+            return texto;
+        const Preparado& p = prep(i);
+        const int larguraTwips = qMax(1, i.largura - 2 * i.recuo);
+        const int alturaTwips = i.altura - 2 * i.recuo;
+        // Most texts: each line narrower than the rectangle, all of them within its
+        // height, known without shaping.
+        const QStringList linhas = TextoDesenho(texto).split(u'\n');
+        if (linhas.size() * qCeil(p.metricas.lineSpacing()) <= alturaTwips &&
+            std::all_of(linhas.cbegin(), linhas.cend(),
+                        [&](const QString& l) { return cabeNumaLinha(p, l, larguraTwips); }))
+            return texto;
+        return EncurtarAcimaDaUltimaLinha(texto, p.fonte, larguraTwips, alturaTwips);
+    }
+
     int alturaTextoTwips(const ItemRelatorio& i, const QString& texto) const
     {
         if (texto.isEmpty())
@@ -450,6 +473,8 @@ struct PaginadorRelatorio::Estado {
             Pendente p{&i, QString(), i.altura};
             if (!contando() || i.cresce)
                 p.texto = valor(i, registro);
+            if (i.ultimaLinhaInteira && !i.cresce && !contando())
+                p.texto = comUltimaLinhaInteira(i, p.texto);
             if (i.cresce) {
                 const int hTwips = alturaTextoTwips(i, p.texto);
                 if (hTwips > i.altura) {
@@ -478,7 +503,14 @@ struct PaginadorRelatorio::Estado {
         for (const Crescimento& c : crescimentos)
             alturaTwips += c.acrescimoTwips;
 
-        if (m_atual.yTwips + alturaTwips > m_limiteTwips && !m_atual.vazia)
+        // A section that fits a page goes whole onto the next one. One taller than any
+        // page goes on over the next pages anyway: it starts here when its designed rows
+        // fit, instead of leaving this page almost empty.
+        const int paginaInteiraTwips = m_limiteTwips - m_topoTwips - m_r.cabecalhoPagina.altura;
+        const bool partidaDeQualquerModo =
+            !crescimentos.isEmpty() && alturaTwips > paginaInteiraTwips;
+        if (m_atual.yTwips + alturaTwips > m_limiteTwips && !m_atual.vazia &&
+            (!partidaDeQualquerModo || m_atual.yTwips + s.altura > m_limiteTwips))
             novaPagina(registro);
         if (m_atual.yTwips + alturaTwips > m_limiteTwips && !crescimentos.isEmpty()) {
             colocarPartido(s, reg, itens, desvioTwips);
@@ -504,6 +536,28 @@ struct PaginadorRelatorio::Estado {
         int deslocFimTwips = 0;             // bottom of the last grower as designed
         const int inicioTwips = m_atual.yTwips;
         QVector<ItemColocado> depois;
+        // The items that head each continued piece, in their designed places and order.
+        int topoRepetidosTwips = INT_MAX;
+        int fundoRepetidosTwips = 0;
+        for (const Pendente& p : itens)
+            if (p.i->repeteNaContinuacao) {
+                topoRepetidosTwips = qMin(topoRepetidosTwips, p.i->topo);
+                fundoRepetidosTwips = qMax(fundoRepetidosTwips, p.i->topo + p.i->altura);
+            }
+        // A new page, headed by those items; where the text goes on.
+        auto continuar = [&] {
+            novaPagina();
+            if (topoRepetidosTwips == INT_MAX)
+                return m_atual.yTwips;
+            for (const Pendente& p : itens)
+                if (p.i->repeteNaContinuacao)
+                    acrescentar({p.i, &s, reg,
+                                 retangulo(*p.i, m_atual.yTwips + p.i->topo - topoRepetidosTwips,
+                                           p.i->altura),
+                                 p.texto});
+            return m_atual.yTwips + fundoRepetidosTwips - topoRepetidosTwips +
+                   EspacoAposRepetidosTwips;
+        };
         for (const Pendente& p : itens) {
             const ItemRelatorio& i = *p.i;
             if (!i.cresce || p.alturaTwips <= i.altura) {
@@ -534,8 +588,7 @@ struct PaginadorRelatorio::Estado {
                     acrescentar({&i, &s, reg,
                                  retangulo(i, topoPedacoTwips, yTwips - topoPedacoTwips),
                                  pedaco(texto, comecoPedaco, fimPedaco - comecoPedaco)});
-                    novaPagina();
-                    yTwips = m_atual.yTwips;
+                    yTwips = continuar();
                     topoPedacoTwips = yTwips;
                     comecoPedaco = l.textStart();
                 }

@@ -1,5 +1,10 @@
 #include "Relatorio.h"
 
+#include <QTextLayout>
+#include <QtMath>
+
+#include <numeric>
+
 ItemRelatorio ItemRelatorio::Rotulo(const QString& nome, const QString& texto, int esquerda,
                                     int topo, int largura, int altura)
 {
@@ -128,6 +133,116 @@ QString QuebrarPalavrasLongas(const QString& texto, const QFontMetricsF& metrica
         i = j + 1;
     }
     return r.isEmpty() ? texto : r;
+}
+
+namespace
+{
+
+qreal alturaTexto(const QString& texto, const QFontMetricsF& metricas, qreal largura)
+{
+    return metricas
+        .boundingRect(QRectF(0, 0, largura, 1e9), Qt::AlignLeft | Qt::TextWordWrap,
+                      QuebrarPalavrasLongas(texto, metricas, largura))
+        .height();
+}
+
+// The first `linhas` lines of one paragraph wrapped at `largura`, the last of them
+// ending in "…" when words were left out.
+QString primeirasLinhas(const QString& paragrafo, const QFont& fonte, const QFontMetricsF& metricas,
+                        qreal largura, int linhas)
+{
+    const QString quebrado = QuebrarPalavrasLongas(paragrafo, metricas, largura);
+    QTextLayout layout(quebrado, fonte);
+    QTextOption opcao;
+    opcao.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(opcao);
+    layout.beginLayout();
+    int inicioUltima = 0;
+    int total = 0;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(largura);
+        if (total < linhas)
+            inicioUltima = l.textStart();
+        ++total;
+    }
+    layout.endLayout();
+    if (total <= linhas)
+        return paragrafo;
+    QString resto = quebrado.mid(inicioUltima).trimmed();
+    resto.remove(QChar(0x200B));
+    QString corte = metricas.elidedText(resto, Qt::ElideRight, largura);
+    if (corte.endsWith(QChar(0x2026))) {
+        // Between words where the line holds more than one, so no word shows half, and
+        // no dash or comma left hanging before the mark.
+        QString mantido = corte.chopped(1);
+        const bool palavraInteira =
+            resto.size() > mantido.size() && resto.at(mantido.size()).isSpace();
+        const qsizetype espaco = mantido.lastIndexOf(u' ');
+        if (!palavraInteira && espaco > 0)
+            mantido.truncate(espaco);
+        while (!mantido.isEmpty() &&
+               (mantido.back().isSpace() || mantido.back() == u'-' || mantido.back() == u','))
+            mantido.chop(1);
+        corte = mantido + QChar(0x2026);
+    }
+    QString antes = quebrado.left(inicioUltima);
+    antes.remove(QChar(0x200B));
+    return antes + corte;
+}
+
+} // namespace
+
+QString EncurtarAcimaDaUltimaLinha(const QString& texto, const QFont& fonte, qreal largura,
+                                   qreal altura)
+{
+    const QFontMetricsF metricas(fonte);
+    const QString corrido = TextoDesenho(texto);
+    if (alturaTexto(corrido, metricas, largura) <= altura)
+        return texto;
+    QStringList acima = corrido.split(u'\n');
+    if (acima.size() < 2)
+        return texto;
+    const QString ultima = acima.takeLast();
+    // Lines are laid out on whole units: each one takes its spacing rounded up.
+    const qreal entre = qCeil(metricas.lineSpacing());
+    const qreal altUltima = alturaTexto(ultima, metricas, largura);
+    if (altUltima > altura)
+        return texto;
+    // Lines of each paragraph above as wrapped, then fewer from the longest one until
+    // all fit in the room above the last line.
+    QList<int> linhas;
+    for (const QString& p : acima)
+        linhas << qMax(1, qRound((alturaTexto(p, metricas, largura) + metricas.leading()) / entre));
+    const int cabem = int((altura - altUltima) / entre);
+    auto montar = [&] {
+        QStringList partes;
+        for (int k = 0; k < acima.size(); ++k)
+            if (linhas[k] > 0)
+                partes << primeirasLinhas(acima[k], fonte, metricas, largura, linhas[k]);
+        partes << ultima;
+        return partes.join(QStringLiteral("\r\n"));
+    };
+    auto soma = [&] { return std::accumulate(linhas.cbegin(), linhas.cend(), 0); };
+    for (;;) {
+        if (soma() <= cabem) {
+            const QString r = montar();
+            if (soma() == 0 || alturaTexto(TextoDesenho(r), metricas, largura) <= altura)
+                return r;
+        }
+        // The longest paragraph gives a line; among equals the lower one (the address
+        // before the name). A paragraph down to no line is left out, the lowest first.
+        int k = -1;
+        for (int j = 0; j < linhas.size(); ++j)
+            if (linhas[j] > 1 && (k < 0 || linhas[j] >= linhas[k]))
+                k = j;
+        if (k < 0)
+            for (int j = int(linhas.size()) - 1; j >= 0 && k < 0; --j)
+                if (linhas[j] > 0)
+                    k = j;
+        if (k < 0)
+            return ultima;
+        --linhas[k];
+    }
 }
 
 int OpcoesTexto(const ItemRelatorio& item)

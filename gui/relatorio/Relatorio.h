@@ -47,6 +47,12 @@ struct ItemRelatorio {
     bool cresce = false; // grows downwards with its text, making its section taller
     bool codigos = true; // a label's "%p", "%P", "%d" are replaced (off for outside text)
     int recuo = 0;       // twips of inner margin: the text keeps off the rectangle's edges
+    // A text taller than its rectangle keeps its last line whole (a label's CEP and
+    // city): the lines above it are shortened instead ("…"). Not for growing items.
+    bool ultimaLinhaInteira = false;
+    // Shown again at the top of the next page above the rest of its section's growing
+    // text, so the continued part is known (a listing's name).
+    bool repeteNaContinuacao = false;
 
     static ItemRelatorio Rotulo(const QString& nome, const QString& texto, int esquerda, int topo,
                                 int largura, int altura);
@@ -213,5 +219,12 @@ QString TextoDesenho(const QString& texto);
 // Words wider than `largura` (an e-mail, a web address) get break opportunities where
 // the line ends, so they wrap instead of running past their field.
 QString QuebrarPalavrasLongas(const QString& texto, const QFontMetricsF& metricas, qreal largura);
+// `texto` (lines parted by CR-LF or LF) shortened so that, wrapped at `largura`, it is
+// no taller than `altura`, its last line whole: the lines above it lose words from the
+// longest one up, each cut line ending with "…", and one that cannot keep even a line
+// goes. Unchanged when it fits, when it has a single line, or when not even its last
+// line fits.
+QString EncurtarAcimaDaUltimaLinha(const QString& texto, const QFont& fonte, qreal largura,
+                                   qreal altura);
 // Drawing flags of an item's text.
 int OpcoesTexto(const ItemRelatorio& item);

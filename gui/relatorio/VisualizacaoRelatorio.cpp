@@ -502,7 +502,7 @@ void VisualizacaoRelatorio::SalvarPdf()
     QString nome = m_relatorio->titulo;
     nome.replace(QLatin1Char('/'), QLatin1Char('-'));
     const QString arquivo = DialogoSalvar(
-        QStringLiteral("Salvar PDF"), UltimaPasta(QStringLiteral("Pdf"), QDir::homePath()),
+        QStringLiteral("Salvar PDF"), UltimaPasta(QStringLiteral("Pdf"), PastaDocumentos()),
         nome + QStringLiteral(".pdf"), QStringLiteral("Arquivos PDF (*.pdf)"));
     if (arquivo.isEmpty())
         return;

@@ -49,6 +49,8 @@ frmInternet::frmInternet(const Sessao& sessao, QWidget* parent)
 {
     ui->setupUi(this);
     AplicarFonte(this, PesoControles::DoFormulario);
+    // Its red and dark blue texts need the light background they were chosen for.
+    AplicarFundo(this, CorFundoJanela);
     ui->lstvwInternet->setColumnWidth(0, 330);
     ui->lstvwInternet->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(ui->cmdDownload, &QPushButton::clicked, this,
@@ -174,7 +176,16 @@ void frmInternet::AtualInternet()
     const bool jaOcupado = m_ocupado;
     m_ocupado = true;
     m_cancelamento.limpar();
-    const auto liberar = qScopeGuard([this, jaOcupado] { m_ocupado = jaOcupado; });
+    // Nothing to download from while the catalogue comes; the button gets its state
+    // back when the refresh stops early, or the one the new list gives it.
+    const bool baixarAntes = ui->cmdDownload->isEnabled();
+    ui->cmdDownload->setEnabled(false);
+    bool listaFeita = false;
+    const auto liberar = qScopeGuard([this, jaOcupado, baixarAntes, &listaFeita] {
+        m_ocupado = jaOcupado;
+        if (!listaFeita)
+            ui->cmdDownload->setEnabled(baixarAntes);
+    });
     Ocupado ampulheta;
     QByteArray catalogo;
     ResultadoBaixa baixa = ResultadoBaixa::Falha;
@@ -187,6 +198,9 @@ void frmInternet::AtualInternet()
         buffer.open(QIODevice::WriteOnly);
         baixa = BaixarPara(base + QStringLiteral("norvelta.file"), buffer, LimiteBytesCatalogo,
                            &m_cancelamento);
+        // "Cancelar" wins over whatever the connection gave meanwhile.
+        if (m_cancelamento.pedido())
+            baixa = ResultadoBaixa::Cancelada;
         if (baixa == ResultadoBaixa::Cancelada || baixa == ResultadoBaixa::GrandeDemais)
             break;
         if (baixa == ResultadoBaixa::Ok && !catalogo.isEmpty() && !catalogo.startsWith('<'))
@@ -213,8 +227,15 @@ void frmInternet::AtualInternet()
                  Icone::Aviso);
         return;
     }
+    // The announcement may take as long as the catalogue: say so meanwhile.
+    status(QStringLiteral("Conectando com a Internet..."));
     ui->lblProxModulo->setText(TextoBaixado(BaixarArquivo(
         base + QStringLiteral("modulo.next"), LimiteArquivoAssinatura, &m_cancelamento)));
+    if (m_cancelamento.pedido()) {
+        ampulheta.Desligar();
+        status(QStringLiteral("Consulta ao servidor de atualização cancelada."));
+        return;
+    }
     const LeituraCatalogo leitura = LerCatalogoLimitado(catalogo);
     if (leitura.estado != LeituraCatalogo::Estado::Ok) {
         status(QStringLiteral("Falha na Conexão..."));
@@ -226,6 +247,7 @@ void frmInternet::AtualInternet()
     status(haItens ? QStringLiteral("Módulos Disponíveis para Baixa da Internet...")
                    : QStringLiteral("Nenhum Módulo para a ser Atualizado ou Incluído..."));
     ui->cmdDownload->setEnabled(haItens);
+    listaFeita = true;
     if (!leitura.recusados.isEmpty()) {
         // One message for all of them, however many the server sends.
         QStringList nomes;

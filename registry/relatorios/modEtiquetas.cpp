@@ -312,6 +312,8 @@ std::shared_ptr<Relatorio> MontarRelatorioEtiquetas(const FonteRelatorio& fonte,
         e.tamanho = 9.75;
         // Kept off the label's edge, where a sheet fed a little askew cuts the text.
         e.recuo = qMin(RecuoEtiqueta, qMin(qRound(w), qRound(h)) / 4);
+        // A long name or address must not push the CEP and city off the label.
+        e.ultimaLinhaInteira = true;
         r->detalhe.itens << e;
     }
     r->DefinirFonte(clientes ? FonteEtiquetas(fonte, primeiraPosicao) : fonte);

@@ -5,6 +5,8 @@
 
 #include "modSistema.h"
 
+#include <array>
+
 namespace
 {
 
@@ -98,6 +100,12 @@ std::shared_ptr<Relatorio> MontarRelatorioListagem(const FonteRelatorio& dados,
         campo(QStringLiteral("datNascimento"), 10033, 283, 1462, Qt::AlignHCenter);
     dataNasc.formato = QStringLiteral("dd/MM/yyyy");
     ItemRelatorio extras = campo(QStringLiteral("strExtras"), 1191, 2493, 10318);
+    // Extras running on over the next page are headed there by whose they are.
+    std::array<ItemRelatorio, 2> nome{
+        rotulo(QStringLiteral("lblNome"), QStringLiteral("Nome:"), 113, 340, 1021),
+        campo(QStringLiteral("strNome"), 1191, 340, 9014)};
+    for (ItemRelatorio& i : nome)
+        i.repeteNaContinuacao = true;
     d.itens << rotulo(QStringLiteral("lblCodigo"), QStringLiteral("Código:"), 113, 57, 1021)
             << campo(QStringLiteral("strCodigo"), 1191, 57, 2040)
             << rotulo(QStringLiteral("lblTipo"), QStringLiteral("Tipo:"), 3345, 57, 840)
@@ -106,9 +114,7 @@ std::shared_ptr<Relatorio> MontarRelatorioListagem(const FonteRelatorio& dados,
             << campo(QStringLiteral("strAtivoDesc"), 8561, 57, 1247)
             << rotulo(QStringLiteral("lblNascimento"), QStringLiteral("Dt.Nascimento"), 9865, 57,
                       1642, Qt::AlignHCenter)
-            << dataNasc
-            << rotulo(QStringLiteral("lblNome"), QStringLiteral("Nome:"), 113, 340, 1021)
-            << campo(QStringLiteral("strNome"), 1191, 340, 9014)
+            << dataNasc << nome[0] << nome[1]
             << rotulo(QStringLiteral("lblCnpjCpf"), QStringLiteral("CNPJ/CPF:"), 57, 623, 1077)
             << campo(QStringLiteral("strCnpjCpf"), 1191, 623, 2040)
             << rotulo(QStringLiteral("lblIeRg"), QStringLiteral("IE/RG:"), 3345, 623, 850)

@@ -52,6 +52,7 @@ ENTRADA=$P/share/applications/norvelta.desktop
 desktop-file-validate "$ENTRADA" || falha "entrada de menu inválida"
 grep -qx 'Exec=norvelta' "$ENTRADA" || falha "a entrada não inicia o norvelta"
 grep -qx 'Icon=norvelta' "$ENTRADA" || falha "a entrada não tem o ícone"
+grep -qx 'StartupWMClass=Norvelta' "$ENTRADA" || falha "a entrada não diz a classe das janelas"
 for n in 16 24 32 48 64 128 256; do
   [ -f "$P/share/icons/hicolor/${n}x${n}/apps/norvelta.png" ] || falha "ícone ${n}x${n}"
 done
@@ -114,6 +115,12 @@ painel_aberto() {
     sleep 0.2
   done
   [ -n "$j" ] || falha "a janela do Painel não apareceu"
+  # Grouped with the menu entry: the class (and instance) its StartupWMClass names.
+  local classe instancia
+  classe=$(DISPLAY="$D" xdotool search --onlyvisible --class '^Norvelta$' 2>/dev/null || true)
+  instancia=$(DISPLAY="$D" xdotool search --onlyvisible --classname '^Norvelta$' 2>/dev/null || true)
+  grep -qx "$j" <<<"$classe" && grep -qx "$j" <<<"$instancia" ||
+    falha "a janela do Painel não tem a classe Norvelta da entrada de menu"
   local pid
   pid=$(DISPLAY="$D" xdotool getwindowpid "$j")
   PAINEIS+=("$pid")

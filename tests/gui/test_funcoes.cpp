@@ -100,6 +100,9 @@ private slots:
     void colar_data();
     void colar();
     void colarPeloMenu();
+    void juntarLinhasColadas_data();
+    void juntarLinhasColadas();
+    void colarLinhasNumaCaixa();
     void apostrofoComposto();
     void copiarERecortar();
     void enterEEscapeNaoChegam();
@@ -334,6 +337,56 @@ void TesteFuncoes::colarPeloMenu()
     QGuiApplication::clipboard()->setText(QStringLiteral("a'b\r\nc"));
     ColarPeloMenu(notas.viewport());
     QCOMPARE(notas.toPlainText(), QStringLiteral("a'b\nc"));
+}
+
+void TesteFuncoes::juntarLinhasColadas_data()
+{
+    QTest::addColumn<QString>("colado");
+    QTest::addColumn<QString>("juntado");
+    QTest::newRow("linha so") << " Rua A, 1 "
+                              << " Rua A, 1 ";
+    QTest::newRow("lf") << "Rua das Flores, 123\nSala 4\nBloco B"
+                        << "Rua das Flores, 123, Sala 4, Bloco B";
+    QTest::newRow("crlf e cr") << "Rua A\r\nSala 4\rBloco B"
+                               << "Rua A, Sala 4, Bloco B";
+    QTest::newRow("aparadas e vazias") << "\n  Rua A  \n\n \t \r\n Sala 4 \n"
+                                       << "Rua A, Sala 4";
+    QTest::newRow("virgula no fim da linha") << "Rua A, 12,\nSala 4 ,\n"
+                                             << "Rua A, 12, Sala 4";
+    QTest::newRow("separador de paragrafo")
+        << QString::fromUtf8("Rua A\u2029Sala 4") << "Rua A, Sala 4";
+    QTest::newRow("so quebras") << "\r\n\n"
+                                << "";
+}
+
+void TesteFuncoes::juntarLinhasColadas()
+{
+    QFETCH(QString, colado);
+    QFETCH(QString, juntado);
+    QCOMPARE(JuntarLinhasColadas(colado), juntado);
+}
+
+void TesteFuncoes::colarLinhasNumaCaixa()
+{
+    QLineEdit endereco;
+    AplicarFiltroTecla(&endereco, false, LinhasColadas::JuntarComVirgula);
+    endereco.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&endereco));
+    Digitar(&endereco, QStringLiteral("Av. "));
+    QGuiApplication::clipboard()->setText(QStringLiteral("Sant'Ana, 5\r\n\tSala 4\r\n"));
+    Digitar(&endereco, QStringLiteral("\x16"));
+    QCOMPARE(endereco.text(), QStringLiteral("Av. Sant'Ana, 5, Sala 4"));
+    // The menu's paste takes the same way.
+    endereco.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Rua B\nBloco C"));
+    ColarPeloMenu(&endereco);
+    QCOMPARE(endereco.text(), QStringLiteral("Rua B, Bloco C"));
+    // Other boxes still drop the breaks.
+    QLineEdit nome;
+    AplicarFiltroTecla(&nome, false);
+    nome.show();
+    Digitar(&nome, QStringLiteral("\x16"));
+    QCOMPARE(nome.text(), QStringLiteral("Rua BBloco C"));
 }
 
 void TesteFuncoes::apostrofoComposto()

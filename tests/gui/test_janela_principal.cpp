@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -223,17 +224,28 @@ void TesteJanelaPrincipal::filhaUmaVez()
 void TesteJanelaPrincipal::fundoDasFilhas_data()
 {
     QTest::addColumn<bool>("comImagem");
-    QTest::newRow("imagem") << true;
-    QTest::newRow("sem imagem") << false;
+    QTest::addColumn<QRect>("controle"); // its place above and left of the lower right corner
+    // For the points 1, 60x30 and 95x45 pixels in from the corner: "s" the picture shows
+    // there, "n" the child's own colour, "-" not looked at (a control lies there).
+    QTest::addColumn<QString>("figura");
+    QTest::newRow("imagem") << true << QRect() << "sss";
+    QTest::newRow("sem imagem") << false << QRect() << "nnn";
+    // A control at the top left of the picture: the picture becomes smaller.
+    QTest::newRow("controle no alto da figura") << true << QRect(100, 50, 8, 4) << "ssn";
+    // A control in the corner: no place is left for it.
+    QTest::newRow("controle no canto") << true << QRect(30, 20, 30, 20) << "-nn";
 }
 
 void TesteJanelaPrincipal::fundoDasFilhas()
 {
     QFETCH(bool, comImagem);
+    QFETCH(QRect, controle);
+    QFETCH(QString, figura);
     if (comImagem) {
-        QFile f(DiretorioPrograma() + QStringLiteral("/logotipo.gif"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(GifVermelho);
+        QImage vermelha(100, 50, QImage::Format_RGB32);
+        vermelha.fill(Qt::red);
+        // Read by its content, whatever its name says.
+        QVERIFY(vermelha.save(DiretorioPrograma() + QStringLiteral("/logotipo.gif"), "PNG"));
     }
     Janela j;
     j.show();
@@ -241,18 +253,29 @@ void TesteJanelaPrincipal::fundoDasFilhas()
     auto* filha = new FilhaA;
     AplicarFundo(filha, CorFundoJanela);
     j.MostrarFilha(filha);
-    QTRY_VERIFY(filha->isVisible() && filha->width() > 100);
-    const QImage tela = filha->grab().toImage();
+    QTRY_VERIFY(filha->isVisible() && filha->width() > 200 && filha->height() > 100);
     // The picture sits in the lower right corner, 12 pixels in.
-    const QColor meio = tela.pixelColor(tela.width() - 13, tela.height() - 13);
+    const QPoint canto(filha->width() - 12, filha->height() - 12);
+    if (!controle.isNull()) {
+        auto* caixa = new QLineEdit(filha);
+        caixa->setGeometry(QRect(canto - controle.topLeft(), controle.size()));
+        caixa->show();
+    }
+    const QImage tela = filha->grab().toImage();
     // The picture shows faded through the child's own colour, which stays around it.
     QCOMPARE(tela.pixelColor(2, 2), CorFundoJanela);
-    if (comImagem) {
-        QVERIFY2(meio.red() > CorFundoJanela.red() && meio.green() < CorFundoJanela.green(),
-                 qPrintable(meio.name()));
-        QVERIFY(meio.green() > 0x80); // faded, not the picture itself
-    } else {
-        QCOMPARE(meio, CorFundoJanela);
+    const QList<QPoint> pontos{canto - QPoint(1, 1), canto - QPoint(60, 30),
+                               canto - QPoint(95, 45)};
+    for (int i = 0; i < pontos.size(); ++i) {
+        const QColor cor = tela.pixelColor(pontos[i]);
+        const QString onde = QStringLiteral("ponto %1: %2").arg(i).arg(cor.name());
+        if (figura[i] == u's') {
+            QVERIFY2(cor.red() > CorFundoJanela.red() && cor.green() < CorFundoJanela.green(),
+                     qPrintable(onde));
+            QVERIFY2(cor.green() > 0x80, qPrintable(onde)); // faded, not the picture itself
+        } else if (figura[i] == u'n') {
+            QVERIFY2(cor == CorFundoJanela, qPrintable(onde));
+        }
     }
 }
 

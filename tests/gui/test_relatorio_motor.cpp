@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QtMath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -597,6 +598,51 @@ private slots:
         const QPoint meio((regua.left() + 2000) * 96 / 1440, (regua.top() + 7) * 96 / 1440);
         QCOMPARE(qGray(img.pixel(meio)) < 128, true);
         QCOMPARE(qGray(img.pixel(10, 10)), 255);
+    }
+
+    void encurtarAcimaDaUltimaLinha_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("linhas"); // room, in lines of the font
+        QTest::addColumn<QString>("esperado");
+        const QString longa = QStringLiteral("palavra ").repeated(30).trimmed();
+        QTest::newRow("cabe") << "Ana\r\nRua A\r\nCEP" << 3 << "Ana\r\nRua A\r\nCEP";
+        QTest::newRow("linha unica longa") << longa << 1 << longa;
+        QTest::newRow("ultima nem cabe") << "Ana\r\n" + longa << 1 << "Ana\r\n" + longa;
+        QTest::newRow("some o de cima") << "Ana\r\nRua A\r\nCEP" << 1 << "CEP";
+        QTest::newRow("vai-se o mais baixo") << "Ana\r\nRua A\r\nCEP" << 2 << "Ana\r\nCEP";
+    }
+
+    void encurtarAcimaDaUltimaLinha()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, linhas);
+        QFETCH(QString, esperado);
+        QFont fonte(QStringLiteral("DejaVu Sans"));
+        fonte.setPixelSize(200);
+        const QFontMetricsF m(fonte);
+        const qreal altura = linhas * qCeil(m.lineSpacing());
+        QCOMPARE(EncurtarAcimaDaUltimaLinha(texto, fonte, 4000, altura), esperado);
+    }
+
+    void encurtadaTerminaComReticencias()
+    {
+        // The longest line above gives way; the shorter one and the last stay whole.
+        QFont fonte(QStringLiteral("DejaVu Sans"));
+        fonte.setPixelSize(200);
+        const QFontMetricsF m(fonte);
+        const QString longa = QStringLiteral("palavra ").repeated(30).trimmed();
+        const QString r = EncurtarAcimaDaUltimaLinha(QStringLiteral("Ana\r\n") + longa +
+                                                         QStringLiteral("\r\nCEP"),
+                                                     fonte, 4000, 4 * m.lineSpacing());
+        const QStringList partes = r.split(QStringLiteral("\r\n"));
+        QCOMPARE(partes.size(), 3);
+        QCOMPARE(partes[0], QStringLiteral("Ana"));
+        QVERIFY2(partes[1].endsWith(QStringLiteral("palavra…")), qPrintable(partes[1]));
+        QCOMPARE(partes[2], QStringLiteral("CEP"));
+        const QRectF caixa =
+            m.boundingRect(QRectF(0, 0, 4000, 1e9), Qt::TextWordWrap, TextoDesenho(r));
+        QVERIFY(caixa.height() <= 4 * m.lineSpacing());
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -458,9 +459,13 @@ void TesteLogin::esperaPorUsuarioEZeradaPelaSenhaCerta()
     ui.programaIniciaComSucesso = false; // the window stays after a right password
     frmLogin janela(SessaoPrograma());
     QList<int> esperas;
+    auto* aguarde = Controle<QLabel>(&janela, "lblAguarde");
     janela.DefinirEspera([&](int ms) {
-        // The wait shows the busy pointer.
+        // The wait shows the busy pointer and says so in the window.
         QVERIFY(ui.ocupado > 0);
+        QVERIFY(aguarde->isVisible());
+        QCOMPARE(aguarde->text(), QStringLiteral("Aguarde…"));
+        QVERIFY(!janela.cmdEntrar()->isEnabled());
         esperas << ms;
     });
     QVERIFY(janela.Carregar(QString()));
@@ -474,6 +479,8 @@ void TesteLogin::esperaPorUsuarioEZeradaPelaSenhaCerta()
         tentar(6, QStringLiteral("errada"));
     QCOMPARE(esperas, (QList<int>{1000, 2000}));
     QCOMPARE(ui.ocupado, 0);
+    QVERIFY(!aguarde->isVisible());
+    QVERIFY(janela.cmdEntrar()->isEnabled());
     QCOMPARE(ui.mensagens(), QStringList(5, QStringLiteral("Senha Inválida!")));
     // Another user's count is his own.
     esperas.clear();

@@ -9,10 +9,13 @@
 #include "frmPainel.h"
 #include "frmPainel2.h"
 #include "frmSobre.h"
+#include "internet/frmInternet.h"
 #include "modAplicacao.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -24,6 +27,8 @@ private slots:
     void iconesSaoBotoesComLegenda();
     void controlesNomeados();
     void iconePressionadoPeloLeitor();
+    void atualizacaoLegivel_data();
+    void atualizacaoLegivel();
 };
 
 void TesteAcessibilidadePainel::iconesSaoBotoesComLegenda_data()
@@ -104,6 +109,29 @@ void TesteAcessibilidadePainel::iconePressionadoPeloLeitor()
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(sobre);
     i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(clicado.count(), 1);
+}
+
+void TesteAcessibilidadePainel::atualizacaoLegivel_data()
+{
+    QTest::addColumn<bool>("escura");
+    QTest::newRow("clara") << false;
+    QTest::newRow("escura") << true;
+}
+
+void TesteAcessibilidadePainel::atualizacaoLegivel()
+{
+    // The red and dark blue texts of the update window on a dark desktop too.
+    QFETCH(bool, escura);
+    const QPalette antes = QApplication::palette();
+    auto volta = qScopeGuard([&] { QApplication::setPalette(antes); });
+    if (escura)
+        QApplication::setPalette(PaletaEscura());
+    InstalacaoEmUso inst;
+    InterfaceRoteirizada ui;
+    frmInternet janela(SessaoPrograma());
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    NENHUM(TextosIlegiveis(&janela));
 }
 
 NORVELTA_MAIN_PTBR(TesteAcessibilidadePainel)

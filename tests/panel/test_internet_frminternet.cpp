@@ -24,6 +24,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -79,6 +81,7 @@ private slots:
     void instalacaoSomenteLeitura();
     void catalogoLentoCancelavelEPainelOcupado();
     void cancelarDuranteABaixa();
+    void catalogoParadoCancelado();
 
 private:
     std::unique_ptr<frmInternet> abrir()
@@ -295,6 +298,10 @@ void TesteFrmInternet::semServidor()
     QCOMPARE(Controle<QLabel>(j.get(), "lblProxModulo")->text(), QString());
     QVERIFY(Controle<QPushButton>(j.get(), "cmdDownload")->isEnabled());
     QVERIFY(statusMostrados().contains(QString()));
+    // After No the announcement is still asked for, and the status bar says so.
+    const QStringList status = statusMostrados();
+    QCOMPARE(status.mid(status.lastIndexOf(QString())),
+             (QStringList{QString(), "Conectando com a Internet...", "Falha na Conexão..."}));
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
@@ -849,6 +856,47 @@ void TesteFrmInternet::catalogoLentoCancelavelEPainelOcupado()
     QCOMPARE(Status(&j), QString("Consulta ao servidor de atualização cancelada."));
     j.done(QDialog::Rejected);
     DefinirPrazosDownload({});
+}
+
+void TesteFrmInternet::catalogoParadoCancelado()
+{
+    // A server that takes the connection and never answers.
+    QTcpServer mudo;
+    QVERIFY(mudo.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> conexoes;
+    connect(&mudo, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* c = mudo.nextPendingConnection())
+            conexoes << c;
+    });
+    catalogo({{"Estoque", "100", "Estoque", "dbEstoque.mdb", Obrigatorio}});
+    frmInternet j(SessaoPrograma());
+    j.Carregar();
+    QVERIFY(Controle<QPushButton>(&j, "cmdDownload")->isEnabled());
+    m_ui->limpar();
+    m_pub->configurar("EnderecoAtualizacao",
+                      QStringLiteral("http://127.0.0.1:%1/").arg(mudo.serverPort()));
+    j.open();
+    bool baixarDuranteConexao = true;
+    QString statusDuranteConexao;
+    QTimer::singleShot(300, [&] {
+        baixarDuranteConexao = Controle<QPushButton>(&j, "cmdDownload")->isEnabled();
+        statusDuranteConexao = Status(&j);
+        Controle<QPushButton>(&j, "cmdCancelar")->click();
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    j.AtualInternet();
+    // Stopped at once: no question about the connection, no wait for the announcement.
+    QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
+    QVERIFY2(m_ui->eventos.isEmpty(), qPrintable(m_ui->mensagens().join('|')));
+    QCOMPARE(statusDuranteConexao, QString("Conectando com a Internet..."));
+    QVERIFY(!baixarDuranteConexao);
+    QCOMPARE(Status(&j), QString("Consulta ao servidor de atualização cancelada."));
+    QVERIFY(j.isVisible());
+    // The button is as it was before the refresh.
+    QVERIFY(Controle<QPushButton>(&j, "cmdDownload")->isEnabled());
+    j.done(QDialog::Rejected);
+    qDeleteAll(conexoes);
 }
 
 void TesteFrmInternet::cancelarDuranteABaixa()

@@ -8,6 +8,7 @@
 #include "mfrmCliPrincipal.h"
 #include "modExportarCsv.h"
 #include "modSistema.h"
+#include "modUltimaPasta.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +103,7 @@ void TesteExportarCsv::tudoQueAPesquisaAcha()
     Controle<QPushButton>(consulta, "cmdExportar")->click();
     QCOMPARE(m_iu->mensagens(),
              QStringList{"Exportação Realizada com Sucesso!\r\n130 cadastro(s) exportado(s)."});
-    QCOMPARE(m_iu->eventos.first().argumentos.value(0), QDir::homePath());
+    QCOMPARE(m_iu->eventos.first().argumentos.value(0), PastaDocumentos());
 
     QFile f(arquivo + ".csv");
     QVERIFY(f.open(QIODevice::ReadOnly));

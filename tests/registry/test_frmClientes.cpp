@@ -335,6 +335,12 @@ void TesteFrmClientes::coladoPassaPeloFiltro()
     nome->setFocus();
     QTest::keyClick(nome, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(nome->text(), QString("Zé D'Ávila"));
+    // An address in several lines stays readable in its one line.
+    QApplication::clipboard()->setText("Rua das Flores, 123\r\nSala 4\r\nBloco B\r\n");
+    auto* endereco = Controle<QLineEdit>(w, "txtEndereco");
+    endereco->setFocus();
+    QTest::keyClick(endereco, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(endereco->text(), QString("Rua das Flores, 123, Sala 4, Bloco B"));
     auto* extras = Controle<QPlainTextEdit>(w, "txtExtras");
     extras->setFocus();
     QApplication::clipboard()->setText("a'b\nc'd");

@@ -7,6 +7,7 @@
 #include "modConfig.h"
 #include "modDados.h"
 #include "modSistema.h"
+#include "modUltimaPasta.h"
 #include "relatorio/DesenhoRelatorio.h"
 #include "relatorios/frmCliEtiquetas.h"
 #include "relatorios/modEtiquetas.h"
@@ -401,6 +402,80 @@ private slots:
         QCOMPARE(fora, 0);
     }
 
+    void ultimaLinhaInteira_data()
+    {
+        QTest::addColumn<int>("modelo");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("endereco");
+        QTest::addColumn<QString>("bairro");
+        QTest::addColumn<bool>("encurta");
+        const QString nomeLongo = QStringLiteral(
+            "Associação dos Produtores Rurais e Cooperados do Vale do Ribeira e do Litoral Sul "
+            "Paulista");
+        const QString enderecoLongo = QStringLiteral(
+            "Rodovia Régis Bittencourt, Quilômetro 449, Galpão 12, Setor de Armazéns Gerais, "
+            "Portão 3");
+        QTest::newRow("cabe") << 0 << "Ana Souza"
+                              << "Rua Ana, 10"
+                              << "Centro" << false;
+        QTest::newRow("nome longo") << 0 << nomeLongo + " " + nomeLongo << "Rua Ana, 10"
+                                    << "Centro" << true;
+        QTest::newRow("endereco longo")
+            << 0 << "Ana Souza" << enderecoLongo + ", " + enderecoLongo << "Jardim" << true;
+        QTest::newRow("nome e endereco longos")
+            << 0 << nomeLongo << enderecoLongo << "Jardim Paulista Novo" << true;
+        // A taller label holds more before anything is cut.
+        QTest::newRow("etiqueta alta, ambos longos")
+            << 2 << nomeLongo << enderecoLongo << "Jardim Paulista Novo" << false;
+    }
+
+    void ultimaLinhaInteira()
+    {
+        QFETCH(int, modelo);
+        QFETCH(QString, nome);
+        QFETCH(QString, endereco);
+        QFETCH(QString, bairro);
+        QFETCH(bool, encurta);
+        InserirClienteTeste(ClienteTeste(nome)
+                                .endereco(endereco)
+                                .bairro(bairro)
+                                .cep(QStringLiteral("11900-000"))
+                                .cidade(QStringLiteral("Registro"))
+                                .estado(QStringLiteral("SP")));
+        const auto r =
+            MontarRelatorioEtiquetas(TabelaEtiquetas(AbrirRegistros(
+                                         QStringLiteral("select * from Clientes"), BancoClientes)),
+                                     ModelosFolha()[modelo].medidas);
+        r->fonteSubstituta = QStringLiteral("DejaVu Sans");
+        const Paginacao pg = r->Paginar();
+        const ItemColocado c = pg.Itens(QStringLiteral("txtEtiqueta001"))[0];
+        const QStringList linhas = c.texto.split(QStringLiteral("\r\n"));
+        QCOMPARE(linhas.last(), QStringLiteral("11900-000 / Registro-SP"));
+        QCOMPARE(c.texto.contains(QChar(0x2026)), encurta);
+        QVERIFY(linhas.first().startsWith(nome.left(9)));
+        // Where the wrapped text ends: its last line lies inside the label's inner margin.
+        const QRect miolo =
+            c.retangulo.adjusted(c.item->recuo, c.item->recuo, -c.item->recuo, -c.item->recuo);
+        const QFontMetricsF metricas(FonteItem(*c.item, r->fonteSubstituta));
+        const QRectF texto = metricas.boundingRect(
+            QRectF(miolo.left(), miolo.top(), miolo.width(), 1e9), OpcoesTexto(*c.item),
+            QuebrarPalavrasLongas(TextoDesenho(c.texto), metricas, miolo.width()));
+        QVERIFY2(texto.bottom() <= miolo.bottom() + 1, qPrintable(QStringLiteral("%1 > %2: %3")
+                                                                      .arg(texto.bottom())
+                                                                      .arg(miolo.bottom())
+                                                                      .arg(c.texto)));
+        // And it is drawn there: ink in the last line's band.
+        constexpr int dpi = 300;
+        const QImage img = RenderizarPagina(*r, pg, 0, dpi);
+        auto px = [&](double twips) { return qRound(twips * dpi / 1440.0); };
+        const double topoUltima = texto.bottom() - metricas.height();
+        int tinta = 0;
+        for (int y = px(topoUltima); y <= px(texto.bottom()); ++y)
+            for (int x = px(miolo.left()); x <= px(miolo.right()); ++x)
+                tinta += qGray(img.pixel(x, y)) < 128;
+        QVERIFY(tinta > 0);
+    }
+
     void aniversariantesNuncaSemData()
     {
         const QDate hoje = QDate::currentDate();
@@ -495,7 +570,7 @@ private slots:
         // The user is told where the file went and may open it at once.
         QCOMPARE(m_ui->eventos.size(), 3);
         QCOMPARE(m_ui->eventos[0].tipo, EventoInterface::DialogoSalvar);
-        QCOMPARE(m_ui->eventos[0].argumentos.value(0), QDir::homePath());
+        QCOMPARE(m_ui->eventos[0].argumentos.value(0), PastaDocumentos());
         QCOMPARE(m_ui->eventos[1].tipo, EventoInterface::Pergunta);
         QCOMPARE(m_ui->eventos[1].texto, QStringLiteral("PDF gravado em:\r\n") + arq +
                                              QStringLiteral("\r\n\r\nDeseja abri-lo agora?"));

@@ -220,6 +220,53 @@ private slots:
         QCOMPARE(nomes[1].retangulo.top() - nomes[0].retangulo.top(), 2835 + cresceu);
     }
 
+    void blocoMaiorQueAPaginaComecaOndeEstaEContinuaComONome()
+    {
+        QStringList notas;
+        for (int i = 0; i < 120; ++i)
+            notas << QStringLiteral("nota %1").arg(i);
+        InserirClienteTeste(QStringLiteral("Ana"));
+        InserirClienteTeste(ClienteTeste(QStringLiteral("Bia")).extras(notas.join("\r\n")));
+        InserirClienteTeste(QStringLiteral("Cris"));
+        const Paginacao pg = listar();
+        QVERIFY(pg.Paginas() >= 3);
+        // Bia's block is taller than a page: it starts under Ana's, not on a page of its own.
+        QCOMPARE(pg.PaginaDoRegistro(QStringLiteral("strNome"), 1), 0);
+        QCOMPARE(pg.PaginaDoRegistro(QStringLiteral("strCodigo"), 1), 0);
+        QString junto;
+        for (int p = 0; p < pg.Paginas(); ++p) {
+            QVector<ItemColocado> pedacos, nomes, rotulos;
+            for (const ItemColocado& c : pg.Itens(QStringLiteral("strExtras"), p))
+                if (c.registro == 1)
+                    pedacos << c;
+            for (const ItemColocado& c : pg.Itens(QStringLiteral("strNome"), p))
+                if (c.registro == 1)
+                    nomes << c;
+            for (const ItemColocado& c : pg.Itens(QStringLiteral("lblNome"), p))
+                if (c.registro == 1)
+                    rotulos << c;
+            if (pedacos.isEmpty())
+                continue;
+            QCOMPARE(pedacos.size(), 1);
+            junto += TextoDesenho(pedacos[0].texto) + QLatin1Char('\n');
+            // Each piece of her notes is headed by her name, above it.
+            QCOMPARE(nomes.size(), 1);
+            QCOMPARE(rotulos.size(), 1);
+            QCOMPARE(nomes[0].texto, QStringLiteral("Bia"));
+            QCOMPARE(rotulos[0].texto, QStringLiteral("Nome:"));
+            QVERIFY(nomes[0].retangulo.bottom() < pedacos[0].retangulo.top());
+            if (p > 0) {
+                // Only the name comes along: no code or address over the continued notes.
+                for (const char* item : {"strCodigo", "strEndereco", "lblCodigo"})
+                    for (const ItemColocado& c : pg.Itens(QLatin1String(item), p))
+                        QVERIFY(c.registro != 1);
+            }
+        }
+        QCOMPARE(junto.trimmed(), notas.join(QLatin1Char('\n')));
+        // The next block follows the continued one.
+        QVERIFY(pg.PaginaDoRegistro(QStringLiteral("strNome"), 2) >= 1);
+    }
+
     void blocoInteiroNaMesmaPaginaERodapeNumerado()
     {
         // Blocks of varying height over several pages: none is ever cut.
