@@ -8,6 +8,8 @@
 #include "servidor/modDialeto.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QScopeGuard>
