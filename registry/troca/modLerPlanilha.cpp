@@ -1,5 +1,6 @@
 #include "modLerPlanilha.h"
 
+#include "LibZip.h"
 #include "modErros.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
-#include <zip.h>
 
 namespace
 {

@@ -5,14 +5,13 @@
 #include "SuporteTestes.h"
 #include "modDados.h"
 #include "modSistema.h"
+#include "troca/LibZip.h"
 #include "troca/modExportarClientes.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <zip.h>
 
 namespace
 {

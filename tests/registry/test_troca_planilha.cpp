@@ -6,12 +6,12 @@
 #include "SuporteTestes.h"
 #include "modDados.h"
 #include "modSistema.h"
+#include "troca/LibZip.h"
 #include "troca/modExportarClientes.h"
 #include "troca/modLerPlanilha.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-#include <zip.h>
 
 namespace
 {
