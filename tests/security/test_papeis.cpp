@@ -259,7 +259,8 @@ void TestePapeisServidor::tabelasDoSistemaSoPelasFuncoes()
           "select config.ajustar_papel(1, true, '')", "select * from pg_authid",
           "alter table clientes.clientes add column x integer"}) {
         const Psql r = psql(papel, QStringLiteral("z"), QString::fromLatin1(sql));
-        QVERIFY2(!r.ok && (r.saida.contains(Negado) || r.saida.contains(u"must be owner"_qs)),
+        QVERIFY2(!r.ok && (r.saida.contains(Negado) ||
+                           r.saida.contains(QStringLiteral("must be owner"))),
                  qPrintable(QString::fromLatin1(sql) + r.saida));
     }
     // His own "panel at start" and nobody else's.
@@ -291,7 +292,7 @@ void TestePapeisServidor::administradorFazOQueASuiteFaz()
     QVERIFY(psql(admin, QStringLiteral("adm"), QStringLiteral("select * from pg_authid"))
                 .saida.contains(Negado));
     QVERIFY(psql(admin, QStringLiteral("adm"), QStringLiteral("create role intruso"))
-                .saida.contains(u"permission denied to create role"_qs));
+                .saida.contains(QStringLiteral("permission denied to create role")));
 
     // The suite's own work, as the administrator's role.
     try {
