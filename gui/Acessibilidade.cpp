@@ -178,6 +178,11 @@ void ExporComoBotao(QLabel* imagem)
 void PrepararAcessibilidade(QWidget* janela, const QHash<QString, QString>& nomes)
 {
     instalarFabrica();
+    // An interface Qt made before the factory was there (newer Qt makes them earlier)
+    // is dropped, so the window is asked again and gets its role.
+    if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(janela);
+        i && janela->isWindow() && i->role() == QAccessible::Client)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
     LigarRotulosPorNome(janela);
     NomearControles(janela, nomes);
 }
