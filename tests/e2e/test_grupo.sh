@@ -13,9 +13,12 @@ if [ "$(id -u)" != 0 ]; then
   echo "SKIP: contas de teste exigem root (useradd, groupadd)"
   exit 77
 fi
-for p in useradd groupadd runuser sqlite3; do
+for p in useradd groupadd runuser; do
   command -v "$p" >/dev/null || { echo "SKIP: $p ausente"; exit 77; }
 done
+# The stock shell the install brings opens the plain customer file as well.
+SHELL_BANCO=$(command -v sqlcipher || command -v sqlite3 || true)
+[ -n "$SHELL_BANCO" ] || { echo "SKIP: nem sqlcipher nem sqlite3"; exit 77; }
 
 G=nvg$$
 CONTAS=(nva$$ nvb$$ nvc$$)
@@ -34,7 +37,9 @@ falha() { echo "FALHA: $*" >&2; exit 1; }
 como() {
   local u=$1
   shift
-  runuser -u "$u" -- env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u DISPLAY HOME="$T/home/$u" "$@"
+  # A UTF-8 locale as a desktop session has: under C, newer Qt warns on stderr first.
+  runuser -u "$u" -- env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u DISPLAY HOME="$T/home/$u" \
+    LANG=C.UTF-8 "$@"
 }
 
 P=$T/usr
@@ -75,13 +80,13 @@ done <<<"$BLOCO"
 D=$T/srv/norvelta/dados
 # Every member writes the customer file, whatever the umask, and the file stays shared.
 for i in 0 1 2; do
-  como "${CONTAS[$i]}" sh -c "umask ${UMASKS[$i]}; sqlite3 '$D/dbClientes.mdb' \
+  como "${CONTAS[$i]}" sh -c "umask ${UMASKS[$i]}; '$SHELL_BANCO' '$D/dbClientes.mdb' \
     \"insert into Clientes (strNome, strTipo, strEndereco, strCidade, strEstado) \
       values ('Conta $i', '1', 'Rua', 'Lins', 'SP')\"" || falha "conta $i não grava"
   como "${CONTAS[$i]}" "$P/bin/norvelta-admin" base-atual --verificar >/dev/null ||
     falha "conta $i não alcança o diretório"
 done
-[ "$(sqlite3 "$D/dbClientes.mdb" 'select count(*) from Clientes')" = 3 ] || falha "linhas perdidas"
+[ "$("$SHELL_BANCO" "$D/dbClientes.mdb" 'select count(*) from Clientes')" = 3 ] || falha "linhas perdidas"
 for f in "$D/config.nv" "$D/dbClientes.mdb"; do
   [ "$(stat -c '%a %G' "$f")" = "660 $G" ] || falha "$f: $(stat -c '%a %G' "$f")"
 done
