@@ -498,6 +498,23 @@ QVariant valorColuna(const InstrucaoSqlite& st, int i)
     }
 }
 
+// Every row of a statement, as the disconnected record set callers read.
+RecordSet registrosDe(Instrucao& ins)
+{
+    const int n = ins.ins().Colunas();
+    QStringList colunas;
+    for (int i = 0; i < n; ++i)
+        colunas << ins.ins().NomeColuna(i);
+    QVector<QVector<QVariant>> linhas;
+    while (ins.passo()) {
+        QVector<QVariant> linha(n);
+        for (int i = 0; i < n; ++i)
+            linha[i] = valorColuna(ins.ins(), i);
+        linhas.append(std::move(linha));
+    }
+    return RecordSet(std::move(colunas), std::move(linhas));
+}
+
 int executarEscrita(Conexao& c, const QString& sql, const QVariantList& parametros)
 {
     Instrucao ins(c, sql, parametros);
@@ -537,18 +554,7 @@ RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVarian
     return comEspera([&](Espera& espera) {
         Conexao c(banco, espera);
         Instrucao ins(c, sql, parametros);
-        const int n = ins.ins().Colunas();
-        QStringList colunas;
-        for (int i = 0; i < n; ++i)
-            colunas << ins.ins().NomeColuna(i);
-        QVector<QVector<QVariant>> linhas;
-        while (ins.passo()) {
-            QVector<QVariant> linha(n);
-            for (int i = 0; i < n; ++i)
-                linha[i] = valorColuna(ins.ins(), i);
-            linhas.append(std::move(linha));
-        }
-        return RecordSet(std::move(colunas), std::move(linhas));
+        return registrosDe(ins);
     });
 }
 
@@ -601,18 +607,7 @@ public:
     RecordSet Consultar(const QString& sql, const QVariantList& parametros) override
     {
         Instrucao& ins = preparada(sql, parametros);
-        const int n = ins.ins().Colunas();
-        QStringList colunas;
-        for (int i = 0; i < n; ++i)
-            colunas << ins.ins().NomeColuna(i);
-        QVector<QVector<QVariant>> linhas;
-        while (ins.passo()) {
-            QVector<QVariant> linha(n);
-            for (int i = 0; i < n; ++i)
-                linha[i] = valorColuna(ins.ins(), i);
-            linhas.append(std::move(linha));
-        }
-        return RecordSet(std::move(colunas), std::move(linhas));
+        return registrosDe(ins);
     }
     qint64 UltimoId() override { return sqlite3_last_insert_rowid(m_c.motor().db()); }
 
