@@ -280,6 +280,14 @@ const TabelaEsquema& TabelaEsquemaDe(const QString& nome)
     Q_UNREACHABLE();
 }
 
+int LarguraCliente(const QString& coluna)
+{
+    for (const ColunaEsquema& c : TabelaEsquemaDe(QStringLiteral("Clientes")).colunas)
+        if (c.nome.compare(coluna, Qt::CaseInsensitive) == 0)
+            return c.largura;
+    return 0;
+}
+
 const IndiceEsquema& IndiceCnpjCpf()
 {
     for (const IndiceEsquema& i : TabelasClientes().front().indices)

@@ -58,6 +58,8 @@ const std::vector<TabelaEsquema>& TabelasClientes(); // dbClientes.mdb
 
 // The table of either file with this name (it must exist).
 const TabelaEsquema& TabelaEsquemaDe(const QString& nome);
+// The width of a customer field (0: unlimited or no such column).
+int LarguraCliente(const QString& coluna);
 // The statement that makes one table (schema included on the server), without its
 // indexes or rows.
 QString DdlTabela(const TabelaEsquema& tabela, bool servidor, bool seNaoExistir = false);

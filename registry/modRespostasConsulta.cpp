@@ -1,5 +1,6 @@
 #include "modRespostasConsulta.h"
 
+#include "modEsquema.h"
 #include "modInscricaoEstadual.h"
 
 #include <QJsonValue>
@@ -7,14 +8,11 @@
 namespace
 {
 
-// Widths of the record window's fields.
-constexpr int LarguraNome = 100;
-constexpr int LarguraEndereco = 100;
-constexpr int LarguraBairro = 20;
-constexpr int LarguraCidade = 40;
-constexpr int LarguraCep = 9;
-constexpr int LarguraTelefones = 30;
-constexpr int LarguraEmail = 150;
+// Widths of the record window's fields, from the table's description.
+int largura(const char* coluna)
+{
+    return LarguraCliente(QLatin1String(coluna));
+}
 
 // A text member, or a number written as one; anything else is empty.
 QString texto(const QJsonObject& o, const char* chave)
@@ -92,9 +90,9 @@ QString CepCompleto(const QString& texto)
 std::optional<EnderecoCep> LerRespostaCep(const QJsonObject& o)
 {
     EnderecoCep e;
-    e.endereco = LimparRecebido(primeiro(o, {"logradouro", "street"}), LarguraEndereco);
-    e.bairro = LimparRecebido(primeiro(o, {"bairro", "neighborhood"}), LarguraBairro);
-    e.cidade = LimparRecebido(primeiro(o, {"localidade", "city"}), LarguraCidade);
+    e.endereco = LimparRecebido(primeiro(o, {"logradouro", "street"}), largura("strEndereco"));
+    e.bairro = LimparRecebido(primeiro(o, {"bairro", "neighborhood"}), largura("strBairro"));
+    e.cidade = LimparRecebido(primeiro(o, {"localidade", "city"}), largura("strCidade"));
     e.estado = sigla(primeiro(o, {"uf", "state"}));
     if (e.endereco.isEmpty() && e.cidade.isEmpty())
         return std::nullopt;
@@ -104,7 +102,7 @@ std::optional<EnderecoCep> LerRespostaCep(const QJsonObject& o)
 std::optional<EmpresaCnpj> LerRespostaCnpj(const QJsonObject& o)
 {
     EmpresaCnpj e;
-    e.nome = LimparRecebido(primeiro(o, {"razao_social", "nome"}), LarguraNome);
+    e.nome = LimparRecebido(primeiro(o, {"razao_social", "nome"}), largura("strNome"));
     if (e.nome.isEmpty())
         return std::nullopt;
     // BrasilAPI gives the kind of street apart ("RUA") from its name.
@@ -119,12 +117,13 @@ std::optional<EmpresaCnpj> LerRespostaCnpj(const QJsonObject& o)
     const QString complemento = texto(o, "complemento").simplified();
     if (!complemento.isEmpty())
         endereco += u' ' + complemento;
-    e.endereco = LimparRecebido(endereco, LarguraEndereco);
-    e.bairro = LimparRecebido(primeiro(o, {"bairro"}), LarguraBairro);
-    e.cep = LimparRecebido(cepExibido(primeiro(o, {"cep"})), LarguraCep);
-    e.cidade = LimparRecebido(primeiro(o, {"municipio"}), LarguraCidade);
+    e.endereco = LimparRecebido(endereco, largura("strEndereco"));
+    e.bairro = LimparRecebido(primeiro(o, {"bairro"}), largura("strBairro"));
+    e.cep = LimparRecebido(cepExibido(primeiro(o, {"cep"})), largura("strCep"));
+    e.cidade = LimparRecebido(primeiro(o, {"municipio"}), largura("strCidade"));
     e.estado = sigla(primeiro(o, {"uf"}));
-    e.telefones = LimparRecebido(primeiro(o, {"ddd_telefone_1", "telefone"}), LarguraTelefones);
-    e.email = LimparRecebido(primeiro(o, {"email"}), LarguraEmail);
+    e.telefones =
+        LimparRecebido(primeiro(o, {"ddd_telefone_1", "telefone"}), largura("strTelefones"));
+    e.email = LimparRecebido(primeiro(o, {"email"}), largura("strEmail"));
     return e;
 }

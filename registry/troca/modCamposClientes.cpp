@@ -1,33 +1,41 @@
 #include "modCamposClientes.h"
 
+#include "modEsquema.h"
+
 const std::vector<CampoCliente>& CamposClientes()
 {
     using F = FormaCampo;
-    static const std::vector<CampoCliente> campos{
-        {QStringLiteral("intID"), QStringLiteral("ID"), 0, F::Inteiro},
-        {QStringLiteral("blnAtivo"), QStringLiteral("Ativo"), 0, F::Ativo},
-        {QStringLiteral("strCodigo"), QStringLiteral("Código"), 10, F::Numeral},
-        {QStringLiteral("blnEmpresa"), QStringLiteral("Pessoa"), 0, F::Empresa},
-        {QStringLiteral("strNome"), QStringLiteral("Nome"), 100, F::Texto},
-        {QStringLiteral("datNascimento"), QStringLiteral("Nasc."), 0, F::Data},
-        {QStringLiteral("strTipo"), QStringLiteral("Tipo"), 1, F::Tipo},
-        {QStringLiteral("strCnpjCpf"), QStringLiteral("CNPJ/CPF"), 20, F::Numeral},
-        {QStringLiteral("strIeRg"), QStringLiteral("IE/RG"), 15, F::Numeral},
-        {QStringLiteral("strDocs"), QStringLiteral("Docs."), 20, F::Numeral},
-        {QStringLiteral("strEndereco"), QStringLiteral("Endereço"), 100, F::Texto},
-        {QStringLiteral("strBairro"), QStringLiteral("Bairro"), 20, F::Texto},
-        {QStringLiteral("strCidade"), QStringLiteral("Cidade"), 40, F::Texto},
-        {QStringLiteral("strEstado"), QStringLiteral("Estado"), 2, F::Estado},
-        {QStringLiteral("strCep"), QStringLiteral("CEP"), 9, F::Numeral},
-        {QStringLiteral("strTelefones"), QStringLiteral("Telefones"), 30, F::Numeral},
-        {QStringLiteral("strContato"), QStringLiteral("Contato"), 25, F::Texto},
-        {QStringLiteral("strEmail"), QStringLiteral("Email"), 150, F::Texto},
-        {QStringLiteral("strSite"), QStringLiteral("WebSite"), 100, F::Texto},
-        {QStringLiteral("strBanco"), QStringLiteral("Banco"), 20, F::Numeral},
-        {QStringLiteral("strAgencia"), QStringLiteral("Agência"), 20, F::Numeral},
-        {QStringLiteral("strConta"), QStringLiteral("C/C."), 20, F::Numeral},
-        {QStringLiteral("strExtras"), QStringLiteral("Extras"), 0, F::Texto},
-    };
+    static const std::vector<CampoCliente> campos = [] {
+        std::vector<CampoCliente> c{
+            {QStringLiteral("intID"), QStringLiteral("ID"), 0, F::Inteiro},
+            {QStringLiteral("blnAtivo"), QStringLiteral("Ativo"), 0, F::Ativo},
+            {QStringLiteral("strCodigo"), QStringLiteral("Código"), 0, F::Numeral},
+            {QStringLiteral("blnEmpresa"), QStringLiteral("Pessoa"), 0, F::Empresa},
+            {QStringLiteral("strNome"), QStringLiteral("Nome"), 0, F::Texto},
+            {QStringLiteral("datNascimento"), QStringLiteral("Nasc."), 0, F::Data},
+            {QStringLiteral("strTipo"), QStringLiteral("Tipo"), 0, F::Tipo},
+            {QStringLiteral("strCnpjCpf"), QStringLiteral("CNPJ/CPF"), 0, F::Numeral},
+            {QStringLiteral("strIeRg"), QStringLiteral("IE/RG"), 0, F::Numeral},
+            {QStringLiteral("strDocs"), QStringLiteral("Docs."), 0, F::Numeral},
+            {QStringLiteral("strEndereco"), QStringLiteral("Endereço"), 0, F::Texto},
+            {QStringLiteral("strBairro"), QStringLiteral("Bairro"), 0, F::Texto},
+            {QStringLiteral("strCidade"), QStringLiteral("Cidade"), 0, F::Texto},
+            {QStringLiteral("strEstado"), QStringLiteral("Estado"), 0, F::Estado},
+            {QStringLiteral("strCep"), QStringLiteral("CEP"), 0, F::Numeral},
+            {QStringLiteral("strTelefones"), QStringLiteral("Telefones"), 0, F::Numeral},
+            {QStringLiteral("strContato"), QStringLiteral("Contato"), 0, F::Texto},
+            {QStringLiteral("strEmail"), QStringLiteral("Email"), 0, F::Texto},
+            {QStringLiteral("strSite"), QStringLiteral("WebSite"), 0, F::Texto},
+            {QStringLiteral("strBanco"), QStringLiteral("Banco"), 0, F::Numeral},
+            {QStringLiteral("strAgencia"), QStringLiteral("Agência"), 0, F::Numeral},
+            {QStringLiteral("strConta"), QStringLiteral("C/C."), 0, F::Numeral},
+            {QStringLiteral("strExtras"), QStringLiteral("Extras"), 0, F::Texto},
+        };
+        // The widths are the table's own.
+        for (CampoCliente& campo : c)
+            campo.largura = LarguraCliente(campo.coluna);
+        return c;
+    }();
     return campos;
 }
 
