@@ -12,6 +12,7 @@
 
 #include "SuporteTestes.h"
 #include "medicao.h"
+#include "processo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,60 +31,14 @@
 #include <unistd.h>
 #include <vector>
 
+using bench::Medida;
+using bench::medir;
+
 namespace
 {
 
 constexpr int ClientesCalibragem = 20000;
 constexpr qint64 MaximoPorBanco = 900LL * 1024 * 1024;
-
-struct Medida {
-    double segundos = 0;
-    long picoKb = 0;
-    int codigo = -1;
-};
-
-double agora()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// Runs a program with its standard input and output optionally redirected to files.
-Medida medir(const QStringList& comando, const QString& entrada = {}, const QString& saida = {})
-{
-    std::vector<QByteArray> args;
-    for (const QString& a : comando)
-        args.push_back(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const QByteArray in = QFile::encodeName(entrada), out = QFile::encodeName(saida);
-
-    Medida m;
-    const double inicio = agora();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!entrada.isEmpty()) {
-            const int fd = open(in.constData(), O_RDONLY);
-            dup2(fd, 0);
-        }
-        const int fd = saida.isEmpty() ? open("/dev/null", O_WRONLY)
-                                       : open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int estado = 0;
-    rusage uso{};
-    while (wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
-    }
-    m.segundos = agora() - inicio;
-    m.picoKb = uso.ru_maxrss;
-    m.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-    return m;
-}
 
 constexpr int Rodadas = 5;
 

@@ -6,6 +6,7 @@
 // The figure to watch is the peak resident size: it must not grow with the table.
 
 #include "SuporteTestes.h"
+#include "processo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,51 +24,11 @@
 #include <unistd.h>
 #include <vector>
 
+using bench::Medida;
+using bench::medir;
+
 namespace
 {
-
-struct Medida {
-    double segundos = 0;
-    long picoKb = 0;
-    int codigo = -1;
-};
-
-double agora()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-Medida medir(const QStringList& comando, const QString& saida = {})
-{
-    std::vector<QByteArray> args;
-    for (const QString& a : comando)
-        args.push_back(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const QByteArray out = QFile::encodeName(saida);
-    Medida m;
-    const double inicio = agora();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = saida.isEmpty() ? open("/dev/null", O_WRONLY)
-                                       : open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 1);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int estado = 0;
-    rusage uso{};
-    while (wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
-    }
-    m.segundos = agora() - inicio;
-    m.picoKb = uso.ru_maxrss;
-    m.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-    return m;
-}
 
 void imprimir(QTextStream& out, const char* nome, const Medida& m, const QString& arquivo)
 {
@@ -107,7 +68,7 @@ int main(int argc, char** argv)
     const QString shell = QStandardPaths::findExecutable("sqlcipher");
     if (!shell.isEmpty())
         imprimir(out, "sqlcipher .mode csv (referência)",
-                 medir({shell, "-csv", dir + "/dbClientes.mdb", "select * from Clientes"},
+                 medir({shell, "-csv", dir + "/dbClientes.mdb", "select * from Clientes"}, {},
                        tmp.filePath("ref.csv")),
                  tmp.filePath("ref.csv"));
     return 0;

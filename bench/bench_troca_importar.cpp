@@ -6,6 +6,7 @@
 //   bench_troca_importar [LINHAS=100000] [RODADAS=3] [WORK_DIR]
 
 #include "SuporteTestes.h"
+#include "processo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,54 +25,11 @@
 #include <unistd.h>
 #include <vector>
 
+using bench::Medida;
+using bench::medir;
+
 namespace
 {
-
-struct Medida {
-    double segundos = 0;
-    long picoKb = 0;
-    int codigo = -1;
-};
-
-double agora()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// Runs a program with standard input from `entrada` (may be empty) and its output thrown
-// away; time, peak resident size of the child, exit code.
-Medida medir(const QStringList& comando, const QString& entrada = {})
-{
-    std::vector<QByteArray> args;
-    for (const QString& a : comando)
-        args.push_back(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const QByteArray in = QFile::encodeName(entrada);
-    Medida m;
-    const double inicio = agora();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int nulo = open("/dev/null", O_WRONLY);
-        dup2(nulo, 1);
-        if (!entrada.isEmpty())
-            dup2(open(in.constData(), O_RDONLY), 0);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int estado = 0;
-    rusage uso{};
-    while (wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
-    }
-    m.segundos = agora() - inicio;
-    m.picoKb = uso.ru_maxrss;
-    m.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-    return m;
-}
 
 // A valid CPF for each number, its check digits computed here from the rule itself.
 QByteArray cpf(qint64 n)
