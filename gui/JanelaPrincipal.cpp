@@ -296,7 +296,13 @@ JanelaPrincipal::JanelaPrincipal(ModuloPrincipal modulo, Sessao& sessao, QWidget
     new PosicaoFixa(this);
 }
 
-JanelaPrincipal::~JanelaPrincipal() = default;
+JanelaPrincipal::~JanelaPrincipal()
+{
+    // The children go after this part of the window: they must not call back into it.
+    disconnect(m_mdi, nullptr, this, nullptr);
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        disconnect(sub, nullptr, this, nullptr);
+}
 
 bool JanelaPrincipal::Iniciar(const QStringList& argumentos)
 {
@@ -364,32 +370,56 @@ QMenu* JanelaPrincipal::CriarMenuJanelas()
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Janelas"));
     menu->setObjectName(QStringLiteral("janelas"));
     menu->menuAction()->setObjectName(QStringLiteral("janelas"));
-    // Filled when opened: one entry per open child, the active one checked. One group for
-    // the menu's life: clear() deletes the entries, and with them their place in it.
-    auto* grupo = new QActionGroup(menu);
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, grupo] {
-        menu->clear();
-        int n = 0;
-        for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
-            if (!sub->isVisible() && !sub->isMinimized())
-                continue;
-            ++n;
-            const QString titulo = sub->windowTitle();
-            QAction* a = menu->addAction(
-                (n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) + titulo);
-            a->setCheckable(true);
-            a->setChecked(sub == m_mdi->activeSubWindow());
-            grupo->addAction(a);
-            QPointer<QMdiSubWindow> alvo(sub);
-            connect(a, &QAction::triggered, this, [this, alvo] {
-                if (alvo) {
-                    m_mdi->setActiveSubWindow(alvo);
-                    alvo->showMaximized();
-                }
-            });
-        }
-    });
+    m_menuJanelas = menu;
+    // One group for the menu's life: clear() deletes the entries, and with them their
+    // place in it.
+    m_grupoJanelas = new QActionGroup(menu);
+    // Kept filled as children come, go and change: Qt does not open a menu that is empty
+    // when clicked, so one filled only as it opens would never open at all.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &JanelaPrincipal::agendarMenuJanelas);
+    connect(menu, &QMenu::aboutToShow, this, &JanelaPrincipal::atualizarMenuJanelas);
+    atualizarMenuJanelas();
     return menu;
+}
+
+void JanelaPrincipal::agendarMenuJanelas()
+{
+    // Later, not now: an entry of the menu may be the one whose trigger led here, and
+    // rebuilding deletes it.
+    if (m_menuJanelasPendente)
+        return;
+    m_menuJanelasPendente = true;
+    QTimer::singleShot(0, this, [this] {
+        m_menuJanelasPendente = false;
+        atualizarMenuJanelas();
+    });
+}
+
+void JanelaPrincipal::atualizarMenuJanelas()
+{
+    QMenu* menu = m_menuJanelas;
+    if (!menu)
+        return;
+    menu->clear();
+    int n = 0;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        if (!sub->isVisible() && !sub->isMinimized())
+            continue;
+        ++n;
+        const QString titulo = sub->windowTitle();
+        QAction* a = menu->addAction(
+            (n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) + titulo);
+        a->setCheckable(true);
+        a->setChecked(sub == m_mdi->activeSubWindow());
+        m_grupoJanelas->addAction(a);
+        QPointer<QMdiSubWindow> alvo(sub);
+        connect(a, &QAction::triggered, this, [this, alvo] {
+            if (alvo) {
+                m_mdi->setActiveSubWindow(alvo);
+                alvo->showMaximized();
+            }
+        });
+    }
 }
 
 QMdiSubWindow* JanelaPrincipal::MostrarFilha(QWidget* filha)
@@ -407,11 +437,16 @@ QMdiSubWindow* JanelaPrincipal::MostrarFilha(QWidget* filha)
         new FundoFilha(filha, m_logotipo);
         sub->setWindowTitle(filha->windowTitle());
         connect(filha, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+        connect(sub, &QWidget::windowTitleChanged, this, &JanelaPrincipal::agendarMenuJanelas);
+        // While it is being destroyed the area still lists it: later.
+        connect(sub, &QObject::destroyed, this, &JanelaPrincipal::agendarMenuJanelas);
     }
     filha->show();
     sub->showMaximized();
     m_mdi->setActiveSubWindow(sub);
     sub->raise();
+    // A child shown again while already active changes no activation.
+    atualizarMenuJanelas();
     return sub;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class QActionGroup;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -66,12 +67,18 @@ protected:
 
 private:
     DireitosModulo lerDireitos() const;
+    // "&Janelas": one entry per open child, the active one checked.
+    void atualizarMenuJanelas();
+    void agendarMenuJanelas();
 
     ModuloPrincipal m_modulo;
     Sessao& m_sessao;
     QImage m_logotipo; // "logotipo.gif", behind the children too
     QMdiArea* m_mdi;
     QLabel* m_lblEmpresa;
+    QMenu* m_menuJanelas = nullptr;
+    QActionGroup* m_grupoJanelas = nullptr;
+    bool m_menuJanelasPendente = false;
     std::unique_ptr<RegistroJanela> m_registro;
 };
 

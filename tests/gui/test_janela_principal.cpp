@@ -85,6 +85,8 @@ private slots:
     void fundoDasFilhas_data();
     void fundoDasFilhas();
     void menuJanelas();
+    void menuJanelasAbre_data();
+    void menuJanelasAbre();
     void menuJanelasAbertoMuitasVezes();
     void inicio_data();
     void inicio();
@@ -288,25 +290,63 @@ void TesteJanelaPrincipal::menuJanelas()
     QVERIFY(j.menuBar()->actions().contains(menu->menuAction()));
     j.show();
     QVERIFY(QTest::qWaitForWindowExposed(&j));
-    emit menu->aboutToShow();
     QVERIFY(menu->actions().isEmpty());
 
+    // Filled as the children open, before the menu is ever opened.
     QMdiSubWindow* subA = j.MostrarFilha(new FilhaA);
-    j.MostrarFilha(new FilhaB);
-    emit menu->aboutToShow();
-    const QList<QAction*> entradas = menu->actions();
+    QMdiSubWindow* subB = j.MostrarFilha(new FilhaB);
+    QList<QAction*> entradas = menu->actions();
     QCOMPARE(entradas.size(), 2);
-    QVERIFY(entradas[0]->text().endsWith(QStringLiteral("Consultas")));
-    QVERIFY(entradas[1]->text().endsWith(QStringLiteral("Etiquetas")));
+    QCOMPARE(entradas[0]->text(), QStringLiteral("&1 Consultas"));
+    QCOMPARE(entradas[1]->text(), QStringLiteral("&2 Etiquetas"));
     QVERIFY(!entradas[0]->isChecked());
     QVERIFY(entradas[1]->isChecked());
     entradas[0]->trigger();
     QCOMPARE(j.areaMdi()->activeSubWindow(), subA);
+    QTRY_VERIFY(menu->actions().size() == 2 && menu->actions()[0]->isChecked());
+    QVERIFY(!menu->actions()[1]->isChecked());
     // A title change of a child shows in the list.
     subA->widget()->setWindowTitle(QStringLiteral("Consultas 2"));
-    emit menu->aboutToShow();
-    QVERIFY(menu->actions()[0]->text().endsWith(QStringLiteral("Consultas 2")));
+    QTRY_COMPARE(menu->actions()[0]->text(), QStringLiteral("&1 Consultas 2"));
     QVERIFY(menu->actions()[0]->isChecked());
+    // A closed child leaves it.
+    subB->close();
+    QTRY_COMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("&1 Consultas 2"));
+    subA->close();
+    QTRY_VERIFY(menu->actions().isEmpty());
+}
+
+void TesteJanelaPrincipal::menuJanelasAbre_data()
+{
+    QTest::addColumn<bool>("teclado");
+    QTest::newRow("clique") << false;
+    QTest::newRow("Alt+J") << true;
+}
+
+void TesteJanelaPrincipal::menuJanelasAbre()
+{
+    QFETCH(bool, teclado);
+    Janela j;
+    QMenu* menu = j.CriarMenuJanelas();
+    j.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&j));
+    j.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&j));
+    j.MostrarFilha(new FilhaA);
+    QVERIFY(!menu->isVisible());
+    // The first opening already drops the list down.
+    if (teclado) {
+        QTest::keyClick(&j, Qt::Key_J, Qt::AltModifier);
+    } else {
+        QMenuBar* barra = j.menuBar();
+        QTest::mouseClick(barra, Qt::LeftButton, {},
+                          barra->actionGeometry(menu->menuAction()).center());
+    }
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->actions().size(), 1);
+    QVERIFY(menu->actions()[0]->isChecked());
+    menu->hide();
 }
 
 void TesteJanelaPrincipal::menuJanelasAbertoMuitasVezes()
@@ -325,8 +365,8 @@ void TesteJanelaPrincipal::menuJanelasAbertoMuitasVezes()
     QVERIFY(menu->actions().size() == 2);
     QCOMPARE(menu->findChildren<QActionGroup*>().size(), 1);
     QCOMPARE(menu->findChildren<QActionGroup*>().first()->actions().size(), 2);
-    // Only the two entries of the first opening were added, none kept from the others.
-    QCOMPARE(int(menu->children().size()), filhosAntes + 2);
+    // The entries are made anew at each opening, none kept from the others.
+    QCOMPARE(int(menu->children().size()), filhosAntes);
     // Still one checked entry: the group keeps them exclusive.
     menu->actions()[0]->trigger();
     QVERIFY(menu->actions()[0]->isChecked());
