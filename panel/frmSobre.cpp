@@ -190,10 +190,21 @@ void frmSobre::cmdSuporte_Click()
         Mensagem(erro.mensagem(), Icone::Erro);
         return;
     }
-    AbrirEndereco(LinkSuporte(email, ui->txtNome->text(), ui->txtCNPJ->text()));
+    // Without a mail program the user still learns where to write.
+    if (!AbrirEndereco(LinkSuporte(email, ui->txtNome->text(), ui->txtCNPJ->text())))
+        Mensagem(QStringLiteral("Não foi possível abrir o programa de email!\r\n"
+                                "Por favor, escreva para o suporte no endereço:\r\n\r\n") +
+                     email,
+                 Icone::Aviso);
 }
 
 void frmSobre::cmdInternet_Click()
 {
-    AbrirEndereco(QUrl(ConfigInstalacao(QStringLiteral("PaginaProduto"))));
+    const QString pagina = ConfigInstalacao(QStringLiteral("PaginaProduto")).trimmed();
+    // Without a browser the user can still type the address.
+    if (!AbrirEndereco(QUrl(pagina)))
+        Mensagem(QStringLiteral("Não foi possível abrir o navegador de internet!\r\n"
+                                "Por favor, acesse o endereço:\r\n\r\n") +
+                     pagina,
+                 Icone::Aviso);
 }

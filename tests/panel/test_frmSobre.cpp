@@ -59,6 +59,8 @@ private slots:
     void emailSuporteAusente_data();
     void emailSuporteAusente();
     void internet();
+    void semProgramaParaAbrir_data();
+    void semProgramaParaAbrir();
     void alterarDadosFocoNoNome();
     void nomeLongoInteiro();
 };
@@ -307,6 +309,37 @@ void TesteSobre::internet()
     QTest::mouseClick(Controle<QPushButton>(&sobre, "cmdInternet"), Qt::LeftButton);
     QCOMPARE(ui.eventos.size(), 1);
     QCOMPARE(ui.eventos.first().texto, ConfigInstalacao(QStringLiteral("PaginaProduto")));
+}
+
+void TesteSobre::semProgramaParaAbrir_data()
+{
+    QTest::addColumn<QString>("botao");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("navegador") << "cmdInternet"
+                               << "Não foi possível abrir o navegador de internet!\r\n"
+                                  "Por favor, acesse o endereço:\r\n\r\n"
+                                  "https://www.norvelta.example/norvelta";
+    QTest::newRow("email") << "cmdSuporte"
+                           << "Não foi possível abrir o programa de email!\r\n"
+                              "Por favor, escreva para o suporte no endereço:\r\n\r\n"
+                              "suporte@norvelta.example";
+}
+
+void TesteSobre::semProgramaParaAbrir()
+{
+    // No browser or mail program: the user is told where to go instead of nothing.
+    QFETCH(QString, botao);
+    QFETCH(QString, mensagem);
+    InstalacaoTeste inst;
+    InterfaceRoteirizada ui;
+    ui.enderecoAbreComSucesso = false;
+    frmSobre sobre;
+    QTest::mouseClick(Controle<QPushButton>(&sobre, botao), Qt::LeftButton);
+    QCOMPARE(ui.eventos.size(), 2);
+    QCOMPARE(ui.eventos[0].tipo, EventoInterface::Endereco);
+    QCOMPARE(ui.eventos[1].tipo, EventoInterface::Mensagem);
+    QCOMPARE(ui.eventos[1].icone, Icone::Aviso);
+    QCOMPARE(ui.eventos[1].texto, mensagem);
 }
 
 void TesteSobre::alterarDadosFocoNoNome()

@@ -102,7 +102,7 @@ bool InterfaceRoteirizada::AbrirEndereco(const QUrl& endereco)
                                Icone::Informacao,
                                {},
                                {}};
-    return true;
+    return enderecoAbreComSucesso;
 }
 
 bool InterfaceRoteirizada::IniciarPrograma(const QString& caminho, const QStringList& argumentos,

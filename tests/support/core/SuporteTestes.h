@@ -48,6 +48,7 @@ public:
     QQueue<QString> arquivos; // answers to file dialogs; default cancel
     QQueue<int> escolhas;     // buttons chosen in choices; default the last one
     bool programaIniciaComSucesso = true;
+    bool enderecoAbreComSucesso = true; // false: no browser or mail program
     // Called on each message (for example to close a window in the middle of a test).
     std::function<void(const EventoInterface&)> aoMostrar;
     // Busy pointers turned on and not yet off: 0 once every step gave it back.
