@@ -181,7 +181,8 @@ void TesteCriarBase::exemplos()
         "Select count(*) as n, sum(blnAtivo = 0) as inativos, count(distinct strEstado) as ufs, "
         "count(distinct strTipo) as tipos, count(distinct substr(datNascimento, 6, 2)) as meses, "
         "sum(blnEmpresa) as empresas, sum(strNome <> trim(strNome)) as brancos, "
-        "sum(strNome like '%ã%' or strNome like '%ç%' or strNome like '%é%') as acentos "
+        "sum(strNome like '%ã%' or strNome like '%ç%' or strNome like '%é%') as acentos, "
+        "count(distinct strCodigo) as codigos, max(length(strCodigo)) as tamanhoCodigo "
         "from Clientes",
         BancoClientes);
     QCOMPARE(rs.Campo("n").toInt(), 2000);
@@ -192,6 +193,9 @@ void TesteCriarBase::exemplos()
     QVERIFY(rs.Campo("empresas").toInt() > 0);
     QCOMPARE(rs.Campo("brancos").toInt(), 0);
     QVERIFY(rs.Campo("acentos").toInt() > 0);
+    // Each record has its own reference code, within the field's 10 characters.
+    QCOMPARE(rs.Campo("codigos").toInt(), 2000);
+    QVERIFY(rs.Campo("tamanhoCodigo").toInt() <= 10);
     // Numbers: a CNPJ in its stored 15-digit form or a CPF of 11 digits, check digits right.
     RecordSet nums = AbrirRegistros("Select blnEmpresa, strCnpjCpf from Clientes where "
                                     "strCnpjCpf <> ''",
