@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -471,8 +472,26 @@ void VisualizacaoRelatorio::mostrarZoom(double zoom)
     m_zoom->setEditText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
 }
 
+// Where the preview goes when the user restores it from maximised: most of the screen,
+// centred over the window that opened it, and never past the screen's free area.
+static QRect LugarNormalVisualizacao(const QWidget* janela)
+{
+    const QWidget* dono = janela->parentWidget() ? janela->parentWidget()->window() : nullptr;
+    QScreen* tela = dono && dono->screen() ? dono->screen() : janela->screen();
+    if (!tela)
+        return janela->geometry();
+    const QRect area = tela->availableGeometry();
+    QRect lugar(QPoint(0, 0), QSize(area.width() * 3 / 4, area.height() * 9 / 10));
+    lugar.moveCenter(dono && dono->isVisible() ? dono->frameGeometry().center() : area.center());
+    lugar.moveLeft(qBound(area.left(), lugar.left(), area.right() + 1 - lugar.width()));
+    lugar.moveTop(qBound(area.top(), lugar.top(), area.bottom() + 1 - lugar.height()));
+    return lugar;
+}
+
 void VisualizacaoRelatorio::Mostrar()
 {
+    if (!isVisible())
+        setGeometry(LugarNormalVisualizacao(this));
     showMaximized();
     raise();
     activateWindow();

@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -448,6 +450,57 @@ private slots:
         QVERIFY(v->acaoSalvarPdf()->isEnabled());
         // The page shown before the count is drawn again with its total.
         QTRY_VERIFY(v->Vista()->PaginasDesenhadas() > desenhadas);
+        delete v;
+    }
+
+    void visualizacaoRestauradaCabeNaTela_data()
+    {
+        QTest::addColumn<bool>("comDono");
+        QTest::addColumn<QPoint>("deslocamento"); // of the owner from the screen's centre
+        QTest::newRow("sem dono") << false << QPoint();
+        QTest::newRow("dono no centro") << true << QPoint();
+        QTest::newRow("dono fora do centro") << true << QPoint(60, -40);
+        QTest::newRow("dono no canto") << true << QPoint(-2000, -2000);
+    }
+
+    void visualizacaoRestauradaCabeNaTela()
+    {
+        // Maximised, and restored into the screen's free area over the window that opened it.
+        QFETCH(bool, comDono);
+        QFETCH(QPoint, deslocamento);
+        InterfaceRoteirizada ui;
+        QScreen* tela = QGuiApplication::primaryScreen();
+        const QRect area = tela->availableGeometry();
+        QWidget dono;
+        dono.resize(640, 450);
+        QRect lugarDono(QPoint(), dono.size());
+        lugarDono.moveCenter(area.center() + deslocamento);
+        lugarDono.moveTopLeft(
+            QPoint(qMax(lugarDono.left(), area.left()), qMax(lugarDono.top(), area.top())));
+        dono.move(lugarDono.topLeft());
+        if (comDono) {
+            dono.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dono));
+        }
+        auto* v = new VisualizacaoRelatorio(std::make_shared<Relatorio>(relatorioBase(3)),
+                                            comDono ? &dono : nullptr);
+        v->Mostrar();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QVERIFY(v->windowState() & Qt::WindowMaximized);
+        QVERIFY(v->windowFlags() & Qt::WindowMaximizeButtonHint);
+        const QRect normal = v->normalGeometry();
+        QVERIFY2(area.contains(normal), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                       .arg(normal.x())
+                                                       .arg(normal.y())
+                                                       .arg(normal.width())
+                                                       .arg(normal.height())));
+        QVERIFY(normal.width() < area.width() && normal.height() < area.height());
+        QVERIFY(normal.width() >= area.width() / 2 && normal.height() >= area.height() / 2);
+        const QPoint centro = comDono ? dono.frameGeometry().center() : area.center();
+        if (deslocamento.manhattanLength() < 1000) {
+            QVERIFY(qAbs(normal.center().x() - centro.x()) <= 1);
+            QVERIFY(qAbs(normal.center().y() - centro.y()) <= 1);
+        }
         delete v;
     }
 
