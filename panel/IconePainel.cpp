@@ -37,7 +37,9 @@ IconePainel* IconePainel::De(const QLabel* imagem)
 void IconePainel::Acinzentar()
 {
     m_acinzentado = true;
-    m_imagem->setPixmap(QIcon(m_figura).pixmap(m_figura.size(), QIcon::Disabled));
+    // At the picture's size in the window, whatever its pixels per point.
+    m_imagem->setPixmap(QIcon(m_figura).pixmap(m_figura.deviceIndependentSize().toSize(),
+                                               m_figura.devicePixelRatio(), QIcon::Disabled));
     m_imagem->setProperty("acinzentado", true);
 }
 

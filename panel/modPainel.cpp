@@ -9,8 +9,10 @@
 #include "modSistema.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QPointer>
@@ -55,7 +57,17 @@ QPixmap ImagemPainel(const QString& nome)
 {
     static const bool carregados = (CarregarRecursosPainel(), true);
     Q_UNUSED(carregados);
-    return QPixmap(QStringLiteral(":/painel/") + nome);
+    const QString caminho = QStringLiteral(":/painel/") + nome;
+    QString dobro = caminho;
+    dobro.insert(dobro.lastIndexOf(u'.'), QStringLiteral("@2x"));
+    const qreal escala = qGuiApp->devicePixelRatio();
+    const QPixmap simples(caminho);
+    if (escala <= 1.0 || simples.isNull() || !QFile::exists(dobro))
+        return simples;
+    // Above 1x the picture painted at twice the pixels, brought smoothly to the screen's
+    // scale (QIcon finds the "@2x" file beside the named one), at the same size in the
+    // window.
+    return QIcon(caminho).pixmap(simples.size(), escala);
 }
 
 bool IniciarPainel(Sessao& sessao, const QStringList& argumentos)
