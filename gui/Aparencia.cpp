@@ -3,6 +3,8 @@
 #include "Acessibilidade.h"
 
 #include <QAbstractButton>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
@@ -20,7 +22,15 @@ QFont FonteFixa()
 {
     QFont f(QStringLiteral("Courier"));
     f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
     f.setPointSizeF(TamanhoFixa);
+    // The registration text lines its captions up by blanks: a machine whose "Courier" is
+    // a proportional face gets the system's fixed one.
+    if (!QFontInfo(f).fixedPitch()) {
+        QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixa.setPointSizeF(TamanhoFixa);
+        return fixa;
+    }
     return f;
 }
 

@@ -5,6 +5,8 @@
 #include "modDados.h"
 #include "modSistema.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +65,7 @@ private slots:
     void semProgramaParaAbrir();
     void alterarDadosFocoNoNome();
     void nomeLongoInteiro();
+    void legendasAlinhadas();
 };
 
 void TesteSobre::janela()
@@ -406,6 +409,26 @@ void TesteSobre::emailSuporteAusente()
     QCOMPARE(ui.eventos.first().icone, Icone::Erro);
     QCOMPARE(ui.eventos.first().texto, "A configuração \"EmailSuporte\" não está definida em:\r\n" +
                                            inst.programa() + "/norvelta.ini");
+}
+
+void TesteSobre::legendasAlinhadas()
+{
+    // "Nome:" stands under the end of "CNPJ/CPF:", and both values start in one column.
+    InstalacaoTeste inst;
+    gravarEmpresa(QStringLiteral("Empresa Teste"), QStringLiteral("11144477735"));
+    InterfaceRoteirizada ui;
+    frmSobre sobre;
+    auto* registro = Controle<QPlainTextEdit>(&sobre, "txtRegistro");
+    QVERIFY(QFontInfo(registro->font()).fixedPitch());
+    const QStringList linhas = registro->toPlainText().split(u'\n');
+    QCOMPARE(linhas.size(), 4);
+    const QFontMetrics medidas(registro->font());
+    const auto ateValor = [&](const QString& linha) {
+        return medidas.horizontalAdvance(linha.left(linha.indexOf(u':') + 2));
+    };
+    QCOMPARE(ateValor(linhas[1]), ateValor(linhas[3]));
+    QVERIFY(linhas[1].startsWith(QStringLiteral("     Nome: Empresa Teste")));
+    QVERIFY(linhas[3].startsWith(QStringLiteral(" CNPJ/CPF: 111.444.777-35")));
 }
 
 QTEST_MAIN(TesteSobre)
