@@ -242,22 +242,33 @@ void GerarClientesExemplo(int quantidade)
             QStringLiteral("-") + digitos(g, 4);
         const bool banco = cem(g) < 30;
         QVariantList p{
-            cem(g) >= 8, // blnAtivo
-            // Every record numbered, as a company that uses codes keeps them.
-            QStringLiteral("C%1").arg(i, 6, 10, QChar(u'0')), empresa, nome, nascimento, strTipo,
-            numero, cem(g) < 50 ? QVariant(digitos(g, empresa ? 12 : 9)) : nulo, // strIeRg
-            nulo,                                                                // strDocs
-            endereco, cem(g) < 85 ? QVariant(s(um(bairros, g))) : nulo, s(cidade.nome),
-            s(cidade.uf), digitos(g, 5) + QStringLiteral("-") + digitos(g, 3), telefone,
-            contato.isEmpty() ? nulo : QVariant(contato), email,
-            site.isEmpty() ? nulo : QVariant(site), banco ? QVariant(s(um(bancos, g))) : nulo,
+            cem(g) >= 8,                                                // blnAtivo
+            QVariant(QStringLiteral("C%1").arg(i, 6, 10, QChar(u'0'))), // every one numbered
+            empresa,
+            nome,
+            nascimento,
+            strTipo,
+            numero,
+            cem(g) < 50 ? QVariant(digitos(g, empresa ? 12 : 9)) : nulo, // strIeRg
+            nulo,                                                        // strDocs
+            endereco,
+            cem(g) < 85 ? QVariant(s(um(bairros, g))) : nulo,
+            s(cidade.nome),
+            s(cidade.uf),
+            digitos(g, 5) + QStringLiteral("-") + digitos(g, 3),
+            telefone,
+            contato.isEmpty() ? nulo : QVariant(contato),
+            email,
+            site.isEmpty() ? nulo : QVariant(site),
+            banco ? QVariant(s(um(bancos, g))) : nulo,
             banco ? QVariant(digitos(g, 4)) : nulo,
             banco ? QVariant(digitos(g, 5) + QStringLiteral("-") + digitos(g, 1)) : nulo,
             cem(g) < 10 ? QVariant(QStringLiteral("Cliente desde %1.\r\nPrefere contato por "
                                                   "e-mail.")
                                        .arg(1995 + cem(g) % 30))
                         : nulo,
-            DobrarTexto(nome), DobrarTexto(s(cidade.nome))};
+            DobrarTexto(nome),
+            DobrarTexto(s(cidade.nome))};
         comandos.append(Comando{insercao, p});
         if (comandos.size() == Lote) {
             ExecutarTransacao(comandos, BancoClientes);
