@@ -147,7 +147,7 @@ void frmClientes::configurarCampos()
                              ui->txtSite, ui->txtBanco, ui->txtAgencia, ui->txtCC})
         AplicarFiltroTecla(caixa, false);
     // An address copied from a letter or a page comes in several lines.
-    AplicarFiltroTecla(ui->txtEndereco, false, LinhasColadas::JuntarComVirgula);
+    AplicarFiltroTecla(ui->txtEndereco, false);
     AplicarFiltroTecla(ui->txtCEP, true);
     AplicarFiltroData(ui->txtDtNasc);
     AplicarFiltroTecla(ui->txtExtras, MaximoExtras,
