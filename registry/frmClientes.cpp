@@ -122,6 +122,7 @@ frmClientes::frmClientes(JanelaPrincipal* principal, QWidget* parent)
     configurarCampos();
     configurarConsultas();
     PrepararAcessibilidade(this, {{QStringLiteral("cmdBuscar"), QStringLiteral("Buscar")}});
+    DarMnemonicos(this);
 
     connect(ui->cmdSalvar, &QPushButton::clicked, this,
             protegido(this, &frmClientes::cmdSalvar_Click));

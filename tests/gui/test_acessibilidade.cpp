@@ -13,7 +13,11 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -49,6 +53,9 @@ private slots:
     void contraste_data();
     void contraste();
     void visualizacaoTomaOFocoEDizAPagina();
+    void mnemonicos_data();
+    void mnemonicos();
+    void mnemonicosLongeDosMenus();
     void textoDaPagina_data();
     void textoDaPagina();
     void visualizacaoLeOTextoDaPagina();
@@ -98,6 +105,86 @@ void TesteAcessibilidade::visualizacaoTomaOFocoEDizAPagina()
     QTRY_COMPARE(v->Vista()->accessibleName(),
                  QStringLiteral("Página %1 de %1, Listagem de Clientes").arg(paginas));
     NENHUM(ControlesSemNome(v));
+}
+
+void TesteAcessibilidade::mnemonicos_data()
+{
+    QTest::addColumn<QStringList>("rotulos");
+    QTest::addColumn<QString>("tomadas"); // by the window's button and the caller
+    QTest::addColumn<QStringList>("depois");
+    QTest::newRow("primeira letra") << QStringList{"Nome:"} << "" << QStringList{"&Nome:"};
+    QTest::newRow("inicio de palavra antes")
+        << QStringList{"Data de nascimento"} << "D" << QStringList{"Data de &nascimento"};
+    QTest::newRow("qualquer letra por fim") << QStringList{"Nome"} << "N" << QStringList{"N&ome"};
+    QTest::newRow("acentos nao servem")
+        << QStringList{"Código", "Éó"} << "C" << QStringList{"Có&digo", "Éó"};
+    QTest::newRow("um depois do outro")
+        << QStringList{"Cidade", "CEP", "Cnpj"} << "" << QStringList{"&Cidade", "C&EP", "C&npj"};
+    QTest::newRow("e comercial") << QStringList{"Tipo && Classe"} << "T"
+                                 << QStringList{"Tipo && &Classe"};
+    QTest::newRow("o que ja tem fica")
+        << QStringList{"&Senha", "Segredo"} << "" << QStringList{"&Senha", "S&egredo"};
+    QTest::newRow("sem letra livre") << QStringList{"Ab"} << "AB" << QStringList{"Ab"};
+}
+
+void TesteAcessibilidade::mnemonicos()
+{
+    QFETCH(QStringList, rotulos);
+    QFETCH(QString, tomadas);
+    QFETCH(QStringList, depois);
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* botao = new QPushButton(QStringLiteral("&") + tomadas.left(1) + QStringLiteral("ok"));
+    if (!tomadas.isEmpty())
+        layout->addWidget(botao);
+    QList<QLabel*> lista;
+    for (const QString& r : std::as_const(rotulos)) {
+        auto* rotulo = new QLabel(r);
+        auto* campo = new QLineEdit;
+        rotulo->setBuddy(campo);
+        layout->addWidget(rotulo);
+        layout->addWidget(campo);
+        lista << rotulo;
+    }
+    // Neither a label without a field nor one whose field takes no focus gets one.
+    auto* solto = new QLabel(QStringLiteral("Zebra"));
+    auto* fixo = new QLabel(QStringLiteral("Kilo"));
+    auto* semFoco = new QLineEdit;
+    semFoco->setFocusPolicy(Qt::NoFocus);
+    fixo->setBuddy(semFoco);
+    layout->addWidget(solto);
+    layout->addWidget(fixo);
+    layout->addWidget(semFoco);
+    DarMnemonicos(&janela, tomadas.mid(1));
+    janela.show();
+    QVERIFY(Ativar(&janela));
+    QStringList textos;
+    for (QLabel* r : std::as_const(lista))
+        textos << r->text();
+    QCOMPARE(textos, depois);
+    QCOMPARE(solto->text(), QStringLiteral("Zebra"));
+    QCOMPARE(fixo->text(), QStringLiteral("Kilo"));
+    NENHUM(ProblemasMnemonicos(&janela));
+}
+
+void TesteAcessibilidade::mnemonicosLongeDosMenus()
+{
+    // A window put inside a main window after the call keeps off the menu's letter.
+    QMainWindow principal;
+    principal.menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    auto* janela = new QWidget;
+    auto* layout = new QVBoxLayout(janela);
+    auto* rotulo = new QLabel(QStringLiteral("Arquivo:"));
+    auto* campo = new QLineEdit;
+    rotulo->setBuddy(campo);
+    layout->addWidget(rotulo);
+    layout->addWidget(campo);
+    DarMnemonicos(janela);
+    principal.setCentralWidget(janela);
+    principal.show();
+    QVERIFY(Ativar(&principal));
+    QCOMPARE(rotulo->text(), QStringLiteral("A&rquivo:"));
+    NENHUM(ProblemasMnemonicos(janela));
 }
 
 // Items as placed: "texto@esquerda,topo,largura,altura", "-" for a rule.
