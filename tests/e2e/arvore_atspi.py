@@ -6,8 +6,11 @@ bus. Runs the steps given as arguments, in order:
                    shown that takes the focus has a name (a list box: a label that
                    points at it), a role of its kind (push button, text, ...), never
                    filler, image, panel or unknown
-  aperta:NOME      presses the button or menu entry NOME (the first one found)
+  aperta:NOME      presses the button or menu entry NOME (the first one found; with
+                   "JANELA::NOME", the one in that window)
   escreve:NOME=TEXTO puts TEXTO in the text box named NOME
+  le:NOME=TEXTO    reads the text of the object whose name begins with NOME (a report
+                   page) and checks that it holds TEXTO
 Prints what it checked, one line a window; exits 1 on a fault, 77 when no
 accessibility bus answers."""
 
@@ -146,9 +149,14 @@ def conferir(titulo):
 
 
 def apertar(nome):
-    for a in aplicacoes():
-        b = procurar(a, lambda o: nome_de(o) == nome and papel(o) in COM_LEGENDA,
-                     so_mostrados=False)
+    # "JANELA::NOME": the one in that window (windows inside a main window all show).
+    titulo, _, botao = nome.rpartition("::")
+    raizes = [janela(titulo)] if titulo else aplicacoes()
+    # One on the screen first; an entry of a closed menu is not.
+    achados = (procurar(a, lambda o: nome_de(o) == botao and papel(o) in COM_LEGENDA,
+                        so_mostrados=so)
+               for so in (True, False) for a in raizes if a)
+    for b in achados:
         if b:
             acoes = b.queryAction()
             if acoes.nActions:
@@ -168,6 +176,22 @@ def escrever(nome, texto):
             t.queryEditableText().setTextContents(texto)
             return True
     return False
+
+
+def ler(nome, texto):
+    for a in aplicacoes():
+        o = procurar(a, lambda o: nome_de(o).startswith(nome))
+        if o:
+            try:
+                t = o.queryText()
+                lido = t.getText(0, t.characterCount)
+            except Exception as e:
+                print("%s (%s): sem texto: %s" % (nome_de(o), papel(o), e))
+                return None
+            print("%s (%s): %d caracteres, \"%s\"" % (nome_de(o), papel(o), len(lido),
+                                                     lido.split("\n")[0]))
+            return texto in lido
+    return None
 
 
 def esperar(teste):
@@ -205,11 +229,23 @@ def main():
             if not esperar(lambda: escrever(nome, texto)):
                 faltas.append("%s: caixa não encontrada" % nome)
                 break
+        elif verbo == "le":
+            nome, _, texto = resto.partition("=")
+            if not esperar(lambda: ler(nome, texto) is not None):
+                faltas.append("%s: nada a ler" % nome)
+                break
+            if not ler(nome, texto):
+                faltas.append("%s: o texto não tem \"%s\"" % (nome, texto))
         else:
             faltas.append("passo desconhecido: %s" % passo)
             break
     for f in faltas:
         print("FALTA: " + f)
+    if faltas:
+        # What was on the screen, for whoever reads the failure.
+        for a in aplicacoes():
+            for j in filhos(a):
+                print("janela aberta: %s [%s]" % (papel(j), nome_de(j)))
     return 1 if faltas else 0
 
 

@@ -90,6 +90,7 @@ arvore "aperta:Clientes" "espera:Clientes >" "confere:Clientes >" \
   "aperta:Consultas" "espera:Consultas" "confere:Consultas" \
   "aperta:Etiquetas" "espera:Etiquetas" "confere:Etiquetas" \
   "aperta:Listagem" "espera:Listagem" "confere:Listagem" \
+  "aperta:Listagem::Pesquisar" "le:Página 1 de=Nome" \
   "aperta:Importar..." "espera:Importar Clientes/Fornecedores" \
   "confere:Importar Clientes/Fornecedores"
 arvore "aperta:Segurança" "espera:Seguranca >" "confere:Seguranca >" \
