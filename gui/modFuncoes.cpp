@@ -1,5 +1,6 @@
 #include "modFuncoes.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -393,7 +394,9 @@ protected:
         if (evento->type() != QEvent::Polish)
             return false;
         auto* caixa = qobject_cast<QLineEdit*>(objeto);
-        if (!caixa || caixa->property(PropriedadeFiltrada).toBool())
+        // A spin box's text takes only its numbers and has a menu of its own.
+        if (!caixa || caixa->property(PropriedadeFiltrada).toBool() ||
+            qobject_cast<QAbstractSpinBox*>(caixa->parentWidget()))
             return false;
         auto* filtro = new FiltroCaixa(
             caixa, [](int codigo) { return codigo; }, inserirEmLinha(caixa), false, false,

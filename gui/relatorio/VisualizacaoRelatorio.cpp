@@ -82,13 +82,6 @@ public:
         return s;
     }
 
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return QString();
-        return QAccessibleWidget::text(t);
-    }
-
     QString text(int inicio, int fim) const override
     {
         const QString t = texto();
