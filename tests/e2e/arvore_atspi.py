@@ -216,7 +216,11 @@ def main():
         verbo, _, resto = passo.partition(":")
         if verbo == "espera":
             if not esperar(lambda: janela(resto)):
-                faltas.append("%s: não apareceu" % resto)
+                # A top-level a reader takes for something else (a filler) is a fault too.
+                outros = [papel(j) for a in aplicacoes() for j in filhos(a)
+                          if resto in nome_de(j)]
+                faltas.append("%s: %s" % (resto, "aparece como %s, não como janela" % outros[0]
+                                          if outros else "não apareceu"))
                 break
         elif verbo == "confere":
             faltas += conferir(resto)
