@@ -78,7 +78,7 @@ printf 'segredo\n' | "$BIN/norvelta-admin" usuarios "$T/dados" senha Administrad
   >>"$T/saida.txt" 2>&1 || falha "senha do Administrador"
 
 ("$BIN/Norvelta" >>"$T/saida.txt" 2>&1 &)
-arvore() { "$PY" "$AQUI/arvore_atspi.py" "$@" || falha "árvore de acessibilidade: $*"; }
+arvore() { "$PY" -B "$AQUI/arvore_atspi.py" "$@" || falha "árvore de acessibilidade: $*"; }
 
 arvore "espera:Entrada do Norvelta" "confere:Entrada do Norvelta" "escreve:Senha=segredo" \
   "aperta:Entrar"
