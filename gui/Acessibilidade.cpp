@@ -6,13 +6,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 QString NomeDoRotulo(const QString& texto)
@@ -185,6 +189,135 @@ void PrepararAcessibilidade(QWidget* janela, const QHash<QString, QString>& nome
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
     LigarRotulosPorNome(janela);
     NomearControles(janela, nomes);
+}
+
+QChar LetraMnemonico(const QString& texto)
+{
+    for (qsizetype i = 0; i + 1 < texto.size(); ++i) {
+        if (texto.at(i) != u'&')
+            continue;
+        if (texto.at(i + 1) == u'&') {
+            ++i;
+            continue;
+        }
+        return texto.at(i + 1).toUpper();
+    }
+    return {};
+}
+
+namespace
+{
+
+// A letter Alt reaches on any keyboard: accented ones are not.
+bool letraSimples(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// Letters `janela` takes already: its buttons, labels and frames, and the menus of the
+// window it shows in.
+QString letrasTomadas(QWidget* janela)
+{
+    QString tomadas;
+    auto tomar = [&](const QString& texto) {
+        const QChar l = LetraMnemonico(texto);
+        if (!l.isNull())
+            tomadas += l;
+    };
+    for (auto* b : janela->findChildren<QAbstractButton*>())
+        tomar(b->text());
+    for (auto* r : janela->findChildren<QLabel*>())
+        tomar(r->text());
+    for (auto* g : janela->findChildren<QGroupBox*>())
+        tomar(g->title());
+    for (auto* t : janela->findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i)
+            tomar(t->tabText(i));
+    if (QWidget* topo = janela->window())
+        for (auto* barra : topo->findChildren<QMenuBar*>())
+            for (QAction* a : barra->actions())
+                tomar(a->text());
+    return tomadas;
+}
+
+// The caption with a mnemonic on the first free letter, a word's first before others;
+// empty when none is free.
+QString comMnemonico(const QString& texto, const QString& tomadas)
+{
+    for (bool inicioDePalavra : {true, false}) {
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            const QChar c = texto.at(i).toUpper();
+            const bool inicio = i == 0 || !texto.at(i - 1).isLetterOrNumber();
+            if ((inicioDePalavra && !inicio) || !letraSimples(c) || tomadas.contains(c))
+                continue;
+            // The caption is in mnemonic form already ("&&" a literal ampersand).
+            QString r = texto;
+            r.insert(i, u'&');
+            return r;
+        }
+    }
+    return {};
+}
+
+void atribuirMnemonicos(QWidget* janela, const QString& reservadas)
+{
+    QString tomadas = letrasTomadas(janela) + reservadas.toUpper();
+    QList<QLabel*> rotulos;
+    for (QLabel* r : janela->findChildren<QLabel*>())
+        if (r->buddy() && r->buddy()->focusPolicy() != Qt::NoFocus && !r->isHidden() &&
+            r->textFormat() != Qt::RichText && LetraMnemonico(r->text()).isNull() &&
+            !NomeDoRotulo(r->text()).isEmpty())
+            rotulos << r;
+    // Fields in their Tab order: the first ones get their first letters.
+    QList<QWidget*> ordem;
+    for (QWidget* w = janela->nextInFocusChain(); w && w != janela; w = w->nextInFocusChain())
+        ordem << w;
+    std::stable_sort(rotulos.begin(), rotulos.end(), [&](QLabel* a, QLabel* b) {
+        return ordem.indexOf(a->buddy()) < ordem.indexOf(b->buddy());
+    });
+    for (QLabel* r : std::as_const(rotulos)) {
+        const QString novo = comMnemonico(r->text(), tomadas);
+        if (novo.isEmpty())
+            continue;
+        // The name stays the caption: NomeDoRotulo drops the mark.
+        r->setText(novo);
+        tomadas += LetraMnemonico(novo);
+    }
+}
+
+class MnemonicosAoMostrar : public QObject
+{
+public:
+    MnemonicosAoMostrar(QWidget* janela, QString reservadas)
+        : QObject(janela), m_janela(janela), m_reservadas(std::move(reservadas))
+    {
+        janela->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto == m_janela && evento->type() == QEvent::Show) {
+            atribuirMnemonicos(m_janela, m_reservadas);
+            deleteLater();
+            m_janela->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_janela;
+    QString m_reservadas;
+};
+
+} // namespace
+
+void DarMnemonicos(QWidget* janela, const QString& reservadas)
+{
+    if (janela->isVisible())
+        atribuirMnemonicos(janela, reservadas);
+    else
+        new MnemonicosAoMostrar(janela, reservadas);
 }
 
 namespace

@@ -33,6 +33,16 @@ void ExporComoBotao(QLabel* imagem);
 // window also tells a screen reader that it is one.
 void PrepararAcessibilidade(QWidget* janela, const QHash<QString, QString>& nomes = {});
 
+// The letter of a caption's mnemonic ("&Nome" gives 'N'), upper case; null without one.
+QChar LetraMnemonico(const QString& texto);
+
+// Gives each label of `janela` that has a buddy and no mnemonic one, so Alt+letter
+// reaches its field: a letter of its caption (a word's first if it can) that no menu of
+// the window it shows in, no button, label or frame of `janela` and none of `reservadas`
+// takes; a label with no free letter stays without. Done when `janela` first shows, so
+// a window inside a main window keeps off that window's menu letters.
+void DarMnemonicos(QWidget* janela, const QString& reservadas = {});
+
 // Runs `acao(linha, coluna)` on the current cell of `grade` when one of `teclas` is
 // pressed there, as a click on it would; Tab leaves the grid instead of walking its
 // cells, so a keyboard user is not held in it.

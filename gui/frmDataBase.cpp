@@ -64,6 +64,8 @@ frmDataBase::frmDataBase(Sessao& sessao, QWidget* parent)
     layout->addWidget(m_txtBanco);
     layout->addWidget(m_cmdConexao);
     setFixedSize(sizeHint());
+    PrepararAcessibilidade(this);
+    DarMnemonicos(this);
 
     if (QDir::cleanPath(m_sessao.diretorioBanco) != QDir::cleanPath(DiretorioPrograma()))
         m_txtBanco->setText(m_sessao.diretorioBanco);

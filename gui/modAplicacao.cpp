@@ -3,6 +3,7 @@
 #include "modConfig.h"
 #include "modDados.h"
 #include "modErros.h"
+#include "modFuncoes.h"
 #include "modIdioma.h"
 #include "modMensagens.h"
 #include "modMensagensQt.h"
@@ -18,6 +19,7 @@ AplicacaoNorvelta::AplicacaoNorvelta(int& argc, char** argv) : QApplication(argc
         qputenv("RESOURCE_NAME", QByteArrayLiteral("Norvelta"));
     InstalarTraducaoQt(*this);
     InstalarInterfaceQt();
+    InstalarColagemEmLinha(*this);
 }
 
 void MostrarErroInesperado()

@@ -1,5 +1,6 @@
 #include "modFuncoes.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -53,7 +55,14 @@ int FiltrarTextoColado(int codigo)
     return codigo == TeclaApostrofo ? codigo : FiltrarTecla(codigo, false);
 }
 
-QString JuntarLinhasColadas(const QString& texto)
+LinhasColadas LinhasColadasDe(const QLineEdit* caixa)
+{
+    return caixa && caixa->objectName() == QLatin1String("txtEndereco")
+               ? LinhasColadas::JuntarComVirgula
+               : LinhasColadas::JuntarComEspaco;
+}
+
+QString JuntarLinhasColadas(const QString& texto, LinhasColadas modo)
 {
     static const QRegularExpression quebra(
         QStringLiteral("\\r\\n|[\\r\\n\\v\\f\\x{2028}\\x{2029}]"));
@@ -62,12 +71,13 @@ QString JuntarLinhasColadas(const QString& texto)
     QStringList partes;
     for (const QString& linha : texto.split(quebra)) {
         QString parte = linha.trimmed();
-        while (parte.endsWith(u','))
+        while (modo == LinhasColadas::JuntarComVirgula && parte.endsWith(u','))
             parte = parte.chopped(1).trimmed();
         if (!parte.isEmpty())
             partes << parte;
     }
-    return partes.join(QStringLiteral(", "));
+    return partes.join(modo == LinhasColadas::JuntarComVirgula ? QStringLiteral(", ")
+                                                               : QStringLiteral(" "));
 }
 
 int FiltrarData(QLineEdit* caixa, int codigo)
@@ -152,6 +162,9 @@ bool desligarColarPadrao(QAction* acao, QWidget* caixa)
     return era;
 }
 
+// Set on a box whose paste a filter takes.
+const char* const PropriedadeFiltrada = "norveltaColagemFiltrada";
+
 // Filters typed keys, pasted and composed text of one box through one rule.
 class FiltroCaixa : public QObject
 {
@@ -170,7 +183,11 @@ public:
     {
         if (!m_regraColar)
             m_regraColar = m_regra;
+        caixa->setProperty(PropriedadeFiltrada, true);
     }
+
+    // Only pasting is taken over; typing and composing stay the box's own.
+    void definirSoColagem() { m_soColagem = true; }
 
     // A step on the whole pasted text before its characters are judged.
     void definirPreparoColado(std::function<QString(const QString&)> preparo)
@@ -227,10 +244,10 @@ public:
         delete guarda.data();
     }
 
-    void colarDaAreaTransferencia()
+    void colarDaAreaTransferencia(QClipboard::Mode modo = QClipboard::Clipboard)
     {
         if (QClipboard* area = QGuiApplication::clipboard())
-            colarTexto(area->text());
+            colarTexto(area->text(modo));
     }
 
 protected:
@@ -239,7 +256,11 @@ protected:
         switch (evento->type()) {
         case QEvent::KeyPress:
             return tecla(static_cast<QKeyEvent*>(evento));
+        case QEvent::MouseButtonRelease:
+            return botaoDoMeio(objeto, static_cast<QMouseEvent*>(evento));
         case QEvent::InputMethod: {
+            if (m_soColagem)
+                return false;
             auto* ime = static_cast<QInputMethodEvent*>(evento);
             if (ime->commitString().isEmpty())
                 return false;
@@ -262,6 +283,12 @@ private:
             return false;
         if (codigo == TeclaEnter && m_enterQuebraLinha)
             return false;
+        if (m_soColagem) {
+            if (codigo != TeclaColar)
+                return false;
+            colarDaAreaTransferencia();
+            return true;
+        }
         const int r = m_regra(codigo);
         if (r == 0)
             return true;
@@ -270,6 +297,28 @@ private:
             return true;
         }
         return false;
+    }
+
+    // X11's paste of the selection with the middle button, where the desktop has one.
+    bool botaoDoMeio(QObject* objeto, QMouseEvent* evento)
+    {
+        QClipboard* area = QGuiApplication::clipboard();
+        if (evento->button() != Qt::MiddleButton || !area || !area->supportsSelection())
+            return false;
+        if (auto* linha = qobject_cast<QLineEdit*>(objeto)) {
+            if (linha->isReadOnly())
+                return false;
+            // The press put the caret under the pointer already.
+            linha->deselect();
+        } else if (auto* texto = qobject_cast<QPlainTextEdit*>(parent())) {
+            if (texto->isReadOnly() || objeto != texto->viewport())
+                return false;
+            texto->setTextCursor(texto->cursorForPosition(evento->position().toPoint()));
+        } else {
+            return false;
+        }
+        colarDaAreaTransferencia(QClipboard::Selection);
+        return true;
     }
 
     bool menuContexto(QObject* objeto, QContextMenuEvent* evento)
@@ -295,6 +344,7 @@ private:
     Inserir m_inserir;
     bool m_enterQuebraLinha;
     bool m_porCaractere;
+    bool m_soColagem = false;
 };
 
 FiltroCaixa::Inserir inserirEmLinha(QLineEdit* caixa)
@@ -319,9 +369,53 @@ FiltroCaixa* anexarFiltro(QLineEdit* caixa, FiltroCaixa::Regra regra, bool porCa
     return filtro;
 }
 
+// Pasted lines of a one-line box joined by its rule; a password keeps its text as
+// pasted (its breaks dropped, nothing trimmed).
+std::function<QString(const QString&)> juntarLinhasDe(QLineEdit* caixa,
+                                                      std::optional<LinhasColadas> linhas)
+{
+    QPointer<QLineEdit> alvo(caixa);
+    return [alvo, linhas](const QString& texto) {
+        if (!alvo || alvo->echoMode() != QLineEdit::Normal)
+            return texto;
+        return JuntarLinhasColadas(texto, linhas.value_or(LinhasColadasDe(alvo)));
+    };
+}
+
+// Puts the paste rule on each one-line box that has no filter when it is first shown.
+class ColagemEmLinha : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::Polish)
+            return false;
+        auto* caixa = qobject_cast<QLineEdit*>(objeto);
+        // A spin box's text takes only its numbers and has a menu of its own.
+        if (!caixa || caixa->property(PropriedadeFiltrada).toBool() ||
+            qobject_cast<QAbstractSpinBox*>(caixa->parentWidget()))
+            return false;
+        auto* filtro = new FiltroCaixa(
+            caixa, [](int codigo) { return codigo; }, inserirEmLinha(caixa), false, false,
+            [](int codigo) { return FiltrarTextoColado(codigo); });
+        filtro->definirSoColagem();
+        filtro->definirPreparoColado(juntarLinhasDe(caixa, std::nullopt));
+        caixa->installEventFilter(filtro);
+        return false;
+    }
+};
+
 } // namespace
 
-void AplicarFiltroTecla(QLineEdit* caixa, bool numerico, LinhasColadas linhas)
+void InstalarColagemEmLinha(QCoreApplication& aplicacao)
+{
+    aplicacao.installEventFilter(new ColagemEmLinha(&aplicacao));
+}
+
+void AplicarFiltroTecla(QLineEdit* caixa, bool numerico, std::optional<LinhasColadas> linhas)
 {
     FiltroCaixa::Regra colar;
     if (!numerico) {
@@ -335,8 +429,8 @@ void AplicarFiltroTecla(QLineEdit* caixa, bool numerico, LinhasColadas linhas)
     FiltroCaixa* filtro = anexarFiltro(
         caixa, [numerico](int codigo) { return FiltrarTecla(codigo, numerico); }, false,
         std::move(colar));
-    if (filtro && linhas == LinhasColadas::JuntarComVirgula)
-        filtro->definirPreparoColado(&JuntarLinhasColadas);
+    if (filtro)
+        filtro->definirPreparoColado(juntarLinhasDe(caixa, linhas));
 }
 
 void AplicarFiltroTecla(QPlainTextEdit* caixa, int maximo, std::function<void()> aoCortar)

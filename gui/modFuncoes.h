@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
+class QCoreApplication;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -32,27 +34,35 @@ int FiltrarTextoColado(int codigo);
 // Builds dd/mm/yyyy while typing; may change the box's text and caret.
 int FiltrarData(QLineEdit* caixa, int codigo);
 
-// What a one-line box makes of the line breaks of pasted text.
+// What a one-line box makes of the line breaks of pasted text: each line trimmed, empty
+// ones skipped, the rest joined.
 enum class LinhasColadas {
-    Descartar,        // dropped like every control character
-    JuntarComVirgula, // each line trimmed, empty ones skipped, joined with ", "
+    JuntarComEspaco,  // "Maria\nda Silva": "Maria da Silva"
+    JuntarComVirgula, // addresses: "Rua das Flores, 123\nSala 4": "Rua das Flores, 123, Sala 4"
 };
 
-// Pasted lines joined into one: "Rua das Flores, 123\nSala 4" becomes "Rua das Flores,
-// 123, Sala 4". A comma already ending a line is not doubled. Text without a line
-// break comes back unchanged.
-QString JuntarLinhasColadas(const QString& texto);
+// The one rule for which boxes join with ", ": those that hold an address.
+LinhasColadas LinhasColadasDe(const QLineEdit* caixa);
 
-// Attach the filters to a box in one line (key events and pasted text both go through;
-// in text mode pasted text follows FiltrarTextoColado, except in password boxes).
+// Pasted lines joined into one. With commas, a comma already ending a line is not
+// doubled. Text without a line break comes back unchanged.
+QString JuntarLinhasColadas(const QString& texto,
+                            LinhasColadas modo = LinhasColadas::JuntarComVirgula);
+
+// Attach the filters to a box in one line (key events and pasted text both go through,
+// the middle button's paste too; in text mode pasted text follows FiltrarTextoColado,
+// except in password boxes, and its lines are joined as LinhasColadasDe says unless
+// `linhas` says otherwise).
 void AplicarFiltroTecla(QLineEdit* caixa, bool numerico,
-                        LinhasColadas linhas = LinhasColadas::Descartar);
-// Text mode, Enter still breaks the line; `maximo` > 0: pasted text takes only the room
-// left below that many characters, and `aoCortar` runs when a paste was cut.
+                        std::optional<LinhasColadas> linhas = std::nullopt);
 void AplicarFiltroTecla(QPlainTextEdit* caixa, int maximo = 0, std::function<void()> aoCortar = {});
 void AplicarFiltroData(QLineEdit* caixa);
 // The password rule on a box, typed and pasted alike; every password box uses it.
 void AplicarFiltroSenha(QLineEdit* caixa);
+// Every other one-line box of the program (those of Qt's own dialogs too) takes pasted
+// text, by keys, menu or middle button, with its lines joined as LinhasColadasDe says
+// and control characters dropped; the rest of its editing stays Qt's.
+void InstalarColagemEmLinha(QCoreApplication& aplicacao);
 
 // Leading entries of PreencherCombo.
 inline constexpr int EntradaNenhuma = 0;

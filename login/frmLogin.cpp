@@ -82,6 +82,7 @@ frmLogin::frmLogin(Sessao& sessao, QWidget* parent)
     setFixedSize(size());
     AplicarFundo(this, CorFundoJanela);
     PrepararAcessibilidade(this);
+    DarMnemonicos(this);
     ui->lblAguarde->hide();
 
     auto* estilo = new EstiloSenha;

@@ -122,6 +122,7 @@ frmClientes::frmClientes(JanelaPrincipal* principal, QWidget* parent)
     configurarCampos();
     configurarConsultas();
     PrepararAcessibilidade(this, {{QStringLiteral("cmdBuscar"), QStringLiteral("Buscar")}});
+    DarMnemonicos(this);
 
     connect(ui->cmdSalvar, &QPushButton::clicked, this,
             protegido(this, &frmClientes::cmdSalvar_Click));
@@ -147,7 +148,7 @@ void frmClientes::configurarCampos()
                              ui->txtSite, ui->txtBanco, ui->txtAgencia, ui->txtCC})
         AplicarFiltroTecla(caixa, false);
     // An address copied from a letter or a page comes in several lines.
-    AplicarFiltroTecla(ui->txtEndereco, false, LinhasColadas::JuntarComVirgula);
+    AplicarFiltroTecla(ui->txtEndereco, false);
     AplicarFiltroTecla(ui->txtCEP, true);
     AplicarFiltroData(ui->txtDtNasc);
     AplicarFiltroTecla(ui->txtExtras, MaximoExtras,

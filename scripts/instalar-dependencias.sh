@@ -23,6 +23,9 @@ PACOTES=(
   # the session bus of the programs a test starts on a display (dbus-daemon and
   # dbus-run-session, in package dbus-daemon on Debian 12 and 13)
   dbus-daemon
+  # the accessibility tree a screen reader reads, over that bus: the at-spi bus and
+  # registry, and the Python binding the tree test walks it with
+  at-spi2-core python3-pyatspi
   # the sanitizer job: the fuzzers need clang and its runtime (libFuzzer, ASan); g++
   # brings GCC's own sanitizer libraries
   clang libclang-rt-dev

@@ -55,6 +55,7 @@ frmSegAcessos::frmSegAcessos(QWidget* parent) : QWidget(parent), ui(new Ui::frmS
     prepararGrade();
     PrepararAcessibilidade(this,
                            {{QStringLiteral("grdAcessos"), QStringLiteral("Acesso aos Módulos")}});
+    DarMnemonicos(this);
 
     ui->cmbUsuario->installEventFilter(this);
     connect(ui->cmbUsuario, &QComboBox::activated, this,

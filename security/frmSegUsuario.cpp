@@ -38,6 +38,7 @@ frmSegUsuario::frmSegUsuario(QWidget* parent) : QWidget(parent), ui(new Ui::frmS
     PrepararAcessibilidade(this,
                            {{QStringLiteral("grdUsuarios"), QStringLiteral("Usuários Cadastrados")},
                             {QStringLiteral("txtCodigo"), QStringLiteral("Código")}});
+    DarMnemonicos(this);
     // The login's rule: every password stored here can be typed there.
     AplicarFiltroSenha(ui->txtSenha);
 

@@ -5,6 +5,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <deque>
 
@@ -138,6 +139,35 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRe
         pintor.drawText(c.retangulo, OpcoesTexto(i), texto);
     }
     pintor.restore();
+}
+
+QString TextoDaPagina(const PaginaRelatorio& pagina)
+{
+    QVector<const ItemColocado*> itens;
+    for (const ItemColocado& c : pagina.itens)
+        if (c.item && c.item->tipo != ItemRelatorio::Tipo::Linha && !c.texto.trimmed().isEmpty())
+            itens.append(&c);
+    std::stable_sort(itens.begin(), itens.end(), [](const ItemColocado* a, const ItemColocado* b) {
+        return a->retangulo.top() < b->retangulo.top();
+    });
+    QStringList linhas;
+    for (qsizetype i = 0; i < itens.size();) {
+        const QRect primeiro = itens.at(i)->retangulo;
+        qsizetype fim = i + 1;
+        while (fim < itens.size() && itens.at(fim)->retangulo.center().y() <= primeiro.bottom())
+            ++fim;
+        QVector<const ItemColocado*> linha(itens.begin() + i, itens.begin() + fim);
+        std::stable_sort(linha.begin(), linha.end(),
+                         [](const ItemColocado* a, const ItemColocado* b) {
+                             return a->retangulo.left() < b->retangulo.left();
+                         });
+        QStringList partes;
+        for (const ItemColocado* c : std::as_const(linha))
+            partes << TextoDesenho(c->texto).trimmed();
+        linhas << partes.join(u' ');
+        i = fim;
+    }
+    return linhas.join(u'\n');
 }
 
 QImage RenderizarPagina(const Relatorio& relatorio, const Paginacao& paginacao, int pagina, int dpi)

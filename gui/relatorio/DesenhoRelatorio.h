@@ -16,6 +16,11 @@ void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const Paginaca
 
 void DesenharPagina(QPainter& pintor, const Relatorio& relatorio, const PaginaRelatorio& pagina);
 
+// The texts the page draws, in reading order: rows from top to bottom (items whose
+// middle lies beside the first of a row share it), each row left to right, one row a
+// line; what a screen reader reads of the page.
+QString TextoDaPagina(const PaginaRelatorio& pagina);
+
 // Scales a painter of a device of `dpi` dots per inch to twips.
 void EscalaTwips(QPainter& pintor, double dpi);
 

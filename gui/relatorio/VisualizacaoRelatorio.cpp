@@ -9,6 +9,7 @@
 #include "modMensagens.h"
 #include "modUltimaPasta.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -57,6 +58,84 @@ constexpr auto EsperaContagem = std::chrono::milliseconds(200);
 const QString TextoContagemFalhou =
     QStringLiteral("Não foi possível contar as páginas do relatório.");
 
+// The pages as a screen reader reads them: a read-only text, the page in view, named
+// after it ("Página 1 de 18, Listagem de Clientes"). A caret of its own lets the reader
+// walk the lines; the view scrolls by keys as before.
+class PaginaAcessivel : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit PaginaAcessivel(VistaPaginas* vista)
+        : QAccessibleWidget(vista, QAccessible::EditableText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType tipo) override
+    {
+        if (tipo == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(tipo);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        return s;
+    }
+
+    QString text(int inicio, int fim) const override
+    {
+        const QString t = texto();
+        inicio = qBound(0, inicio, int(t.size()));
+        fim = fim < 0 ? int(t.size()) : qBound(inicio, fim, int(t.size()));
+        return t.mid(inicio, fim - inicio);
+    }
+    int characterCount() const override { return int(texto().size()); }
+    int cursorPosition() const override { return qBound(0, m_cursor, characterCount()); }
+    void setCursorPosition(int posicao) override
+    {
+        m_cursor = qBound(0, posicao, characterCount());
+    }
+    void selection(int, int* inicio, int* fim) const override { *inicio = *fim = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int posicao, int* inicio, int* fim) const override
+    {
+        *inicio = 0;
+        *fim = characterCount();
+        Q_UNUSED(posicao);
+        return QString();
+    }
+
+private:
+    QString texto() const
+    {
+        auto* vista = static_cast<VistaPaginas*>(widget());
+        // Another page: its reading starts over at its top.
+        if (vista->PaginaAtual() != m_pagina) {
+            m_pagina = vista->PaginaAtual();
+            m_cursor = 0;
+        }
+        return vista->TextoPaginaAtual();
+    }
+
+    mutable int m_pagina = -1;
+    mutable int m_cursor = 0;
+};
+
+QAccessibleInterface* fabricaPagina(const QString& classe, QObject* objeto)
+{
+    if (classe == QLatin1String("VistaPaginas"))
+        if (auto* vista = qobject_cast<VistaPaginas*>(objeto))
+            return new PaginaAcessivel(vista);
+    return nullptr;
+}
+
 } // namespace
 
 // --- VistaPaginas ----------------------------------------------------------------
@@ -71,6 +150,25 @@ VistaPaginas::VistaPaginas(const Relatorio& relatorio, PaginadorRelatorio& pagin
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(40);
+    static const bool fabrica = [] {
+        QAccessible::installFactory(&fabricaPagina);
+        return true;
+    }();
+    Q_UNUSED(fabrica);
+}
+
+QString VistaPaginas::TextoPaginaAtual()
+{
+    const int pagina = PaginaAtual();
+    if (pagina == m_paginaTexto || m_lendo || m_suspensa)
+        return m_texto;
+    m_lendo = true;
+    PaginaRelatorio pg;
+    m_paginador.Pagina(pagina, pg);
+    m_lendo = false;
+    m_texto = TextoDaPagina(pg);
+    m_paginaTexto = pagina;
+    return m_texto;
 }
 
 QSize VistaPaginas::tamanhoPagina() const
@@ -90,6 +188,7 @@ void VistaPaginas::DefinirPaginas(int paginas)
 {
     m_paginas = qMax(1, paginas);
     m_imagens.clear();
+    m_paginaTexto = -1;
     atualizarBarras();
     viewport()->update();
 }

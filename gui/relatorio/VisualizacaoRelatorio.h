@@ -41,6 +41,9 @@ public:
     void IrPara(int pagina);
     // Pages drawn so far (kept or not), for the curious and for checks.
     int PaginasDesenhadas() const { return m_desenhadas; }
+    // The text of the page in view (TextoDaPagina), for a screen reader. While the
+    // paginator is busy, the last one read (or nothing).
+    QString TextoPaginaAtual();
     // While suspended only pages already drawn are shown: the paginator is in use.
     void Suspender(bool suspensa)
     {
@@ -77,6 +80,8 @@ private:
     bool m_suspensa = false;
     int m_desenhadas = 0;
     int m_ultimaAvisada = -1;
+    int m_paginaTexto = -1; // the page m_texto is of
+    QString m_texto;
 };
 
 class VisualizacaoRelatorio : public QDialog

@@ -187,6 +187,7 @@ void AplicarAparenciaRelatorio(QWidget* janela)
     AplicarFonte(janela, PesoControles::PorTipo);
     AplicarFundo(janela, CorFundoCadastro);
     PrepararAcessibilidade(janela);
+    DarMnemonicos(janela);
 }
 
 void FecharJanelaRelatorio(QWidget* janela)

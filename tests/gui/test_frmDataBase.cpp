@@ -1,5 +1,6 @@
 // The database-location dialog.
 
+#include "ArvoreAcessivel.h"
 #include "SuporteJanelas.h"
 
 #include "frmDataBase.h"
@@ -35,7 +36,19 @@ private slots:
     void caminhoGuardadoCompleto_data();
     void caminhoGuardadoCompleto();
     void falhaDevolveFocoEEnterConfirma();
+    void mnemonico();
 };
+
+void TesteFrmDataBase::mnemonico()
+{
+    InstalacaoTeste inst;
+    frmDataBase dlg(SessaoPrograma());
+    dlg.show();
+    QVERIFY(Ativar(&dlg));
+    QCOMPARE(MnemonicosDosRotulos(&dlg), QStringList{"lblBanco: D"});
+    NENHUM(ProblemasMnemonicos(&dlg));
+    NENHUM(ControlesSemNome(&dlg));
+}
 
 void TesteFrmDataBase::abertura()
 {

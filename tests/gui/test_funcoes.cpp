@@ -273,7 +273,7 @@ void TesteFuncoes::colar_data()
     QTest::newRow("controles colados") << "texto"
                                        << "x"
                                        << "a\tb\r\nc\x1b"
-                                       << "xabc";
+                                       << "xab c";
     QTest::newRow("numero colado") << "numero"
                                    << ""
                                    << "-12.5a,3"
@@ -343,19 +343,27 @@ void TesteFuncoes::juntarLinhasColadas_data()
 {
     QTest::addColumn<QString>("colado");
     QTest::addColumn<QString>("juntado");
+    QTest::addColumn<QString>("comEspaco");
     QTest::newRow("linha so") << " Rua A, 1 "
+                              << " Rua A, 1 "
                               << " Rua A, 1 ";
     QTest::newRow("lf") << "Rua das Flores, 123\nSala 4\nBloco B"
-                        << "Rua das Flores, 123, Sala 4, Bloco B";
+                        << "Rua das Flores, 123, Sala 4, Bloco B"
+                        << "Rua das Flores, 123 Sala 4 Bloco B";
     QTest::newRow("crlf e cr") << "Rua A\r\nSala 4\rBloco B"
-                               << "Rua A, Sala 4, Bloco B";
+                               << "Rua A, Sala 4, Bloco B"
+                               << "Rua A Sala 4 Bloco B";
     QTest::newRow("aparadas e vazias") << "\n  Rua A  \n\n \t \r\n Sala 4 \n"
-                                       << "Rua A, Sala 4";
+                                       << "Rua A, Sala 4"
+                                       << "Rua A Sala 4";
     QTest::newRow("virgula no fim da linha") << "Rua A, 12,\nSala 4 ,\n"
-                                             << "Rua A, 12, Sala 4";
+                                             << "Rua A, 12, Sala 4"
+                                             << "Rua A, 12, Sala 4 ,";
     QTest::newRow("separador de paragrafo")
-        << QString::fromUtf8("Rua A\u2029Sala 4") << "Rua A, Sala 4";
+        << QString::fromUtf8("Rua A\u2029Sala 4") << "Rua A, Sala 4"
+        << "Rua A Sala 4";
     QTest::newRow("so quebras") << "\r\n\n"
+                                << ""
                                 << "";
 }
 
@@ -364,6 +372,8 @@ void TesteFuncoes::juntarLinhasColadas()
     QFETCH(QString, colado);
     QFETCH(QString, juntado);
     QCOMPARE(JuntarLinhasColadas(colado), juntado);
+    QFETCH(QString, comEspaco);
+    QCOMPARE(JuntarLinhasColadas(colado, LinhasColadas::JuntarComEspaco), comEspaco);
 }
 
 void TesteFuncoes::colarLinhasNumaCaixa()
@@ -381,12 +391,18 @@ void TesteFuncoes::colarLinhasNumaCaixa()
     QGuiApplication::clipboard()->setText(QStringLiteral("Rua B\nBloco C"));
     ColarPeloMenu(&endereco);
     QCOMPARE(endereco.text(), QStringLiteral("Rua B, Bloco C"));
-    // Other boxes still drop the breaks.
+    // Other boxes join them with a space; a box named as an address joins with commas.
     QLineEdit nome;
     AplicarFiltroTecla(&nome, false);
     nome.show();
     Digitar(&nome, QStringLiteral("\x16"));
-    QCOMPARE(nome.text(), QStringLiteral("Rua BBloco C"));
+    QCOMPARE(nome.text(), QStringLiteral("Rua B Bloco C"));
+    QLineEdit outroEndereco;
+    outroEndereco.setObjectName(QStringLiteral("txtEndereco"));
+    AplicarFiltroTecla(&outroEndereco, false);
+    outroEndereco.show();
+    Digitar(&outroEndereco, QStringLiteral("\x16"));
+    QCOMPARE(outroEndereco.text(), QStringLiteral("Rua B, Bloco C"));
 }
 
 void TesteFuncoes::apostrofoComposto()

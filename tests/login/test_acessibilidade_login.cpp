@@ -17,6 +17,7 @@ private slots:
     void controlesNomeados();
     void textosLegiveis_data();
     void textosLegiveis();
+    void mnemonicos();
 };
 
 void TesteAcessibilidadeLogin::controlesNomeados()
@@ -55,6 +56,21 @@ void TesteAcessibilidadeLogin::textosLegiveis()
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
     NENHUM(TextosIlegiveis(&janela));
+}
+
+void TesteAcessibilidadeLogin::mnemonicos()
+{
+    InstalacaoEmUso inst;
+    InterfaceRoteirizada ui;
+    frmLogin janela(SessaoPrograma());
+    janela.show();
+    QVERIFY(Ativar(&janela));
+    QStringList rotulos = MnemonicosDosRotulos(&janela);
+    rotulos.sort();
+    QCOMPARE(rotulos, QStringList({"lblSenha: S", "lblUsuario: U"}));
+    NENHUM(ProblemasMnemonicos(&janela));
+    // The caption read stays the label's own.
+    QCOMPARE(InterfaceDe(&janela, "txtSenha")->text(QAccessible::Name), QString("Senha"));
 }
 
 NORVELTA_MAIN_PTBR(TesteAcessibilidadeLogin)

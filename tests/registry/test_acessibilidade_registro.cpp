@@ -59,6 +59,8 @@ private slots:
     void nomesDosRotulosEMedidas();
     void textosLegiveis_data();
     void textosLegiveis();
+    void mnemonicos_data();
+    void mnemonicos();
 
 private:
     std::unique_ptr<InstalacaoTeste> m_inst;
@@ -184,6 +186,35 @@ void TesteAcessibilidadeRegistro::textosLegiveis()
     if (auto* cadastro = qobject_cast<frmClientes*>(w))
         Controle<QLineEdit>(cadastro, "txtNome")->setText(QStringLiteral("Ana Souza"));
     NENHUM(TextosIlegiveis(w));
+}
+
+void TesteAcessibilidadeRegistro::mnemonicos_data()
+{
+    QTest::addColumn<Janela>("janela");
+    QTest::newRow("cadastro") << Janela::Cadastro;
+    QTest::newRow("etiquetas") << Janela::Etiquetas;
+    QTest::newRow("listagem") << Janela::Listagem;
+}
+
+void TesteAcessibilidadeRegistro::mnemonicos()
+{
+    QFETCH(Janela, janela);
+    m_principal = std::make_unique<mfrmCliPrincipal>(SessaoPrograma());
+    m_principal->show();
+    QVERIFY(Ativar(m_principal.get()));
+    QWidget* w = abrir(*m_principal, janela);
+    QVERIFY(w);
+    // Inside the main window: its menus keep their letters.
+    const QStringList rotulos = MnemonicosDosRotulos(w);
+    QVERIFY(!rotulos.isEmpty());
+    NENHUM(ProblemasMnemonicos(w));
+    // Another window open beside it with the same letters: the active one's count.
+    QWidget* outra =
+        abrir(*m_principal, janela == Janela::Listagem ? Janela::Etiquetas : Janela::Listagem);
+    QVERIFY(outra);
+    NENHUM(ProblemasMnemonicos(outra));
+    abrir(*m_principal, janela);
+    NENHUM(ProblemasMnemonicos(w));
 }
 
 NORVELTA_MAIN_PTBR(TesteAcessibilidadeRegistro)

@@ -32,6 +32,7 @@ private slots:
     void usuarioPeloTeclado_data();
     void usuarioPeloTeclado();
     void tabSaiDasGrades();
+    void mnemonicos();
 
 private:
     std::unique_ptr<QWidget> abrir(bool acessos);
@@ -169,6 +170,15 @@ void TesteAcessibilidadeSeguranca::tabSaiDasGrades()
     QVERIFY(!g->hasFocus());
     QVERIFY(QApplication::focusWidget());
     QVERIFY(usuarios->isAncestorOf(QApplication::focusWidget()));
+}
+
+void TesteAcessibilidadeSeguranca::mnemonicos()
+{
+    for (bool acessos : {true, false}) {
+        auto j = abrir(acessos);
+        QVERIFY(!MnemonicosDosRotulos(j.get()).isEmpty());
+        NENHUM(ProblemasMnemonicos(j.get()));
+    }
 }
 
 NORVELTA_MAIN_PTBR(TesteAcessibilidadeSeguranca)

@@ -2,17 +2,23 @@
 
 #include "Acessibilidade.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMultiHash>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
+#include <QtTest>
 
 namespace
 {
@@ -215,4 +221,67 @@ QPalette PaletaEscura()
     for (auto papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, papel, apagado);
     return p;
+}
+
+QStringList MnemonicosDosRotulos(QWidget* janela)
+{
+    QStringList r;
+    for (QLabel* l : janela->findChildren<QLabel*>())
+        if (!l->isHidden() && !LetraMnemonico(l->text()).isNull())
+            r << l->objectName() + QStringLiteral(": ") + LetraMnemonico(l->text());
+    return r;
+}
+
+QStringList ProblemasMnemonicos(QWidget* janela)
+{
+    QStringList problemas;
+    QMultiHash<QChar, QString> donos;
+    auto anotar = [&](const QString& texto, const QString& dono) {
+        const QChar l = LetraMnemonico(texto);
+        if (!l.isNull())
+            donos.insert(l, dono.isEmpty() ? NomeDoRotulo(texto) : dono);
+    };
+    for (auto* b : janela->findChildren<QAbstractButton*>())
+        if (!b->isHidden())
+            anotar(b->text(), b->objectName());
+    for (auto* g : janela->findChildren<QGroupBox*>())
+        if (!g->isHidden())
+            anotar(g->title(), g->objectName());
+    for (auto* l : janela->findChildren<QLabel*>())
+        if (!l->isHidden())
+            anotar(l->text(), l->objectName());
+    if (QWidget* topo = janela->window())
+        for (auto* barra : topo->findChildren<QMenuBar*>())
+            for (QAction* a : barra->actions())
+                if (a->isVisible())
+                    anotar(a->text(), QStringLiteral("menu ") + NomeDoRotulo(a->text()));
+    for (const QChar l : donos.uniqueKeys()) {
+        QStringList d = donos.values(l);
+        if (d.size() > 1) {
+            d.sort();
+            problemas << QStringLiteral("%1 em %2").arg(l).arg(d.join(QStringLiteral(" e ")));
+        }
+    }
+    for (auto* l : janela->findChildren<QLabel*>()) {
+        const QChar letra = LetraMnemonico(l->text());
+        if (l->isHidden() || letra.isNull())
+            continue;
+        QWidget* campo = l->buddy();
+        if (!campo || campo->focusPolicy() == Qt::NoFocus) {
+            problemas << l->objectName() + QStringLiteral(" sem campo");
+            continue;
+        }
+        if (!campo->isVisible() || !campo->isEnabled() || donos.count(letra) > 1)
+            continue;
+        if (QWidget* antes = QApplication::focusWidget(); antes == campo)
+            janela->window()->setFocus();
+        QTest::keyClick(janela->window(), letra.toLatin1(), Qt::AltModifier);
+        QWidget* foco = QApplication::focusWidget();
+        if (foco != campo && !(foco && campo->isAncestorOf(foco)) &&
+            !(foco && foco->focusProxy() == campo))
+            problemas << QStringLiteral("Alt+%1 não chega a %2 (foco em %3)")
+                             .arg(letra)
+                             .arg(campo->objectName(), foco ? foco->objectName() : QString());
+    }
+    return problemas;
 }

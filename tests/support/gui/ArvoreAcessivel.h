@@ -30,6 +30,15 @@ QStringList TextosIlegiveis(QWidget* janela, double minimo = 4.5);
 // A dark scheme as desktop themes give it (light text on dark grey).
 QPalette PaletaEscura();
 
+// "objectName: N" of each label of `janela` with a mnemonic, in no order.
+QStringList MnemonicosDosRotulos(QWidget* janela);
+
+// What is wrong with the mnemonics of `janela`: a letter two of its buttons, labels,
+// frames or the menus of the window it shows in share; a label whose mnemonic has no
+// focusable field; a visible, enabled field Alt+letter does not give the focus to
+// (the window must be active: the keys are pressed).
+QStringList ProblemasMnemonicos(QWidget* janela);
+
 // Fails the test with the list when it is not empty.
 #define NENHUM(lista)                                                                              \
     do {                                                                                           \
