@@ -1,7 +1,9 @@
 #include "ComumCopia.h"
 
+#include "Sessao.h"
 #include "modConfig.h"
 #include "modDisco.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +75,26 @@ QString exibivel(QString nome)
         if (c.category() == QChar::Other_Control)
             c = QChar(0xFFFD);
     return nome;
+}
+
+int esperaTravaMs(const OpcoesCopia& opcoes)
+{
+    return opcoes.esperaTravaMs >= 0 ? opcoes.esperaTravaMs : EsperaBancoSegundos() * 1000;
+}
+
+bool travarInstalacao(TravaInstalacao& trava, TravaInstalacao::Tipo tipo, Ocupado& ampulheta)
+{
+    // On the server, the rows are copied by one transaction that another run does not
+    // disturb: the folder of this user's working files stands for the installation.
+    QString diretorio = SessaoPrograma().diretorioBanco;
+    if (ModoServidor())
+        diretorio = PastaCacheUsuario();
+    if (diretorio.isEmpty() || trava.Travar(diretorio, tipo) == TravaInstalacao::Resultado::Obtida)
+        return true;
+    falhar(ampulheta, trava.Outro() == TravaInstalacao::Tipo::Restauracao
+                          ? MsgRestauracaoEmAndamento
+                          : MsgCopiaEmAndamento);
+    return false;
 }
 
 ResultadoCopia falhar(Ocupado& ampulheta, const QString& mensagem)

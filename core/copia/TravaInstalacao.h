@@ -1,0 +1,37 @@
+#pragma once
+// One backup or restore at a time per installation. The lock lives on an open file of
+// the database directory, so the kernel drops it however the run ends, a crash
+// included; the file itself goes with the run that made it.
+
+#include <QByteArray>
+#include <QString>
+
+// Name of the lock file in the database directory.
+inline const QString ArquivoTravaCopia = QStringLiteral(".norvelta-copia.trava");
+
+class TravaInstalacao
+{
+public:
+    enum class Tipo { Copia, Restauracao };
+    enum class Resultado {
+        Obtida,
+        EmAndamento, // another run holds it; Outro() tells which kind, when known
+    };
+
+    TravaInstalacao() = default;
+    ~TravaInstalacao();
+    TravaInstalacao(const TravaInstalacao&) = delete;
+    TravaInstalacao& operator=(const TravaInstalacao&) = delete;
+
+    // Never waits. Where the file system takes no lock at all the run goes on
+    // unlocked, as it did before there was one.
+    Resultado Travar(const QString& diretorio, Tipo tipo);
+    Tipo Outro() const { return m_outro; }
+    void Liberar();
+
+private:
+    int m_fd = -1;
+    int m_pasta = -1;
+    QByteArray m_caminho;
+    Tipo m_outro = Tipo::Copia;
+};
