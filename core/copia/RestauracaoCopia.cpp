@@ -39,6 +39,8 @@ namespace
 constexpr int TamanhoCabecalhoBanco = 100;
 // Every page size of the engine is a multiple of this; no database is smaller.
 constexpr qint64 PaginaMinima = 512;
+// The most memory the check of one restored database may hold pages in.
+constexpr qint64 CacheVerificacaoKiB = 128 * 1024;
 
 // Where a record of the backup may be written: over a file of the directory, or as a
 // database the suite itself makes. Backups from case-blind file systems name
@@ -109,6 +111,12 @@ bool bancoIntegro(const QString& nome, const QString& caminho)
             return false;
         }
     }
+    // The check looks each index entry up in its table: with the engine's small default
+    // cache it read every page some twenty times. The pages of the whole file fit, up
+    // to a bound on the memory taken.
+    const qint64 kib =
+        std::min<qint64>(QFileInfo(caminho).size() / 1024 + 1024, CacheVerificacaoKiB);
+    db.Executar(QByteArray("PRAGMA cache_size = -" + QByteArray::number(kib)).constData());
     InstrucaoSqlite ins;
     if (ins.Preparar(db, "PRAGMA integrity_check") != SQLITE_OK || ins.Passo() != SQLITE_ROW ||
         ins.TextoQt(0) != QLatin1String("ok") || ins.Passo() != SQLITE_DONE)
