@@ -84,12 +84,22 @@ int esperaTravaMs(const OpcoesCopia& opcoes)
 
 bool travarInstalacao(TravaInstalacao& trava, TravaInstalacao::Tipo tipo, Ocupado& ampulheta)
 {
-    // On the server, the rows are copied by one transaction that another run does not
-    // disturb: the folder of this user's working files stands for the installation.
-    QString diretorio = SessaoPrograma().diretorioBanco;
-    if (ModoServidor())
-        diretorio = PastaCacheUsuario();
-    if (diretorio.isEmpty() || trava.Travar(diretorio, tipo) == TravaInstalacao::Resultado::Obtida)
+    TravaInstalacao::Resultado r = TravaInstalacao::Resultado::Obtida;
+    if (ModoServidor()) {
+        try {
+            r = trava.TravarServidor(ServidorEmUso(), tipo);
+        } catch (const ErroBanco& e) {
+            // The server's own sentence: which server, and what to check.
+            const std::optional<QString> m = mensagemServidor(e);
+            falhar(ampulheta, m                                        ? *m
+                              : e.tipo() == TipoErroBanco::SemServidor ? e.texto()
+                                                                       : MsgUnidadeIndisponivel);
+            return false;
+        }
+    } else {
+        r = trava.Travar(SessaoPrograma().diretorioBanco, tipo);
+    }
+    if (r == TravaInstalacao::Resultado::Obtida)
         return true;
     falhar(ampulheta, trava.Outro() == TravaInstalacao::Tipo::Restauracao
                           ? MsgRestauracaoEmAndamento

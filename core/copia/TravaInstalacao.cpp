@@ -1,8 +1,12 @@
 #include "TravaInstalacao.h"
 
 #include "AreaPrivada.h"
+#include "servidor/ConexaoServidor.h"
 
+#include "servidor/Libpq.h"
 #include <QFile>
+
+#include <optional>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -51,6 +55,22 @@ int travarPasta(const QString& diretorio, bool& emUso)
     emUso = ocupada(errno);
     ::close(fd);
     return -1;
+}
+
+// The server's session locks of the suite: one for any run, one more for a restore.
+constexpr const char* TravarExecucao = "SELECT pg_try_advisory_lock(1315926614, 1131376745)";
+constexpr const char* TravarRestauracao = "SELECT pg_try_advisory_lock(1315926614, 1131376746)";
+constexpr const char* SoltarRestauracao = "SELECT pg_advisory_unlock(1315926614, 1131376746)";
+
+// True when the server gave the lock; nullopt when the statement failed.
+std::optional<bool> tentar(pg_conn* c, const char* sql)
+{
+    PGresult* r = PQexec(c, sql);
+    std::optional<bool> obtida;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+        obtida = QByteArray(PQgetvalue(r, 0, 0)) == "t";
+    PQclear(r);
+    return obtida;
 }
 
 } // namespace
@@ -124,8 +144,36 @@ TravaInstalacao::Resultado TravaInstalacao::Travar(const QString& diretorio, Tip
     return emUso ? Resultado::EmAndamento : Resultado::Obtida;
 }
 
+TravaInstalacao::Resultado TravaInstalacao::TravarServidor(const ServidorBanco& servidor, Tipo tipo)
+{
+    Liberar();
+    pg_conn* c = Servidor::NovaConexao(servidor);
+    const std::optional<bool> obtida = tentar(c, TravarExecucao);
+    if (obtida == false) {
+        // Whoever holds the run's lock holds the restore's too when it restores.
+        const std::optional<bool> livre = tentar(c, TravarRestauracao);
+        m_outro = livre == false ? Tipo::Restauracao : Tipo::Copia;
+        PQfinish(c);
+        return Resultado::EmAndamento;
+    }
+    // A server that refuses the statement (a pooler in statement mode) keeps no
+    // session: the run goes on unlocked, as before.
+    if (!obtida) {
+        PQfinish(c);
+        return Resultado::Obtida;
+    }
+    if (tipo == Tipo::Restauracao)
+        tentar(c, TravarRestauracao);
+    m_servidor = c;
+    return Resultado::Obtida;
+}
+
 void TravaInstalacao::Liberar()
 {
+    // Ending the session gives the server's locks back, as a crash of this side does.
+    if (m_servidor)
+        PQfinish(m_servidor);
+    m_servidor = nullptr;
     if (m_fd >= 0) {
         // Only the file this run holds, never one another run made since.
         struct stat meu {
