@@ -6,6 +6,7 @@
 #include "CopiaTeste.h"
 #include "SuporteTestes.h"
 #include "TravaTeste.h"
+#include "copia/AreaPrivada.h"
 #include "copia/TravaInstalacao.h"
 #include "copia/modCopiaSeguranca.h"
 #include "modConfig.h"
@@ -214,9 +215,15 @@ private slots:
         QVERIFY(trava->Ativa());
         OutraExecucao outra(inst, primeira,
                             primeira == "copia" ? inst.raiz() + "/primeira.bck" : copia);
-        // The other run holds the installation once its file is there.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(b + "/" + ArquivoTravaCopia), 20000);
-        const auto antes = fotografia(b);
+        // The other run holds the installation once its file is marked; what it writes in
+        // its own working folder meanwhile is no change to the directory.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(b + "/" + ArquivoTravaCopia).size() == 1, 20000);
+        const auto bancos = [&b] {
+            auto r = fotografia(b);
+            r.removeIf([](auto par) { return par.key().startsWith(PrefixoAreaPrivada); });
+            return r;
+        };
+        const auto antes = bancos();
 
         QElapsedTimer tempo;
         tempo.start();
@@ -238,7 +245,7 @@ private slots:
         }
         QVERIFY2(tempo.elapsed() < 3000, qPrintable(QString::number(tempo.elapsed())));
         QVERIFY(!QFileInfo::exists(destino));
-        QCOMPARE(fotografia(b), antes);
+        QCOMPARE(bancos(), antes);
 
         // Once the file is free the first run ends well, and gives the installation back.
         trava.reset();
