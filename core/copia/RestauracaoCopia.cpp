@@ -458,8 +458,9 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
     // program keeps leaves them all as they were; the wait is one for all of them.
     std::optional<QString> falhou;
     QString emUso;
-    std::vector<std::unique_ptr<TravaExclusiva>> travas;
+    // The wait outlives the connections that wait through it.
     PrazoEspera prazo(esperaTravaMs(opcoes));
+    std::vector<std::unique_ptr<TravaExclusiva>> travas;
     for (Restaurado& r : e.prontos) {
         travas.push_back(std::make_unique<TravaExclusiva>());
         bool travado = false;
