@@ -91,15 +91,22 @@ const QString Clientes = QStringLiteral("dbClientes.mdb");
 class Repostado : public QObject
 {
 public:
+    explicit Repostado(const InterfaceRoteirizada& ui) : m_ui(ui) {}
     int entregues = 0;
+    int comAmpulheta = 0;
     bool event(QEvent* e) override
     {
         if (e->type() != QEvent::User)
             return QObject::event(e);
         ++entregues;
+        if (m_ui.ocupado > 0)
+            ++comAmpulheta;
         QCoreApplication::postEvent(this, new QEvent(QEvent::User));
         return true;
     }
+
+private:
+    const InterfaceRoteirizada& m_ui;
 };
 
 // A backup of the installation as it stands, for the restores.
@@ -156,7 +163,7 @@ private slots:
         ui.respostas.enqueue(true);
         ui.respostas.enqueue(true);
         // A window's repaint is a posted event: this one posts itself again when delivered.
-        Repostado voltas;
+        Repostado voltas(ui);
         QCoreApplication::postEvent(&voltas, new QEvent(QEvent::User));
         QElapsedTimer tempo;
         tempo.start();
@@ -170,8 +177,9 @@ private slots:
         // It did wait, for about the setting and not for each file or retry.
         QVERIFY2(ms >= segundos * 1000 - 100, qPrintable(QString::number(ms)));
         QVERIFY2(ms < segundos * 1000 + 4000, qPrintable(QString::number(ms)));
-        // The main thread's posted events went on meanwhile.
-        QVERIFY2(voltas.entregues >= segundos * 5, qPrintable(QString::number(voltas.entregues)));
+        // The main thread's posted events went on meanwhile, under the busy pointer.
+        QVERIFY2(voltas.comAmpulheta >= segundos * 5,
+                 qPrintable(QString::number(voltas.comAmpulheta)));
         QCOMPARE(fotografia(b), antes);
         QCOMPARE(LerArquivo(destino), QByteArray("copia anterior"));
         QCOMPARE(fotografia(inst.raiz()).keys(),
