@@ -1,7 +1,9 @@
 #include "ComumCopia.h"
 
+#include "Sessao.h"
 #include "modConfig.h"
 #include "modDisco.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +75,36 @@ QString exibivel(QString nome)
         if (c.category() == QChar::Other_Control)
             c = QChar(0xFFFD);
     return nome;
+}
+
+int esperaTravaMs(const OpcoesCopia& opcoes)
+{
+    return opcoes.esperaTravaMs >= 0 ? opcoes.esperaTravaMs : EsperaBancoSegundos() * 1000;
+}
+
+bool travarInstalacao(TravaInstalacao& trava, TravaInstalacao::Tipo tipo, Ocupado& ampulheta)
+{
+    TravaInstalacao::Resultado r = TravaInstalacao::Resultado::Obtida;
+    if (ModoServidor()) {
+        try {
+            r = trava.TravarServidor(ServidorEmUso(), tipo);
+        } catch (const ErroBanco& e) {
+            // The server's own sentence: which server, and what to check.
+            const std::optional<QString> m = mensagemServidor(e);
+            falhar(ampulheta, m                                        ? *m
+                              : e.tipo() == TipoErroBanco::SemServidor ? e.texto()
+                                                                       : MsgUnidadeIndisponivel);
+            return false;
+        }
+    } else {
+        r = trava.Travar(SessaoPrograma().diretorioBanco, tipo);
+    }
+    if (r == TravaInstalacao::Resultado::Obtida)
+        return true;
+    falhar(ampulheta, trava.Outro() == TravaInstalacao::Tipo::Restauracao
+                          ? MsgRestauracaoEmAndamento
+                          : MsgCopiaEmAndamento);
+    return false;
 }
 
 ResultadoCopia falhar(Ocupado& ampulheta, const QString& mensagem)

@@ -4,6 +4,7 @@
 // as the user is told them.
 
 #include "AreaPrivada.h"
+#include "TravaInstalacao.h"
 #include "modCopiaSeguranca.h"
 #include "modDados.h"
 #include "modMensagens.h"
@@ -129,6 +130,13 @@ QStringList arquivosDoDiretorio(const QString& diretorio);
 
 // A name read from a file is shown without its control characters.
 QString exibivel(QString nome);
+
+// The wait a run may spend on other programs' locks, in milliseconds.
+int esperaTravaMs(const OpcoesCopia& opcoes);
+
+// Takes the installation's lock for a run of `tipo`; false, the user told that
+// another run is going on, when another process holds it.
+bool travarInstalacao(TravaInstalacao& trava, TravaInstalacao::Tipo tipo, Ocupado& ampulheta);
 
 // An error message is shown with the normal pointer.
 ResultadoCopia falhar(Ocupado& ampulheta, const QString& mensagem);

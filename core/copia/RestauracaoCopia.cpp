@@ -39,6 +39,8 @@ namespace
 constexpr int TamanhoCabecalhoBanco = 100;
 // Every page size of the engine is a multiple of this; no database is smaller.
 constexpr qint64 PaginaMinima = 512;
+// The most memory the check of one restored database may hold pages in.
+constexpr qint64 CacheVerificacaoKiB = 128 * 1024;
 
 // Where a record of the backup may be written: over a file of the directory, or as a
 // database the suite itself makes. Backups from case-blind file systems name
@@ -109,6 +111,12 @@ bool bancoIntegro(const QString& nome, const QString& caminho)
             return false;
         }
     }
+    // The check looks each index entry up in its table: with the engine's small default
+    // cache it read every page some twenty times. The pages of the whole file fit, up
+    // to a bound on the memory taken.
+    const qint64 kib =
+        std::min<qint64>(QFileInfo(caminho).size() / 1024 + 1024, CacheVerificacaoKiB);
+    db.Executar(QByteArray("PRAGMA cache_size = -" + QByteArray::number(kib)).constData());
     InstrucaoSqlite ins;
     if (ins.Preparar(db, "PRAGMA integrity_check") != SQLITE_OK || ins.Passo() != SQLITE_ROW ||
         ins.TextoQt(0) != QLatin1String("ok") || ins.Passo() != SQLITE_DONE)
@@ -121,12 +129,13 @@ bool bancoIntegro(const QString& nome, const QString& caminho)
     return db.Executar("SELECT count(*) FROM sqlite_master") == SQLITE_OK;
 }
 
-// Replaces `caminho` with `novo` under the engine's exclusive lock when the old file
-// is a database of ours. Journal, log and log index left beside the old file would be
-// played into the new one by the next reader, so they go first, under the lock.
-bool substituirBanco(ArquivoNovo& novo, const QString& caminho, const QString& diretorio,
-                     int esperaTravaMs)
+// Readies `novo` to replace `caminho` and takes the engine's exclusive lock when the
+// old file is a database of ours. False, with `travado` set when another program keeps
+// the file, when it cannot be done.
+bool prepararSubstituicao(ArquivoNovo& novo, const QString& caminho, const QString& diretorio,
+                          TravaExclusiva& trava, PrazoEspera& prazo, bool& travado)
 {
+    travado = false;
     struct stat antigo {
     };
     // A link's target is never looked at: the new file gets the shared mode.
@@ -134,9 +143,14 @@ bool substituirBanco(ArquivoNovo& novo, const QString& caminho, const QString& d
         ::lstat(nativo(caminho).constData(), &antigo) == 0 && S_ISREG(antigo.st_mode);
     if (!novo.AjustarBanco(diretorio, temAntigo ? &antigo : nullptr))
         return false;
-    TravaExclusiva trava;
-    if (!trava.Travar(caminho, esperaTravaMs))
-        return false;
+    travado = !trava.Travar(caminho, prazo);
+    return !travado;
+}
+
+// Journal, log and log index left beside the old file would be played into the new
+// one by the next reader, so they go first, under the lock.
+bool substituirBanco(ArquivoNovo& novo, const QString& caminho)
+{
     for (const char* resto : {"-journal", "-wal", "-shm"}) {
         const QByteArray r = nativo(caminho + QLatin1String(resto));
         if (::unlink(r.constData()) != 0 && errno != ENOENT)
@@ -280,7 +294,8 @@ qint64 tamanhoDeclarado(QFile& copia)
 // (a bad file, no room, or No); nothing is written before the answer.
 std::optional<Expansao> confirmarEExpandir(QFile& copia, AreaPrivada& area, const QString& base,
                                            const std::function<QString(const QString&)>& destinoDe,
-                                           Ocupado& ampulheta, ResultadoCopia& fim)
+                                           TravaInstalacao& instalacao, Ocupado& ampulheta,
+                                           ResultadoCopia& fim)
 {
     const qint64 declarado = tamanhoDeclarado(copia);
     const qint64 livre = EspacoLivre(base);
@@ -298,6 +313,10 @@ std::optional<Expansao> confirmarEExpandir(QFile& copia, AreaPrivada& area, cons
         return std::nullopt;
     }
     ampulheta.Ligar();
+    if (!travarInstalacao(instalacao, TravaInstalacao::Tipo::Restauracao, ampulheta)) {
+        fim = ResultadoCopia::Falha;
+        return std::nullopt;
+    }
     if (!area.Criar(base, QStringLiteral("restauracao"))) {
         fim = falhar(ampulheta, MsgUnidadeIndisponivel);
         return std::nullopt;
@@ -336,6 +355,7 @@ ResultadoCopia restaurarNoServidor(QFile& copia, Ocupado& ampulheta, const Opcoe
     if (cache.isEmpty())
         return falhar(ampulheta, MsgUnidadeIndisponivel);
     AreaPrivada area;
+    TravaInstalacao instalacao;
     ResultadoCopia fim{};
     // The last record of the name is the one a directory would keep.
     std::optional<Expansao> expandida = confirmarEExpandir(
@@ -343,7 +363,7 @@ ResultadoCopia restaurarNoServidor(QFile& copia, Ocupado& ampulheta, const Opcoe
         [](const QString& nome) {
             return nome.compare(ArquivoClientes, Qt::CaseInsensitive) == 0 ? nome : QString();
         },
-        ampulheta, fim);
+        instalacao, ampulheta, fim);
     if (!expandida)
         return fim;
     Expansao& e = *expandida;
@@ -355,13 +375,14 @@ ResultadoCopia restaurarNoServidor(QFile& copia, Ocupado& ampulheta, const Opcoe
     if (clientes) {
         try {
             CarregarClientesNoServidor(QFile::decodeName(clientes->arquivo->Caminho()),
-                                       opcoes.esperaTravaMs);
+                                       esperaTravaMs(opcoes));
         } catch (const ErroBanco& erro) {
             falhou = exibivel(clientes->nome);
             mensagemFalha = mensagemServidor(erro);
         }
     }
     e.prontos.clear();
+    instalacao.Liberar();
     ampulheta.Desligar();
     for (const QString& nome : std::as_const(recusados))
         Mensagem(MsgArquivoNaoEBanco(nome), Icone::Aviso);
@@ -405,6 +426,7 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
     const QString diretorio = SessaoPrograma().diretorioBanco;
     const QStringList existentes = arquivosDoDiretorio(diretorio);
     AreaPrivada area;
+    TravaInstalacao instalacao;
     ResultadoCopia fim{};
     // A name of the directory in any case, or one the suite makes, is taken; where it
     // goes is known once every record's name is.
@@ -418,7 +440,7 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
                     return nome;
             return QString();
         },
-        ampulheta, fim);
+        instalacao, ampulheta, fim);
     if (!expandida)
         return fim;
     Expansao& e = *expandida;
@@ -432,28 +454,48 @@ ResultadoCopia RestaurarCopiaSegurancaDe(const QString& caminho, const OpcoesCop
         it = e.prontos.erase(it);
     }
 
-    // In the order of the backup; the files before a failing one stay replaced.
+    // Every file is locked before the first is replaced, so that a file another
+    // program keeps leaves them all as they were; the wait is one for all of them.
     std::optional<QString> falhou;
+    QString emUso;
+    // The wait outlives the connections that wait through it.
+    PrazoEspera prazo(esperaTravaMs(opcoes));
+    std::vector<std::unique_ptr<TravaExclusiva>> travas;
+    for (Restaurado& r : e.prontos) {
+        travas.push_back(std::make_unique<TravaExclusiva>());
+        bool travado = false;
+        if (!prepararSubstituicao(*r.arquivo, r.destino, diretorio, *travas.back(), prazo,
+                                  travado)) {
+            (travado ? emUso : falhou.emplace()) = exibivel(r.nome);
+            break;
+        }
+    }
+    // In the order of the backup; should a rename fail, the files before stay replaced.
     bool escreveu = false;
     for (Restaurado& r : e.prontos) {
-        if (!substituirBanco(*r.arquivo, r.destino, diretorio, opcoes.esperaTravaMs)) {
+        if (falhou || !emUso.isEmpty())
+            break;
+        if (!substituirBanco(*r.arquivo, r.destino)) {
             falhou = exibivel(r.nome);
             break;
         }
         escreveu = true;
     }
+    travas.clear();
     e.prontos.clear();
     area.Remover();
     // The renames reach the disk, those before a failing record too.
     if (escreveu)
         SincronizarDiretorio(diretorio);
+    instalacao.Liberar();
     ampulheta.Desligar();
     for (const QString& nome : std::as_const(e.recusados))
         Mensagem(MsgArquivoNaoEBanco(nome), Icone::Aviso);
     for (const QString& nome : std::as_const(e.desconhecidos))
         Mensagem(MsgArquivoDesconhecido(nome), Icone::Aviso);
-    if (falhou) {
-        Mensagem(MsgArquivoNaoRestaurado(*falhou), Icone::Erro);
+    if (!emUso.isEmpty() || falhou) {
+        Mensagem(emUso.isEmpty() ? MsgArquivoNaoRestaurado(*falhou) : MsgBancoEmUso(emUso),
+                 Icone::Erro);
         return ResultadoCopia::Falha;
     }
     Mensagem(MsgRestauracaoRealizada, Icone::Informacao);

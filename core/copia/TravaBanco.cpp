@@ -14,6 +14,40 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+bool PrazoEspera::Pausa(int tentativa)
+{
+    if (Esgotado())
+        return false;
+    // Short steps: with long fixed sleeps a waiter can starve while other programs
+    // take the lock in turn, and the windows would be painted too seldom.
+    const qint64 passoUs = std::min<qint64>(qint64(std::min(tentativa + 1, 10)) * 2000, m_restaUs);
+    QElapsedTimer relogio;
+    relogio.start();
+    QThread::usleep(quint64(passoUs));
+    if (!m_redesenho.isValid() || m_redesenho.elapsed() >= 50) {
+        m_redesenho.start();
+        RedesenharDuranteEspera();
+    }
+    m_restaUs -= std::max<qint64>(relogio.nsecsElapsed() / 1000, passoUs);
+    return true;
+}
+
+namespace
+{
+
+int esperarOcupado(void* prazo, int tentativas)
+{
+    return static_cast<PrazoEspera*>(prazo)->Pausa(tentativas) ? 1 : 0;
+}
+
+} // namespace
+
+void PrazoEspera::Aplicar(sqlite3* db)
+{
+    if (db)
+        sqlite3_busy_handler(db, esperarOcupado, this);
+}
+
 namespace
 {
 
@@ -49,12 +83,12 @@ TipoArquivo tipoArquivo(const QString& caminho)
     return tipoCabecalho(QByteArray(cabecalho, int(std::max<ssize_t>(n, 0))), caminho);
 }
 
-ConexaoSqlite abrir(const QString& caminho, TipoArquivo tipo, int esperaMs, int modo)
+ConexaoSqlite abrir(const QString& caminho, TipoArquivo tipo, PrazoEspera& prazo, int modo)
 {
     ConexaoSqlite db;
     if (!db.Abrir(caminho, modo))
         return db;
-    db.EsperaOcupado(esperaMs);
+    prazo.Aplicar(db.db());
     if (tipo == TipoArquivo::Protegido) {
         QByteArray senha;
         try {
@@ -116,11 +150,11 @@ ResultadoLeitura lerDescritor(int fd, const std::function<bool(qint64)>& tamanho
 // The engine's online backup of `caminho` into a fresh `temporario`, left in
 // rollback-journal mode. `rc` receives the engine's code of a failure.
 ResultadoLeitura copiarPeloMotor(const QString& caminho, int fd, const QString& temporario,
-                                 int esperaMs, int& rc)
+                                 PrazoEspera& prazo, int& rc)
 {
     for (const char* resto : {"", "-journal", "-wal", "-shm"})
         QFile::remove(temporario + QLatin1String(resto));
-    ConexaoSqlite origem = abrir(caminho, TipoArquivo::Banco, esperaMs, SQLITE_OPEN_READONLY);
+    ConexaoSqlite origem = abrir(caminho, TipoArquivo::Banco, prazo, SQLITE_OPEN_READONLY);
     if (!origem.Aberta()) {
         rc = SQLITE_CANTOPEN;
         return ResultadoLeitura::Falhou;
@@ -188,9 +222,9 @@ ResultadoLeitura copiarPeloMotor(const QString& caminho, int fd, const QString& 
 
 // A writer that crashed left a hot journal, which a read-only connection cannot play
 // back: any reader with write access rolls it back first.
-void desfazerDiarioQuente(const QString& caminho, int esperaMs)
+void desfazerDiarioQuente(const QString& caminho, PrazoEspera& prazo)
 {
-    ConexaoSqlite db = abrir(caminho, TipoArquivo::Banco, esperaMs, SQLITE_OPEN_READWRITE);
+    ConexaoSqlite db = abrir(caminho, TipoArquivo::Banco, prazo, SQLITE_OPEN_READWRITE);
     if (db.Aberta())
         db.Executar("SELECT count(*) FROM sqlite_master");
 }
@@ -221,11 +255,11 @@ bool lerPeloMotor(const ConexaoSqlite& db, const std::function<bool(qint64)>& ta
 }
 
 // A protected file, read raw under its shared lock: its pages stay as they are keyed.
-ResultadoLeitura lerProtegido(const QString& caminho, int esperaMs,
+ResultadoLeitura lerProtegido(const QString& caminho, PrazoEspera& prazo,
                               const std::function<bool(qint64)>& tamanho, const SaidaBytes& saida,
                               bool& formatoOutro)
 {
-    ConexaoSqlite db = abrir(caminho, TipoArquivo::Protegido, esperaMs, SQLITE_OPEN_READWRITE);
+    ConexaoSqlite db = abrir(caminho, TipoArquivo::Protegido, prazo, SQLITE_OPEN_READWRITE);
     if (!db.Aberta())
         return ResultadoLeitura::Falhou;
     // Rows still in the log would be missing from the file's own bytes. The mode is
@@ -271,7 +305,8 @@ bool mesmoArquivo(const QString& caminho, int fd)
 } // namespace
 
 ResultadoLeitura LerArquivoConsistente(const QString& caminho, int fd, const QString& temporario,
-                                       int esperaMs, const std::function<bool(qint64)>& tamanho,
+                                       PrazoEspera& prazo,
+                                       const std::function<bool(qint64)>& tamanho,
                                        const SaidaBytes& saida)
 {
     char cabecalho[16];
@@ -283,7 +318,7 @@ ResultadoLeitura LerArquivoConsistente(const QString& caminho, int fd, const QSt
 
     if (tipo == TipoArquivo::Protegido) {
         bool formatoOutro = false;
-        const ResultadoLeitura r = lerProtegido(caminho, esperaMs, tamanho, saida, formatoOutro);
+        const ResultadoLeitura r = lerProtegido(caminho, prazo, tamanho, saida, formatoOutro);
         if (formatoOutro)
             return lerDescritor(fd, tamanho, saida);
         return r == ResultadoLeitura::Lido && !mesmoArquivo(caminho, fd) ? ResultadoLeitura::Falhou
@@ -291,10 +326,10 @@ ResultadoLeitura LerArquivoConsistente(const QString& caminho, int fd, const QSt
     }
 
     int rc = SQLITE_OK;
-    ResultadoLeitura r = copiarPeloMotor(caminho, fd, temporario, esperaMs, rc);
+    ResultadoLeitura r = copiarPeloMotor(caminho, fd, temporario, prazo, rc);
     if (r == ResultadoLeitura::Falhou && (rc & 0xff) == SQLITE_READONLY) {
-        desfazerDiarioQuente(caminho, esperaMs);
-        r = copiarPeloMotor(caminho, fd, temporario, esperaMs, rc);
+        desfazerDiarioQuente(caminho, prazo);
+        r = copiarPeloMotor(caminho, fd, temporario, prazo, rc);
     }
     const auto limpar = [&temporario] {
         for (const char* resto : {"", "-journal", "-wal", "-shm"})
@@ -330,7 +365,7 @@ TravaExclusiva::~TravaExclusiva()
     Liberar();
 }
 
-bool TravaExclusiva::Travar(const QString& caminho, int esperaMs)
+bool TravaExclusiva::Travar(const QString& caminho, PrazoEspera& prazo)
 {
     Liberar();
     if (!QFileInfo::exists(caminho))
@@ -338,27 +373,28 @@ bool TravaExclusiva::Travar(const QString& caminho, int esperaMs)
     const TipoArquivo tipo = tipoArquivo(caminho);
     if (tipo == TipoArquivo::Outro)
         return true;
-    m_db = abrir(caminho, tipo, esperaMs, SQLITE_OPEN_READWRITE);
+    m_db = abrir(caminho, tipo, prazo, SQLITE_OPEN_READWRITE);
     if (!m_db.Aberta())
         return true;
     // Leaving log mode needs every other connection gone; it is not covered by the
     // busy wait, so it is retried here.
-    QElapsedTimer espera;
-    espera.start();
     m_db.Executar("SELECT count(*) FROM sqlite_master");
-    while (valorTexto(m_db, "PRAGMA journal_mode") == QLatin1String("wal")) {
+    for (int tentativa = 0; valorTexto(m_db, "PRAGMA journal_mode") == QLatin1String("wal");
+         ++tentativa) {
         if (valorTexto(m_db, "PRAGMA journal_mode = DELETE") == QLatin1String("delete"))
             break;
-        if (espera.elapsed() > esperaMs) {
+        if (!prazo.Pausa(tentativa)) {
             m_db.Fechar();
             return false;
         }
-        QThread::msleep(20);
     }
     // Taking the lock also rolls back a hot journal of a crashed writer.
     const int rc = m_transacao.Iniciar("BEGIN EXCLUSIVE");
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
+        // The lock is held: nothing more to wait for, and the run's time may end first.
+        sqlite3_busy_handler(m_db.db(), nullptr, nullptr);
         return true;
+    }
     const bool travado = ocupado(rc) || ocupado(m_db.CodigoErro());
     m_db.Fechar();
     // A file the engine cannot lock for another reason (read-only, not a database

@@ -6,10 +6,32 @@
 #include "FormatoCopia.h"
 #include "motor/ConexaoSqlite.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
-// Time to wait for another program's lock before giving up.
-inline constexpr int EsperaTravaPadraoMs = 15000;
+struct sqlite3;
+
+// The time one run may spend waiting for other programs' locks, shared by every file
+// and every retry of the run: only the pauses count, not the work between them. The
+// windows are painted during each pause (on the main thread, input kept queued).
+class PrazoEspera
+{
+public:
+    explicit PrazoEspera(int esperaMs) : m_restaUs(qint64(std::max(esperaMs, 0)) * 1000) {}
+    PrazoEspera(const PrazoEspera&) = delete;
+    PrazoEspera& operator=(const PrazoEspera&) = delete;
+
+    bool Esgotado() const { return m_restaUs <= 0; }
+    int RestanteMs() const { return int(std::min<qint64>(m_restaUs / 1000, 1 << 30)); }
+    // One short pause; false, at once, when the time is up.
+    bool Pausa(int tentativa);
+    // The engine waits on `db` through Pausa, until the time is up.
+    void Aplicar(sqlite3* db);
+
+private:
+    qint64 m_restaUs;
+    QElapsedTimer m_redesenho;
+};
 
 enum class ResultadoLeitura {
     Lido,
@@ -25,7 +47,8 @@ enum class ResultadoLeitura {
 // rollback-journal mode); a protected one is read under its shared lock after its log
 // is checkpointed; any other file is read byte for byte as it stands.
 ResultadoLeitura LerArquivoConsistente(const QString& caminho, int fd, const QString& temporario,
-                                       int esperaMs, const std::function<bool(qint64)>& tamanho,
+                                       PrazoEspera& prazo,
+                                       const std::function<bool(qint64)>& tamanho,
                                        const SaidaBytes& saida);
 
 // Holds the engine's exclusive lock on an existing database file while it is
@@ -41,7 +64,7 @@ public:
     TravaExclusiva& operator=(const TravaExclusiva&) = delete;
 
     // False only when another program keeps the file (or its log) past the wait.
-    bool Travar(const QString& caminho, int esperaMs);
+    bool Travar(const QString& caminho, PrazoEspera& prazo);
     void Liberar();
 
 private:

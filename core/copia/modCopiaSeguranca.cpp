@@ -69,9 +69,10 @@ struct Montagem {
     QStringList deixados;
     QStringList grandes;
     bool corpoGrande = false;
+    QString emUso; // the database another program kept locked past the wait
 };
 
-bool montarCorpo(const QString& diretorio, const QString& temporario, int esperaTravaMs,
+bool montarCorpo(const QString& diretorio, const QString& temporario, PrazoEspera& prazo,
                  CompactadorCopia& compactador, Montagem& m)
 {
     struct Candidato {
@@ -137,12 +138,14 @@ bool montarCorpo(const QString& diretorio, const QString& temporario, int espera
             return compactador.Escrever(d, n);
         };
         const ResultadoLeitura r =
-            LerArquivoConsistente(caminho, fd, temporario, esperaTravaMs, tamanho, saida);
+            LerArquivoConsistente(caminho, fd, temporario, prazo, tamanho, saida);
         ::close(fd);
         if (r == ResultadoLeitura::Recusado && grande) {
             m.grandes << c.nome;
             continue;
         }
+        if (r == ResultadoLeitura::Travado)
+            m.emUso = c.nome;
         if (r != ResultadoLeitura::Lido)
             return false;
     }
@@ -164,6 +167,12 @@ mode_t modoCopia(const QString& pasta, gid_t& grupo)
 }
 
 } // namespace
+
+QString MsgBancoEmUso(const QString& nome)
+{
+    return QStringLiteral("O Banco de Dados ") + nome +
+           QStringLiteral(" Está em Uso por Outro Programa: Tente Novamente Mais Tarde!");
+}
 
 QString MsgArquivoDeixado(const QString& nome)
 {
@@ -258,6 +267,9 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& escolhido, const OpcoesCopia
         return ResultadoCopia::Desistencia;
 
     Ocupado ampulheta;
+    TravaInstalacao instalacao;
+    if (!travarInstalacao(instalacao, TravaInstalacao::Tipo::Copia, ampulheta))
+        return ResultadoCopia::Falha;
     removerAreasAntigas();
     // The working files go beside the backup file, in a folder of this run only, so
     // that the finished file is renamed into place on its own file system.
@@ -299,8 +311,9 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& escolhido, const OpcoesCopia
         const QString temporario = area.Caminho() + QStringLiteral("/banco.tmp");
         CompactadorCopia compactador(
             9, [&saida](const char* d, qint64 n) { return saida.Escrever(d, n); });
-        ok = montarCorpo(origem, temporario, opcoes.esperaTravaMs, compactador, m) &&
-             compactador.Concluir() && saida.Substituir(caminho);
+        PrazoEspera prazo(esperaTravaMs(opcoes));
+        ok = montarCorpo(origem, temporario, prazo, compactador, m) && compactador.Concluir() &&
+             saida.Substituir(caminho);
         if (ok)
             SincronizarDiretorio(pastaDestino);
         else
@@ -308,6 +321,7 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& escolhido, const OpcoesCopia
     }
     privada.reset();
     area.Remover();
+    instalacao.Liberar();
     for (const QString& nome : std::as_const(m.deixados))
         Mensagem(MsgArquivoDeixado(nome), Icone::Aviso);
     for (const QString& nome : std::as_const(m.grandes))
@@ -316,6 +330,8 @@ ResultadoCopia FazerCopiaSegurancaEm(const QString& escolhido, const OpcoesCopia
         Mensagem(MsgCopiaRealizada, Icone::Informacao);
     else if (falhaServidor)
         Mensagem(*falhaServidor, Icone::Erro);
+    else if (!m.emUso.isEmpty())
+        Mensagem(MsgBancoEmUso(exibivel(m.emUso)), Icone::Erro);
     else if (m.corpoGrande)
         Mensagem(MsgCorpoGrandeDemais, Icone::Erro);
     else if (!m.grandes.isEmpty() || !m.deixados.isEmpty())

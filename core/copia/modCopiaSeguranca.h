@@ -24,7 +24,9 @@ enum class ResultadoCopia {
 };
 
 struct OpcoesCopia {
-    int esperaTravaMs = EsperaTravaPadraoMs;
+    // How long a run may wait in all for files other programs hold; below zero, the
+    // installation's EsperaBancoSegundos.
+    int esperaTravaMs = -1;
 };
 
 // The backup and the restore once the file is chosen (also used by norvelta-admin).
@@ -55,6 +57,11 @@ inline const QString MsgNenhumBancoIncluido =
 inline const QString MsgCorpoGrandeDemais =
     QStringLiteral("Os Bancos de Dados Somam Mais de 2.147.483.647 Bytes e Não Cabem em "
                    "uma Cópia de Segurança!");
+inline const QString MsgCopiaEmAndamento =
+    QStringLiteral("Já Existe uma Cópia de Segurança em Andamento!");
+inline const QString MsgRestauracaoEmAndamento =
+    QStringLiteral("Já Existe uma Restauração de Cópia de Segurança em Andamento!");
+QString MsgBancoEmUso(const QString& nome);
 QString MsgArquivoDeixado(const QString& nome);
 QString MsgArquivoGrandeDemais(const QString& nome);
 QString MsgArquivoNaoRestaurado(const QString& nome);

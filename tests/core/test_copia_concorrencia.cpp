@@ -211,14 +211,13 @@ private slots:
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(FazerCopiaSegurancaEm(destino, EsperaCurta), ResultadoCopia::Falha);
-        QCOMPARE(ui.mensagens().last(),
-                 QStringLiteral("Unidade/Diretório Indisponível no Momento!"));
+        QCOMPARE(ui.mensagens().last(), MsgBancoEmUso(QStringLiteral("dbClientes.mdb")));
         QCOMPARE(LerArquivo(destino), QByteArray("copia anterior"));
         QVERIFY(!QFileInfo::exists(inst.programa() + "/Backup"));
     }
 
-    // The files before the locked one stay restored; the locked one and those after
-    // it are untouched, and the user is told which file failed.
+    // Every file is locked before any is replaced: the locked one, those before and
+    // those after it are untouched, and the user is told which file is in use.
     void restauracaoDeArquivoTravado()
     {
         InstalacaoTeste inst;
@@ -238,10 +237,9 @@ private slots:
             InterfaceRoteirizada ui;
             ui.respostas.enqueue(true);
             QCOMPARE(RestaurarCopiaSegurancaDe(copia, EsperaCurta), ResultadoCopia::Falha);
-            QCOMPARE(ui.mensagens().last(),
-                     QStringLiteral("Não Foi Possível Restaurar o Arquivo dbClientes.mdb!"));
+            QCOMPARE(ui.mensagens().last(), MsgBancoEmUso(QStringLiteral("dbClientes.mdb")));
         }
-        QCOMPARE(LerArquivo(b + "/a.mdb"), RegistrosDaCopia(copia).first().second);
+        QCOMPARE(LerArquivo(b + "/a.mdb"), QByteArray("a novo"));
         QCOMPARE(LerArquivo(b + "/dbClientes.mdb"), clientes);
         QCOMPARE(LerArquivo(b + "/z.mdb"), QByteArray("z novo"));
         QCOMPARE(QDir(b).entryList(QDir::Files),
@@ -281,7 +279,7 @@ private slots:
             InterfaceRoteirizada ui;
             ui.respostas.enqueue(true);
             QCOMPARE(RestaurarCopiaSegurancaDe(antes, EsperaCurta), ResultadoCopia::Falha);
-            QCOMPARE(ui.mensagens().last(), MsgArquivoNaoRestaurado(Notas));
+            QCOMPARE(ui.mensagens().last(), MsgBancoEmUso(Notas));
         }
         wal.Matar();
         QVERIFY(QFileInfo(arquivo + "-wal").size() > 0);

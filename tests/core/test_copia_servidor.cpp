@@ -6,6 +6,7 @@
 #include "ServidorPostgresTeste.h"
 #include "SuporteTestes.h"
 
+#include "copia/TravaInstalacao.h"
 #include "copia/modCopiaSeguranca.h"
 #include "modSistema.h"
 #include "servidor/ConexaoServidor.h"
@@ -105,6 +106,8 @@ private slots:
     void restauracaoQueFalhaNaoMudaOServidor();
     void tabelaTravadaPorOutraEstacao();
     void servidorInacessivel();
+    void outraEstacaoEmAndamento_data();
+    void outraEstacaoEmAndamento();
 };
 
 void TesteCopiaServidor::copiaDoDiretorioRestauradaNoServidor()
@@ -327,3 +330,50 @@ void TesteCopiaServidor::servidorInacessivel()
 
 QTEST_MAIN(TesteCopiaServidor)
 #include "test_copia_servidor.moc"
+
+// Another workstation's run holds the server's lock on its own session: a backup or
+// restore here is refused at once with the kind of the other run, and goes ahead once
+// that session ends.
+void TesteCopiaServidor::outraEstacaoEmAndamento_data()
+{
+    QTest::addColumn<bool>("outraRestaura");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("cópia em andamento") << false << MsgCopiaEmAndamento;
+    QTest::newRow("restauração em andamento") << true << MsgRestauracaoEmAndamento;
+}
+
+void TesteCopiaServidor::outraEstacaoEmAndamento()
+{
+    QFETCH(bool, outraRestaura);
+    QFETCH(QString, mensagem);
+    const auto volta = voltarAoDiretorio();
+    InstalacaoTeste inst;
+    const ServidorBanco s = novoServidor();
+    usarServidor(s);
+    InserirClientesTeste(amostra("Servidor", 3));
+    const QString copia = inst.raiz() + "/servidor.bck";
+    InterfaceRoteirizada ui;
+    QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
+    const QByteArray bytes = LerArquivo(copia);
+    const QList<ResumoTabela> antes = ResumirServidor(s);
+
+    auto outra = std::make_unique<TravaInstalacao>();
+    QCOMPARE(outra->TravarServidor(s, outraRestaura ? TravaInstalacao::Tipo::Restauracao
+                                                    : TravaInstalacao::Tipo::Copia),
+             TravaInstalacao::Resultado::Obtida);
+    ui.limpar();
+    ui.respostas << true << true;
+    QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Falha);
+    QCOMPARE(ui.mensagens(), (QStringList{MsgSobreporCopia, mensagem}));
+    QCOMPARE(LerArquivo(copia), bytes);
+    ui.limpar();
+    ui.respostas << true;
+    QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
+    QCOMPARE(ui.mensagens(), (QStringList{MsgConfirmaRestauracao, mensagem}));
+    QCOMPARE(ResumirServidor(s), antes);
+
+    outra.reset();
+    ui.limpar();
+    ui.respostas << true;
+    QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
+}
