@@ -7,6 +7,7 @@
 #include "modDados.h"
 #include "modEscritaCsv.h"
 #include "modInscricaoEstadual.h"
+#include "modMapasImportacao.h"
 #include "modSistema.h"
 #include "modTexto.h"
 
@@ -200,18 +201,20 @@ ResultadoImportacao ImportarClientes(FonteImportacao& fonte, const OpcoesImporta
                            QStringLiteral("\r\n") + fonte.Nome());
     Mapa mapa;
     for (auto it = opcoes.campos.cbegin(); it != opcoes.campos.cend(); ++it) {
+        if (!CampoMapeavel(it.key()))
+            throw ErroNorvelta(QStringLiteral("Campo desconhecido: \"%1\".").arg(it.key()));
         const int i = r.cabecalho.indexOf(it.value());
         if (i < 0)
             throw ErroNorvelta(
                 QStringLiteral("A coluna \"%1\" não existe no arquivo.").arg(it.value()) +
                 QStringLiteral("\r\n") + fonte.Nome());
-        if (!CampoDaColuna(it.key()) && !it.key().startsWith(u'#'))
-            throw ErroNorvelta(QStringLiteral("Campo desconhecido: \"%1\".").arg(it.key()));
         mapa.coluna.insert(it.key(), i);
     }
+    const QStringList escolhidas = opcoes.campos.values();
     for (int i = 0; i < r.cabecalho.size(); ++i) {
         const QString c = ColunaDoCabecalho(r.cabecalho[i]);
-        if (!c.isEmpty() && !mapa.tem(c) && !opcoes.campos.values().contains(r.cabecalho[i]))
+        if (!c.isEmpty() && !mapa.tem(c) && !escolhidas.contains(r.cabecalho[i]) &&
+            !opcoes.ignoradas.contains(r.cabecalho[i]))
             mapa.coluna.insert(c, i);
     }
     for (auto it = mapa.coluna.cbegin(); it != mapa.coluna.cend(); ++it)
