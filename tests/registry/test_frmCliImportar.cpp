@@ -214,10 +214,10 @@ void TesteImportarJanela::menuPeloDireitoNovo()
     m_principal = std::make_unique<Principal>(SessaoPrograma());
     m_principal->Habilitar(SessaoPrograma().direitos);
     auto* relatorios = m_principal->findChild<QMenu*>("relatorios");
-    QVERIFY(relatorios);
+    auto* importacao = m_principal->findChild<QMenu*>("importacao");
+    QVERIFY(relatorios && importacao);
     QCOMPARE(relatorios->menuAction()->isEnabled(), ler);
-    QCOMPARE(m_principal->findChild<QAction*>("importar")->isVisible(), novo);
-    QCOMPARE(m_principal->findChild<QAction*>("desfazerImportacao")->isVisible(), novo);
+    QCOMPARE(importacao->menuAction()->isEnabled(), novo);
     // A shortcut reaching the hidden entry opens nothing.
     m_principal->importar_Click();
     QCOMPARE(m_principal->Filha<frmCliImportar>() != nullptr, novo);
