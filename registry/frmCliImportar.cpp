@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -155,6 +156,7 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
         new QGroupBox(QStringLiteral("Colunas do arquivo e campos do cadastro"), this);
     grupoCampos->setObjectName(QStringLiteral("fraCampos"));
     auto* layoutGrupo = new QVBoxLayout(grupoCampos);
+    layoutGrupo->setContentsMargins(4, 4, 4, 4);
     auto* rolagem = new QScrollArea(grupoCampos);
     rolagem->setObjectName(QStringLiteral("rolCampos"));
     rolagem->setWidgetResizable(true);
@@ -162,9 +164,8 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_fraCampos = new QWidget(rolagem);
     m_gradeCampos = new QGridLayout(m_fraCampos);
     rolagem->setWidget(m_fraCampos);
-    rolagem->setMinimumHeight(120);
+    rolagem->setMinimumHeight(60);
     layoutGrupo->addWidget(rolagem);
-    principal->addWidget(grupoCampos, 2);
 
     auto* escolhas = new QHBoxLayout;
     escolhas->addWidget(
@@ -173,16 +174,36 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_cmbDuplicados->setObjectName(QStringLiteral("cmbDuplicados"));
     m_cmbDuplicados->addItem(QStringLiteral("Importar mesmo assim"), int(Duplicados::Importar));
     m_cmbDuplicados->addItem(QStringLiteral("Pular"), int(Duplicados::Pular));
+    // "Importar mesmo assim" whole, whatever the font.
+    m_cmbDuplicados->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_cmbDuplicados->setToolTip(
         QStringLiteral(" O que fazer com as linhas cujo CNPJ/CPF já está cadastrado "));
     escolhas->addWidget(m_cmbDuplicados);
-    m_chkCortar = new QCheckBox(QStringLiteral("Cor&tar textos mais longos que o campo"), this);
+    m_chkCortar = new QCheckBox(QStringLiteral("Cor&tar textos longos demais"), this);
     m_chkCortar->setObjectName(QStringLiteral("chkCortar"));
     m_chkCortar->setToolTip(
-        QStringLiteral(" Sem esta opção, a linha com um texto longo demais é recusada "));
+        QStringLiteral(" Corta os textos mais longos que o campo; sem esta opção, a linha com "
+                       "um texto longo demais é recusada "));
     escolhas->addWidget(m_chkCortar);
     escolhas->addStretch();
     principal->addLayout(escolhas);
+
+    // The columns above the result, their share the user's to move: at the main window's
+    // fixed size both fit, with the refused rows in view under their count.
+    auto* divisao = new QSplitter(Qt::Vertical, this);
+    divisao->setObjectName(QStringLiteral("divResultado"));
+    divisao->setChildrenCollapsible(false);
+    divisao->addWidget(grupoCampos);
+    auto* painelResultado = new QWidget(divisao);
+    auto* layoutResultado = new QVBoxLayout(painelResultado);
+    layoutResultado->setContentsMargins(0, 0, 0, 0);
+    layoutResultado->setSpacing(2);
+    divisao->addWidget(painelResultado);
+    divisao->setStretchFactor(0, 3);
+    divisao->setStretchFactor(1, 2);
+    // Shares, not pixels: the splitter scales them to its height.
+    divisao->setSizes({300, 200});
+    principal->addWidget(divisao, 1);
 
     auto* botoes = new QHBoxLayout;
     m_cmdConferir = new QPushButton(QStringLiteral("C&onferir"), this);
@@ -205,12 +226,12 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     botoes->addWidget(cmdFechar);
     principal->addLayout(botoes);
 
-    m_lblResultado = rotulo(QStringLiteral("lblResultado"), QString(), this);
+    m_lblResultado = rotulo(QStringLiteral("lblResultado"), QString(), painelResultado);
     m_lblResultado->setWordWrap(true);
-    principal->addWidget(m_lblResultado);
-    principal->addWidget(
-        rotulo(QStringLiteral("lblRecusadas"), QStringLiteral("Linhas &recusadas:"), this));
-    m_grdRecusadas = new QTableWidget(0, 2, this);
+    layoutResultado->addWidget(m_lblResultado);
+    layoutResultado->addWidget(rotulo(QStringLiteral("lblRecusadas"),
+                                      QStringLiteral("Linhas &recusadas:"), painelResultado));
+    m_grdRecusadas = new QTableWidget(0, 2, painelResultado);
     m_grdRecusadas->setObjectName(QStringLiteral("grdRecusadas"));
     m_grdRecusadas->setHorizontalHeaderLabels({QStringLiteral("Linha"), QStringLiteral("Motivo")});
     m_grdRecusadas->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -218,7 +239,8 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_grdRecusadas->verticalHeader()->hide();
     m_grdRecusadas->horizontalHeader()->setStretchLastSection(true);
     m_grdRecusadas->setTabKeyNavigation(false);
-    principal->addWidget(m_grdRecusadas, 1);
+    m_grdRecusadas->setMinimumHeight(60);
+    layoutResultado->addWidget(m_grdRecusadas, 1);
 
     AplicarFundoCadastro(this);
     AplicarFonteCadastro(this);
