@@ -381,7 +381,10 @@ void frmCliImportar::cmdSalvarMapa_Click()
     mapa.nome = nome;
     for (auto it = o->campos.cbegin(); it != o->campos.cend(); ++it)
         mapa.campos.append({it.key(), it.value()});
-    mapa.ignoradas = o->ignoradas;
+    // A heading repeated in the file may be both taken and left out: taken wins.
+    for (const QString& c : o->ignoradas)
+        if (!o->campos.values().contains(c))
+            mapa.ignoradas << c;
     for (const auto& [cabecalho, combo] : m_campos)
         mapa.cabecalho << cabecalho;
     for (const MapaImportacao& m : m_mapas)

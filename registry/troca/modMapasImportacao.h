@@ -43,9 +43,9 @@ QList<MapaImportacao> LerMapasImportacao(QStringList* problemas = nullptr);
 // a text too long), or empty when it is sound.
 QString ProblemaMapa(const MapaImportacao& mapa);
 
-// Saves the mapping, replacing one of the same name (case-blind); the file is replaced
-// whole. Throws ErroNorvelta with nothing changed when the mapping is not sound, the
-// file is damaged or cannot be written.
+// Saves the mapping first, replacing one of the same name (case-blind); past
+// MaximoMapas entries the oldest go. The file is replaced whole. Throws ErroNorvelta with nothing
+// changed when the mapping is not sound, the file is damaged or cannot be written.
 void SalvarMapaImportacao(const MapaImportacao& mapa);
 
 // The mapping of that name (case-blind). Throws ErroNorvelta when there is none or it is
