@@ -10,6 +10,7 @@
 #include "modMapasImportacao.h"
 #include "modSistema.h"
 #include "modTexto.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QDate>
 #include <QDir>
@@ -370,11 +371,18 @@ ResultadoImportacao ImportarClientes(FonteImportacao& fonte, const OpcoesImporta
                 recusar(longo);
                 continue;
             }
+            // On a server a user with "Novo" alone reads no customer: the server's narrow
+            // functions answer these two checks for him.
+            const bool servidor = ModoServidor();
             if (!d.codigo.isEmpty() && d.ativo) {
-                const RecordSet outro = lote.Consultar(
-                    QStringLiteral("Select strNome from Clientes where blnAtivo = 1 and "
-                                   "strCodigo = ? order by intID limit 1"),
-                    {d.codigo});
+                const RecordSet outro =
+                    servidor ? lote.Consultar(QStringLiteral("Select nome_com_codigo(?, 0) where "
+                                                             "nome_com_codigo(?, 0) is not null"),
+                                              {d.codigo, d.codigo})
+                             : lote.Consultar(
+                                   QStringLiteral("Select strNome from Clientes where blnAtivo = 1 "
+                                                  "and strCodigo = ? order by intID limit 1"),
+                                   {d.codigo});
                 if (!outro.Eof()) {
                     recusar(QStringLiteral("Código %1 já cadastrado para \"%2\"")
                                 .arg(d.codigo, outro.Campo(0).toString().toUpper()));
@@ -382,10 +390,14 @@ ResultadoImportacao ImportarClientes(FonteImportacao& fonte, const OpcoesImporta
                 }
             }
             if (!d.cnpjCpf.isEmpty() &&
-                !lote.Consultar(QStringLiteral("Select intID from Clientes where strCnpjCpf = ? "
-                                               "limit 1"),
-                                {d.cnpjCpf})
-                     .Eof()) {
+                (servidor
+                     ? lote.Consultar(QStringLiteral("Select cnpjcpf_cadastrado(?)"), {d.cnpjCpf})
+                           .Campo(0)
+                           .toBool()
+                     : !lote.Consultar(QStringLiteral("Select intID from Clientes where "
+                                                      "strCnpjCpf = ? limit 1"),
+                                       {d.cnpjCpf})
+                            .Eof())) {
                 ++r.duplicadas;
                 if (opcoes.duplicados == Duplicados::Pular) {
                     ++r.puladas;
