@@ -2,6 +2,7 @@
 // Access files, the same code as the registry's windows, one line per fact on output.
 
 #include "ComandosAdmin.h"
+#include "SenhaBancoAdmin.h"
 #include "ServidorAdmin.h"
 #include "Sessao.h"
 
@@ -88,10 +89,12 @@ const char* const UsoImportar =
     "FOLHA|TABELA] [--campo "
     "CAMPO=COLUNA]... "
     "[--mapa NOME] [--salvar-mapa NOME] [--duplicados importar|pular] [--cortar] [--simular] "
-    "[--recusadas ARQUIVO.csv]\n";
+    "[--recusadas ARQUIVO.csv] [--programa DIR]\n";
 
-int importar(const QStringList& argumentos)
+int importar(QStringList argumentos)
 {
+    if (!LerOpcaoPrograma(argumentos))
+        return 2;
     QStringList posicionais;
     OpcoesImportacao opcoes;
     bool simular = false;
@@ -219,7 +222,8 @@ const RegistroComando registroImportar(
     QStringLiteral(
         "importar DIR|CONEXAO ARQUIVO.csv|.xlsx|.ods|.mdb|.accdb [--tabela FOLHA|TABELA] [--campo "
         "CAMPO=COLUNA]... [--mapa NOME] [--salvar-mapa NOME] [--duplicados "
-        "importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]  cadastros "
+        "importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv] [--programa DIR]  "
+        "cadastros "
         "de clientes de uma planilha ou banco Access, tudo ou nada"),
     importar);
 

@@ -178,47 +178,44 @@ private slots:
 
     void linhaDeComando()
     {
-        // The tool with its own directory and settings, as an administrator runs it.
+        // The tool on this installation, reading its settings as its user does.
         QTemporaryDir dir;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        const QString banco = dir.filePath("banco");
-        ExecucaoAdmin e = ExecutarAdmin({"criar-base", banco}, env);
-        QVERIFY2(e.codigo == 0, qPrintable(e.tudo()));
+        const QProcessEnvironment env = m_inst->ambiente();
+        const QString banco = m_inst->banco();
+        const auto admin = [&](QStringList argumentos) {
+            argumentos << "--programa" << m_inst->programa();
+            return ExecutarAdmin(argumentos, env);
+        };
+        ExecucaoAdmin e;
         const QString csv = dir.filePath("c.csv");
         GravarArquivo(csv, "Razão;Morada;Cidade;UF;Apelido\r\n"
                            "Ana Lima;Rua A;Santos;SP;Aninha\r\n");
 
         // No heading says "Nome": refused until mapped.
-        e = ExecutarAdmin({"importar", banco, csv, "--simular"}, env);
+        e = admin({"importar", banco, csv, "--simular"});
         QCOMPARE(e.codigo, 1);
-        e = ExecutarAdmin({"importar", banco, csv, "--simular", "--campo", "strNome=Razão",
-                           "--campo", "strEndereco=Morada", "--salvar-mapa", "Contador"},
-                          env);
+        e = admin({"importar", banco, csv, "--simular", "--campo", "strNome=Razão", "--campo",
+                   "strEndereco=Morada", "--salvar-mapa", "Contador"});
         QVERIFY2(e.codigo == 0 && e.saida.contains("mapa salvo Contador"), qPrintable(e.tudo()));
-        const MapaImportacao salvo = [&] {
-            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("config"));
-            return MapaImportacaoChamado("contador");
-        }();
+        const MapaImportacao salvo = MapaImportacaoChamado("contador");
         QVERIFY(salvo.ignoradas.contains("Apelido"));
 
-        e = ExecutarAdmin({"importar", banco, csv, "--mapa", "contador"}, env);
+        e = admin({"importar", banco, csv, "--mapa", "contador"});
         QVERIFY2(e.codigo == 0 && e.saida.contains("importadas 1\n") &&
                      e.saida.contains("campo strEndereco=Morada\n"),
                  qPrintable(e.tudo()));
         // --campo moves a column to another field over the mapping's choice.
-        e = ExecutarAdmin({"importar", banco, csv, "--simular", "--mapa", "Contador", "--campo",
-                           "strNome=Apelido", "--duplicados", "pular"},
-                          env);
+        e = admin({"importar", banco, csv, "--simular", "--mapa", "Contador", "--campo",
+                   "strNome=Apelido", "--duplicados", "pular"});
         QVERIFY2(e.saida.contains("campo strNome=Apelido\n") && !e.saida.contains("=Razão"),
                  qPrintable(e.tudo()));
 
-        e = ExecutarAdmin({"importar", banco, csv, "--mapa", "Outro"}, env);
+        e = admin({"importar", banco, csv, "--mapa", "Outro"});
         QVERIFY2(e.codigo == 1 && e.erro.contains("Mapeamento não encontrado: \"Outro\"."),
                  qPrintable(e.tudo()));
-        e = ExecutarAdmin({"importar", banco, csv, "--salvar-mapa", QString(61, u'x')}, env);
+        e = admin({"importar", banco, csv, "--salvar-mapa", QString(61, u'x')});
         QVERIFY2(e.codigo == 2 && e.erro.contains("até 60 caracteres"), qPrintable(e.tudo()));
-        e = ExecutarAdmin({"importar", banco, csv, "--simular", "--campo", "intID=Razão"}, env);
+        e = admin({"importar", banco, csv, "--simular", "--campo", "intID=Razão"});
         QVERIFY2(e.codigo == 1 && e.erro.contains("Campo desconhecido: \"intID\""),
                  qPrintable(e.tudo()));
     }
