@@ -193,7 +193,10 @@ QString ProblemaMapa(const MapaImportacao& m)
 
 QList<MapaImportacao> LerMapasImportacao(QStringList* problemas)
 {
+    // A file full of damaged entries is told in a few lines, not one per entry.
+    constexpr int ProblemasDescritos = 5;
     QList<MapaImportacao> r;
+    qsizetype danificados = 0;
     for (const QJsonValue& v : lerEntradas(ArquivoMapasImportacao())) {
         if (r.size() >= MaximoMapas)
             break;
@@ -201,9 +204,12 @@ QList<MapaImportacao> LerMapasImportacao(QStringList* problemas)
         QString problema;
         if (lerMapa(v, m, problema))
             r << m;
-        else if (problemas)
+        else if (problemas && ++danificados <= ProblemasDescritos)
             *problemas << problema;
     }
+    if (problemas && danificados > ProblemasDescritos)
+        *problemas << QStringLiteral("Mais %1 mapeamento(s) danificado(s).")
+                          .arg(danificados - ProblemasDescritos);
     return r;
 }
 

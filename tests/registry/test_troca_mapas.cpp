@@ -165,6 +165,20 @@ private slots:
         QCOMPARE(problemas.size(), 1);
     }
 
+    // Many damaged entries: a few told, the rest counted, the sound one kept.
+    void muitosDanificados()
+    {
+        QByteArray corpo;
+        for (int i = 0; i < 1000; ++i)
+            corpo += R"({"nome":"X","campos":[]},)";
+        QDir().mkpath(QFileInfo(ArquivoMapasImportacao()).absolutePath());
+        GravarArquivo(ArquivoMapasImportacao(), entrada(corpo.chopped(1)));
+        QStringList problemas;
+        QCOMPARE(LerMapasImportacao(&problemas).size(), 1);
+        QCOMPARE(problemas.size(), 6);
+        QCOMPARE(problemas.last(), QString("Mais 995 mapeamento(s) danificado(s)."));
+    }
+
     // The limits of a name, at the edge and one past it.
     void nomeNoLimite()
     {
