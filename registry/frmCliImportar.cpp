@@ -12,6 +12,7 @@
 #include "modUltimaPasta.h"
 #include "troca/modCamposClientes.h"
 #include "troca/modLerPlanilha.h"
+#include "troca/modMapasImportacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +35,7 @@ namespace
 {
 
 const QString SemCampo = QStringLiteral("(não importar)");
+const QString PelosTitulos = QStringLiteral("(pelos títulos das colunas)");
 
 // What the combo boxes offer: the record's fields, then the address and phone parts
 // the import joins into them.
@@ -128,6 +131,23 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_cmbFolha->setObjectName(QStringLiteral("cmbFolha"));
     m_cmbFolha->setToolTip(QStringLiteral(" Folha da planilha de onde vêm os cadastros "));
     origem->addWidget(m_cmbFolha, 1, 3);
+    origem->addWidget(rotulo(QStringLiteral("lblMapa"), QStringLiteral("&Mapeamento:"), this), 2,
+                      0);
+    m_cmbMapa = new QComboBox(this);
+    m_cmbMapa->setObjectName(QStringLiteral("cmbMapa"));
+    // Typing a new name here and saving keeps the current choices under it.
+    m_cmbMapa->setEditable(true);
+    m_cmbMapa->setInsertPolicy(QComboBox::NoInsert);
+    m_cmbMapa->lineEdit()->setMaxLength(MaximoNomeMapa);
+    m_cmbMapa->lineEdit()->setPlaceholderText(QStringLiteral("Nome para salvar o mapeamento"));
+    m_cmbMapa->setToolTip(QStringLiteral(" Mapeamento salvo das colunas aos campos; digite um "
+                                         "nome para salvar o atual "));
+    origem->addWidget(m_cmbMapa, 2, 1, 1, 3);
+    m_cmdSalvarMapa = new QPushButton(QStringLiteral("Sal&var"), this);
+    m_cmdSalvarMapa->setObjectName(QStringLiteral("cmdSalvarMapa"));
+    m_cmdSalvarMapa->setToolTip(
+        QStringLiteral(" Salva as escolhas de campos com o nome digitado em Mapeamento "));
+    origem->addWidget(m_cmdSalvarMapa, 2, 4);
     origem->setColumnStretch(1, 1);
     origem->setColumnStretch(3, 1);
     principal->addLayout(origem);
@@ -136,6 +156,7 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
         new QGroupBox(QStringLiteral("Colunas do arquivo e campos do cadastro"), this);
     grupoCampos->setObjectName(QStringLiteral("fraCampos"));
     auto* layoutGrupo = new QVBoxLayout(grupoCampos);
+    layoutGrupo->setContentsMargins(4, 4, 4, 4);
     auto* rolagem = new QScrollArea(grupoCampos);
     rolagem->setObjectName(QStringLiteral("rolCampos"));
     rolagem->setWidgetResizable(true);
@@ -143,9 +164,8 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_fraCampos = new QWidget(rolagem);
     m_gradeCampos = new QGridLayout(m_fraCampos);
     rolagem->setWidget(m_fraCampos);
-    rolagem->setMinimumHeight(120);
+    rolagem->setMinimumHeight(60);
     layoutGrupo->addWidget(rolagem);
-    principal->addWidget(grupoCampos, 2);
 
     auto* escolhas = new QHBoxLayout;
     escolhas->addWidget(
@@ -154,16 +174,36 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_cmbDuplicados->setObjectName(QStringLiteral("cmbDuplicados"));
     m_cmbDuplicados->addItem(QStringLiteral("Importar mesmo assim"), int(Duplicados::Importar));
     m_cmbDuplicados->addItem(QStringLiteral("Pular"), int(Duplicados::Pular));
+    // "Importar mesmo assim" whole, whatever the font.
+    m_cmbDuplicados->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_cmbDuplicados->setToolTip(
         QStringLiteral(" O que fazer com as linhas cujo CNPJ/CPF já está cadastrado "));
     escolhas->addWidget(m_cmbDuplicados);
-    m_chkCortar = new QCheckBox(QStringLiteral("Cor&tar textos mais longos que o campo"), this);
+    m_chkCortar = new QCheckBox(QStringLiteral("Cor&tar textos longos demais"), this);
     m_chkCortar->setObjectName(QStringLiteral("chkCortar"));
     m_chkCortar->setToolTip(
-        QStringLiteral(" Sem esta opção, a linha com um texto longo demais é recusada "));
+        QStringLiteral(" Corta os textos mais longos que o campo; sem esta opção, a linha com "
+                       "um texto longo demais é recusada "));
     escolhas->addWidget(m_chkCortar);
     escolhas->addStretch();
     principal->addLayout(escolhas);
+
+    // The columns above the result, their share the user's to move: at the main window's
+    // fixed size both fit, with the refused rows in view under their count.
+    auto* divisao = new QSplitter(Qt::Vertical, this);
+    divisao->setObjectName(QStringLiteral("divResultado"));
+    divisao->setChildrenCollapsible(false);
+    divisao->addWidget(grupoCampos);
+    auto* painelResultado = new QWidget(divisao);
+    auto* layoutResultado = new QVBoxLayout(painelResultado);
+    layoutResultado->setContentsMargins(0, 0, 0, 0);
+    layoutResultado->setSpacing(2);
+    divisao->addWidget(painelResultado);
+    divisao->setStretchFactor(0, 3);
+    divisao->setStretchFactor(1, 2);
+    // Shares, not pixels: the splitter scales them to its height.
+    divisao->setSizes({300, 200});
+    principal->addWidget(divisao, 1);
 
     auto* botoes = new QHBoxLayout;
     m_cmdConferir = new QPushButton(QStringLiteral("C&onferir"), this);
@@ -186,12 +226,12 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     botoes->addWidget(cmdFechar);
     principal->addLayout(botoes);
 
-    m_lblResultado = rotulo(QStringLiteral("lblResultado"), QString(), this);
+    m_lblResultado = rotulo(QStringLiteral("lblResultado"), QString(), painelResultado);
     m_lblResultado->setWordWrap(true);
-    principal->addWidget(m_lblResultado);
-    principal->addWidget(
-        rotulo(QStringLiteral("lblRecusadas"), QStringLiteral("Linhas &recusadas:"), this));
-    m_grdRecusadas = new QTableWidget(0, 2, this);
+    layoutResultado->addWidget(m_lblResultado);
+    layoutResultado->addWidget(rotulo(QStringLiteral("lblRecusadas"),
+                                      QStringLiteral("Linhas &recusadas:"), painelResultado));
+    m_grdRecusadas = new QTableWidget(0, 2, painelResultado);
     m_grdRecusadas->setObjectName(QStringLiteral("grdRecusadas"));
     m_grdRecusadas->setHorizontalHeaderLabels({QStringLiteral("Linha"), QStringLiteral("Motivo")});
     m_grdRecusadas->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -199,7 +239,8 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_grdRecusadas->verticalHeader()->hide();
     m_grdRecusadas->horizontalHeader()->setStretchLastSection(true);
     m_grdRecusadas->setTabKeyNavigation(false);
-    principal->addWidget(m_grdRecusadas, 1);
+    m_grdRecusadas->setMinimumHeight(60);
+    layoutResultado->addWidget(m_grdRecusadas, 1);
 
     AplicarFundoCadastro(this);
     AplicarFonteCadastro(this);
@@ -212,6 +253,10 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
             protegido(this, &frmCliImportar::cmdImportar_Click));
     connect(m_cmdSalvarRecusadas, &QPushButton::clicked, this,
             protegido(this, &frmCliImportar::cmdSalvarRecusadas_Click));
+    connect(m_cmdSalvarMapa, &QPushButton::clicked, this,
+            protegido(this, &frmCliImportar::cmdSalvarMapa_Click));
+    connect(m_cmbMapa, &QComboBox::activated, this,
+            protegido([this](int i) { cmbMapa_Activated(i); }));
     connect(cmdFechar, &QPushButton::clicked, this, protegido([this] {
                 if (QWidget* moldura = parentWidget())
                     moldura->close();
@@ -232,9 +277,133 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_cmdConferir->setEnabled(false);
     m_cmdImportar->setEnabled(false);
     m_cmdSalvarRecusadas->setEnabled(false);
+    m_cmdSalvarMapa->setEnabled(false);
+    lerMapas();
 }
 
 frmCliImportar::~frmCliImportar() = default;
+
+void frmCliImportar::lerMapas()
+{
+    QStringList problemas;
+    try {
+        m_mapas = LerMapasImportacao(&problemas);
+    } catch (const ErroNorvelta& erro) {
+        m_mapas.clear();
+        problemas = {erro.mensagem()};
+    }
+    // Told once per window: the sound mappings stay usable.
+    if (!problemas.isEmpty() && !m_avisouMapas) {
+        m_avisouMapas = true;
+        Mensagem(QStringLiteral("Alguns mapeamentos salvos não podem ser usados:") +
+                     QStringLiteral("\r\n") + problemas.join(QStringLiteral("\r\n")),
+                 Icone::Aviso);
+    }
+    const QString atual = m_cmbMapa->currentText();
+    m_cmbMapa->clear();
+    m_cmbMapa->addItem(PelosTitulos);
+    for (const MapaImportacao& m : m_mapas)
+        m_cmbMapa->addItem(m.nome);
+    m_cmbMapa->setCurrentIndex(std::max(0, m_cmbMapa->findText(atual)));
+}
+
+QStringList frmCliImportar::combinar(const MapaImportacao* mapa)
+{
+    QStringList usados;
+    QStringList faltam;
+    QList<bool> feitas(m_campos.size(), false);
+    if (mapa) {
+        for (const auto& [campo, coluna] : mapa->campos) {
+            bool achou = false;
+            for (int i = 0; i < m_campos.size() && !achou; ++i)
+                if (!feitas[i] && m_campos[i].first == coluna) {
+                    QComboBox* combo = m_campos[i].second;
+                    combo->setCurrentIndex(std::max(0, combo->findData(campo)));
+                    feitas[i] = achou = true;
+                    usados << campo;
+                }
+            if (!achou)
+                faltam << coluna;
+        }
+        for (int i = 0; i < m_campos.size(); ++i)
+            if (!feitas[i] && mapa->ignoradas.contains(m_campos[i].first)) {
+                m_campos[i].second->setCurrentIndex(0);
+                feitas[i] = true;
+            }
+    }
+    // The rest by their headings; the first column a field matches gets it, as the
+    // import itself would.
+    for (int i = 0; i < m_campos.size(); ++i) {
+        if (feitas[i])
+            continue;
+        QComboBox* combo = m_campos[i].second;
+        const QString automatico = ColunaDoCabecalho(m_campos[i].first);
+        if (!automatico.isEmpty() && !usados.contains(automatico)) {
+            combo->setCurrentIndex(std::max(0, combo->findData(automatico)));
+            usados << automatico;
+        } else {
+            combo->setCurrentIndex(0);
+        }
+    }
+    return faltam;
+}
+
+void frmCliImportar::cmbMapa_Activated(int indice)
+{
+    if (m_campos.isEmpty())
+        return;
+    m_resultado.reset();
+    const MapaImportacao* mapa =
+        indice > 0 && indice <= m_mapas.size() ? &m_mapas[indice - 1] : nullptr;
+    const QStringList faltam = combinar(mapa);
+    if (!faltam.isEmpty())
+        Mensagem(QStringLiteral("O mapeamento \"%1\" cita colunas que este arquivo não tem:")
+                         .arg(mapa->nome) +
+                     QStringLiteral("\r\n") + faltam.join(QStringLiteral(", ")) +
+                     QStringLiteral("\r\n") + QStringLiteral("Os campos delas ficaram sem coluna."),
+                 Icone::Aviso);
+}
+
+void frmCliImportar::cmdSalvarMapa_Click()
+{
+    const QString nome = m_cmbMapa->currentText().trimmed();
+    if (nome.isEmpty() || nome == PelosTitulos) {
+        Mensagem(QStringLiteral("Digite em \"Mapeamento\" o nome com que as escolhas serão "
+                                "salvas."),
+                 Icone::Aviso);
+        m_cmbMapa->setFocus();
+        return;
+    }
+    const std::optional<OpcoesImportacao> o = Opcoes();
+    if (!o)
+        return;
+    MapaImportacao mapa;
+    mapa.nome = nome;
+    for (auto it = o->campos.cbegin(); it != o->campos.cend(); ++it)
+        mapa.campos.append({it.key(), it.value()});
+    // A heading repeated in the file may be both taken and left out: taken wins.
+    for (const QString& c : o->ignoradas)
+        if (!o->campos.values().contains(c))
+            mapa.ignoradas << c;
+    for (const auto& [cabecalho, combo] : m_campos)
+        mapa.cabecalho << cabecalho;
+    for (const MapaImportacao& m : m_mapas)
+        if (m.nome.compare(nome, Qt::CaseInsensitive) == 0 &&
+            !Perguntar(QStringLiteral("Já existe um mapeamento chamado \"%1\". Deseja "
+                                      "substituí-lo?")
+                           .arg(m.nome)))
+            return;
+    try {
+        SalvarMapaImportacao(mapa);
+    } catch (const ErroNorvelta& erro) {
+        Mensagem(erro.mensagem(), Icone::Erro);
+        return;
+    }
+    m_cmbMapa->setEditText(nome);
+    lerMapas();
+    m_cmbMapa->setCurrentIndex(std::max(0, m_cmbMapa->findText(nome)));
+    Mensagem(QStringLiteral("Mapeamento \"%1\" salvo.").arg(nome), Icone::Informacao);
+}
 
 void frmCliImportar::cmdEscolher_Click()
 {
@@ -321,7 +490,6 @@ void frmCliImportar::lerColunas()
     m_gradeCampos->addWidget(tituloCampo, 0, 2);
 
     const QList<QPair<QString, QString>> oferecidos = camposOferecidos();
-    QStringList usados;
     QWidget* anterior = nullptr;
     for (int i = 0; i < cabecalho.size(); ++i) {
         const QString& c = cabecalho[i];
@@ -335,12 +503,6 @@ void frmCliImportar::lerColunas()
         combo->addItem(SemCampo, QString());
         for (const auto& [coluna, texto] : oferecidos)
             combo->addItem(texto, coluna);
-        // The first column a field matches gets it, as the import itself would.
-        const QString automatico = ColunaDoCabecalho(c);
-        if (!automatico.isEmpty() && !usados.contains(automatico)) {
-            combo->setCurrentIndex(combo->findData(automatico));
-            usados << automatico;
-        }
         nome->setBuddy(combo);
         combo->setAccessibleName(QStringLiteral("Campo para a coluna ") + nome->text());
         combo->setToolTip(QStringLiteral(" Exemplo: ") + exemplo.value(i).left(60) + u' ');
@@ -355,7 +517,17 @@ void frmCliImportar::lerColunas()
     m_gradeCampos->setColumnStretch(1, 1);
     m_gradeCampos->setRowStretch(int(cabecalho.size()) + 1, 1);
     AplicarFonteCadastro(m_fraCampos);
+    // A file with the headings of a saved mapping gets it; any other, the headings' match.
+    lerMapas();
+    const MapaImportacao* mapa = MapaDoCabecalho(m_mapas, cabecalho);
+    combinar(mapa);
+    m_cmbMapa->setCurrentIndex(mapa ? std::max(0, m_cmbMapa->findText(mapa->nome)) : 0);
+    if (mapa)
+        m_lblResultado->setText(
+            QStringLiteral("Mapeamento \"%1\" aplicado: o arquivo tem as mesmas colunas.")
+                .arg(mapa->nome));
     const bool pronto = !m_campos.isEmpty();
+    m_cmdSalvarMapa->setEnabled(pronto);
     m_cmdConferir->setEnabled(pronto);
     m_cmdImportar->setEnabled(pronto && m_sessao.direitos.novo);
 }
@@ -377,7 +549,8 @@ std::optional<OpcoesImportacao> frmCliImportar::Opcoes() const
         const QString campo = combo->currentData().toString();
         if (campo.isEmpty()) {
             // A column left out must not be matched by its heading either.
-            o.campos.insert(QStringLiteral("#ignorada%1").arg(i), cabecalho);
+            if (!o.ignoradas.contains(cabecalho))
+                o.ignoradas << cabecalho;
             continue;
         }
         if (escolhidoPor.contains(campo)) {

@@ -3,6 +3,7 @@
 // would be added and refused, then the write in one transaction.
 
 #include "troca/modImportarClientes.h"
+#include "troca/modMapasImportacao.h"
 
 #include <QWidget>
 #include <memory>
@@ -43,10 +44,16 @@ public slots:
     void cmdConferir_Click();
     void cmdImportar_Click();
     void cmdSalvarRecusadas_Click();
+    void cmdSalvarMapa_Click();
+    void cmbMapa_Activated(int indice);
 
 private:
     std::unique_ptr<FonteImportacao> abrirFonte() const;
     void lerColunas();
+    void lerMapas();
+    // Sets every column's field from the mapping (nullptr: by the headings alone); the
+    // mapping's columns the file lacks.
+    QStringList combinar(const MapaImportacao* mapa);
     void mostrarResultado(const ResultadoImportacao& r, bool gravado);
     // Runs the import (or its preview) with the progress window; nullopt when it failed
     // (message shown).
@@ -60,6 +67,10 @@ private:
     QGridLayout* m_gradeCampos = nullptr;
     QWidget* m_fraCampos = nullptr;
     QList<QPair<QString, QComboBox*>> m_campos;
+    QComboBox* m_cmbMapa = nullptr;
+    QPushButton* m_cmdSalvarMapa = nullptr;
+    QList<MapaImportacao> m_mapas;
+    bool m_avisouMapas = false;
     QComboBox* m_cmbDuplicados = nullptr;
     QCheckBox* m_chkCortar = nullptr;
     QPushButton* m_cmdConferir = nullptr;

@@ -53,13 +53,16 @@ void mfrmCliPrincipal::criarMenus()
     listagem->setObjectName(QStringLiteral("listagem"));
     connect(listagem, &QAction::triggered, this,
             protegido(this, &mfrmCliPrincipal::listagem_Click));
-    // Bringing records in is adding them: the "Novo" right shows these.
-    m_separadorImportar = m_relatorios->addSeparator();
-    m_importar = m_relatorios->addAction(QStringLiteral("&Importar..."));
+    // Bringing records in is adding them: a menu of its own that the "Novo" right enables,
+    // reachable without "Ler".
+    m_importacao = barra->addMenu(QStringLiteral("&Importação"));
+    m_importacao->setObjectName(QStringLiteral("importacao"));
+    m_importacao->menuAction()->setObjectName(QStringLiteral("importacao"));
+    m_importar = m_importacao->addAction(QStringLiteral("&Importar..."));
     m_importar->setObjectName(QStringLiteral("importar"));
     connect(m_importar, &QAction::triggered, this,
             protegido(this, &mfrmCliPrincipal::importar_Click));
-    m_desfazerImportacao = m_relatorios->addAction(QStringLiteral("&Desfazer importação..."));
+    m_desfazerImportacao = m_importacao->addAction(QStringLiteral("&Desfazer importação..."));
     m_desfazerImportacao->setObjectName(QStringLiteral("desfazerImportacao"));
     connect(m_desfazerImportacao, &QAction::triggered, this,
             protegido(this, &mfrmCliPrincipal::desfazerImportacao_Click));
@@ -76,8 +79,7 @@ void mfrmCliPrincipal::criarMenus()
     m_novos->setEnabled(false);
     m_consultas->setEnabled(false);
     m_relatorios->menuAction()->setEnabled(false);
-    for (QAction* a : {m_separadorImportar, m_importar, m_desfazerImportacao})
-        a->setVisible(false);
+    m_importacao->menuAction()->setEnabled(false);
 }
 
 void mfrmCliPrincipal::Habilitar(const DireitosModulo& direitos)
@@ -86,8 +88,7 @@ void mfrmCliPrincipal::Habilitar(const DireitosModulo& direitos)
     m_novos->setEnabled(direitos.novo);
     m_consultas->setEnabled(direitos.ler);
     m_relatorios->menuAction()->setEnabled(direitos.ler);
-    for (QAction* a : {m_separadorImportar, m_importar, m_desfazerImportacao})
-        a->setVisible(direitos.novo);
+    m_importacao->menuAction()->setEnabled(direitos.novo);
 }
 
 frmClientes* mfrmCliPrincipal::AbrirCadastro(unsigned char bytTipo, int intID)

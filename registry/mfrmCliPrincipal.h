@@ -46,7 +46,7 @@ private:
     QAction* m_novos = nullptr;
     QAction* m_consultas = nullptr;
     QMenu* m_relatorios = nullptr;
-    QAction* m_separadorImportar = nullptr;
+    QMenu* m_importacao = nullptr;
     QAction* m_importar = nullptr;
     QAction* m_desfazerImportacao = nullptr;
 };

@@ -2,6 +2,7 @@
 // Access files, the same code as the registry's windows, one line per fact on output.
 
 #include "ComandosAdmin.h"
+#include "SenhaBancoAdmin.h"
 #include "ServidorAdmin.h"
 #include "Sessao.h"
 
@@ -10,6 +11,7 @@
 #include "troca/modImportarClientes.h"
 #include "troca/modLerAccess.h"
 #include "troca/modLerPlanilha.h"
+#include "troca/modMapasImportacao.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,15 +88,21 @@ const char* const UsoImportar =
     "Uso: norvelta-admin importar DIR|CONEXAO ARQUIVO.csv|.xlsx|.ods|.mdb|.accdb [--tabela "
     "FOLHA|TABELA] [--campo "
     "CAMPO=COLUNA]... "
-    "[--duplicados importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]\n";
+    "[--mapa NOME] [--salvar-mapa NOME] [--duplicados importar|pular] [--cortar] [--simular] "
+    "[--recusadas ARQUIVO.csv] [--programa DIR]\n";
 
-int importar(const QStringList& argumentos)
+int importar(QStringList argumentos)
 {
+    if (!LerOpcaoPrograma(argumentos))
+        return 2;
     QStringList posicionais;
     OpcoesImportacao opcoes;
     bool simular = false;
     QString recusadas;
     QString tabela;
+    QString mapa;
+    QString salvarMapa;
+    QList<QPair<QString, QString>> campos;
     for (int i = 0; i < argumentos.size(); ++i) {
         const QString& a = argumentos[i];
         const bool temValor = i + 1 < argumentos.size();
@@ -109,7 +117,11 @@ int importar(const QStringList& argumentos)
                 Erro() << UsoImportar;
                 return 2;
             }
-            opcoes.campos.insert(par.left(igual), par.mid(igual + 1));
+            campos.append({par.left(igual), par.mid(igual + 1)});
+        } else if (a == QLatin1String("--mapa") && temValor) {
+            mapa = argumentos[++i];
+        } else if (a == QLatin1String("--salvar-mapa") && temValor) {
+            salvarMapa = argumentos[++i];
         } else if (a == QLatin1String("--duplicados") && temValor) {
             const QString d = argumentos[++i];
             if (d == QLatin1String("pular"))
@@ -133,10 +145,29 @@ int importar(const QStringList& argumentos)
         Erro() << UsoImportar;
         return 2;
     }
+    if (!salvarMapa.isEmpty()) {
+        MapaImportacao teste;
+        teste.nome = salvarMapa;
+        teste.campos = {{QStringLiteral("strNome"), QStringLiteral("Nome")}};
+        // A name that cannot be saved is told before anything is imported.
+        if (const QString problema = ProblemaMapa(teste); !problema.isEmpty()) {
+            Erro() << umaLinha(problema) << "\n";
+            return 2;
+        }
+    }
     if (!escolherBanco(posicionais[0]))
         return PareceConexao(posicionais[0]) ? 2 : 1;
     ResultadoImportacao r;
     try {
+        if (!mapa.isEmpty())
+            AplicarMapa(MapaImportacaoChamado(mapa), opcoes);
+        // A --campo moves its column to its field, whatever the mapping said of either.
+        for (const auto& [campo, coluna] : campos) {
+            for (auto it = opcoes.campos.begin(); it != opcoes.campos.end();)
+                it = it.value() == coluna ? opcoes.campos.erase(it) : std::next(it);
+            opcoes.ignoradas.removeAll(coluna);
+            opcoes.campos.insert(campo, coluna);
+        }
         const QString arquivo = absoluto(posicionais[1]);
         std::unique_ptr<FonteImportacao> fonte;
         QString tabelaLida = tabela;
@@ -174,6 +205,10 @@ int importar(const QStringList& argumentos)
             Saida() << "importacao " << r.importacao << "\n";
         if (!recusadas.isEmpty() && !r.recusadas.isEmpty())
             GravarRecusadas(r, recusadas);
+        if (!salvarMapa.isEmpty()) {
+            SalvarMapaImportacao(MapaDoResultado(salvarMapa, r));
+            Saida() << "mapa salvo " << umaLinha(salvarMapa.trimmed()) << "\n";
+        }
     } catch (const ErroNorvelta& e) {
         Saida().flush();
         Erro() << umaLinha(e.mensagem()) << "\n";
@@ -186,8 +221,9 @@ const RegistroComando registroImportar(
     QStringLiteral("importar"),
     QStringLiteral(
         "importar DIR|CONEXAO ARQUIVO.csv|.xlsx|.ods|.mdb|.accdb [--tabela FOLHA|TABELA] [--campo "
-        "CAMPO=COLUNA]... [--duplicados "
-        "importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv]  cadastros "
+        "CAMPO=COLUNA]... [--mapa NOME] [--salvar-mapa NOME] [--duplicados "
+        "importar|pular] [--cortar] [--simular] [--recusadas ARQUIVO.csv] [--programa DIR]  "
+        "cadastros "
         "de clientes de uma planilha ou banco Access, tudo ou nada"),
     importar);
 

@@ -63,6 +63,128 @@ BEGIN
   END IF;
 END $f$;
 
+-- A customer row's digest as the import recorded it: every value of the record as the
+-- suite reads it back, each as its length in UTF-8 bytes, ':' and the bytes, or 'N;' for
+-- none; SHA-256, in base64.
+CREATE OR REPLACE FUNCTION clientes.resumo_valor(v text) RETURNS text
+  LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$
+  SELECT CASE WHEN v IS NULL THEN 'N;'
+    ELSE pg_catalog.octet_length(pg_catalog.convert_to(v, 'UTF8'))::text || ':' || v END $f$;
+
+CREATE OR REPLACE FUNCTION clientes.resumo_cliente(c clientes.clientes) RETURNS text
+  LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+  SELECT pg_catalog.encode(pg_catalog.sha256(pg_catalog.convert_to(pg_catalog.concat(
+    clientes.resumo_valor(CASE WHEN COALESCE(c.blnativo, 0) <> 0 THEN 'true' ELSE 'false' END),
+    clientes.resumo_valor(NULLIF(c.strcodigo::text, '')),
+    clientes.resumo_valor(CASE WHEN COALESCE(c.blnempresa, 0) <> 0 THEN 'true' ELSE 'false' END),
+    clientes.resumo_valor(COALESCE(c.strnome::text, '')),
+    -- A date the suite would not read back counts as none: stricter, never looser.
+    clientes.resumo_valor(CASE WHEN pg_catalog.substr(c.datnascimento::text, 1, 10)
+      OPERATOR(pg_catalog.~) '^[0-9]{4}-[0-9]{2}-[0-9]{2}$'
+      THEN pg_catalog.substr(c.datnascimento::text, 1, 10) END),
+    clientes.resumo_valor(COALESCE(c.strtipo::text, '')),
+    clientes.resumo_valor(COALESCE(c.strcnpjcpf::text, '')),
+    clientes.resumo_valor(NULLIF(c.strierg::text, '')),
+    clientes.resumo_valor(NULLIF(c.strdocs::text, '')),
+    clientes.resumo_valor(COALESCE(c.strendereco::text, '')),
+    clientes.resumo_valor(NULLIF(c.strbairro::text, '')),
+    clientes.resumo_valor(COALESCE(c.strcidade::text, '')),
+    clientes.resumo_valor(COALESCE(c.strestado::text, '')),
+    clientes.resumo_valor(NULLIF(c.strcep::text, '')),
+    clientes.resumo_valor(NULLIF(c.strtelefones::text, '')),
+    clientes.resumo_valor(NULLIF(c.strcontato::text, '')),
+    clientes.resumo_valor(NULLIF(c.stremail::text, '')),
+    clientes.resumo_valor(NULLIF(c.strsite::text, '')),
+    clientes.resumo_valor(NULLIF(c.strbanco::text, '')),
+    clientes.resumo_valor(NULLIF(c.stragencia::text, '')),
+    clientes.resumo_valor(NULLIF(c.strconta::text, '')),
+    clientes.resumo_valor(NULLIF(c.strextras::text, ''))), 'UTF8')), 'base64') $f$;
+
+-- An import lists only rows its own transaction wrote, into an import of the user who
+-- makes it: the undo below deletes what the list holds.
+CREATE OR REPLACE FUNCTION clientes.trg_importacoes_clientes() RETURNS trigger
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+  IF pg_catalog.has_table_privilege(SESSION_USER, 'clientes.clientes', 'DELETE') THEN
+    RETURN NEW;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM clientes.importacoes i WHERE i.intid = NEW.intidimportacao
+                   AND i.datdesfeita IS NULL
+                   AND config.papel_usuario(i.intidusuario) = SESSION_USER::text)
+     OR NOT EXISTS (SELECT 1 FROM clientes.clientes c WHERE c.intid = NEW.intidcliente
+                      AND c.xmin = pg_catalog.pg_current_xact_id()::xid) THEN
+    RAISE EXCEPTION USING ERRCODE = '42501',
+      MESSAGE = 'Uma importação só registra os cadastros que ela mesma gravou.';
+  END IF;
+  RETURN NEW;
+END $f$;
+
+-- The number of rows of an import, counted by the server: a user records his own
+-- import's end without the right to rewrite the record.
+CREATE OR REPLACE FUNCTION clientes.concluir_importacao(p_importacao integer) RETURNS bigint
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+  v_linhas bigint;
+BEGIN
+  SELECT pg_catalog.count(*) INTO v_linhas FROM clientes.importacoesclientes l
+    WHERE l.intidimportacao = p_importacao;
+  UPDATE clientes.importacoes i SET intlinhas = v_linhas
+    WHERE i.intid = p_importacao AND i.datdesfeita IS NULL
+      AND (config.papel_usuario(i.intidusuario) = SESSION_USER::text
+           OR pg_catalog.has_table_privilege(SESSION_USER, 'clientes.clientes', 'DELETE'));
+  RETURN v_linhas;
+END $f$;
+
+-- The undo of an import for a user who may add customers but not delete them: only his
+-- own import, only while every row it wrote still holds it (the digests, compared here
+-- under row locks). Says what it did instead of raising, so the suite words the refusal.
+CREATE OR REPLACE FUNCTION clientes.desfazer_importacao(p_importacao integer,
+    OUT situacao text, OUT total bigint, OUT mudados bigint, OUT removidos bigint)
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+  v_autor integer;
+  v_desfeita text;
+BEGIN
+  total := 0; mudados := 0; removidos := 0;
+  SELECT i.intidusuario, i.datdesfeita INTO v_autor, v_desfeita
+    FROM clientes.importacoes i WHERE i.intid = p_importacao FOR UPDATE;
+  IF NOT FOUND THEN
+    situacao := 'ausente';
+    RETURN;
+  END IF;
+  IF NOT pg_catalog.has_table_privilege(SESSION_USER, 'clientes.clientes', 'DELETE') AND
+     (config.papel_usuario(v_autor) <> SESSION_USER::text OR
+      NOT pg_catalog.has_table_privilege(SESSION_USER, 'clientes.clientes', 'INSERT')) THEN
+    situacao := 'alheia';
+    RETURN;
+  END IF;
+  IF v_desfeita IS NOT NULL THEN
+    situacao := 'desfeita';
+    RETURN;
+  END IF;
+  PERFORM 1 FROM clientes.clientes c WHERE c.intid IN
+    (SELECT l.intidcliente FROM clientes.importacoesclientes l
+     WHERE l.intidimportacao = p_importacao) ORDER BY c.intid FOR UPDATE OF c;
+  SELECT pg_catalog.count(*),
+         pg_catalog.count(*) FILTER (WHERE c.intid IS NULL OR
+                                            clientes.resumo_cliente(c) <> l.strresumo::text)
+    INTO total, mudados
+    FROM clientes.importacoesclientes l LEFT JOIN clientes.clientes c ON c.intid = l.intidcliente
+    WHERE l.intidimportacao = p_importacao;
+  IF mudados > 0 THEN
+    situacao := 'alterada';
+    RETURN;
+  END IF;
+  DELETE FROM clientes.clientes c USING clientes.importacoesclientes l
+    WHERE l.intidimportacao = p_importacao AND c.intid = l.intidcliente;
+  GET DIAGNOSTICS removidos = ROW_COUNT;
+  DELETE FROM clientes.importacoesclientes l WHERE l.intidimportacao = p_importacao;
+  UPDATE clientes.importacoes SET datdesfeita =
+    pg_catalog.to_char(LOCALTIMESTAMP, 'YYYY-MM-DD"T"HH24:MI:SS')
+    WHERE intid = p_importacao;
+  situacao := 'feita';
+END $f$;
+
 CREATE OR REPLACE FUNCTION config.trg_usuarios_excluir() RETURNS trigger
   LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
@@ -91,6 +213,23 @@ BEGIN
     config.prefixo_papeis() || '_admin');
 END $$;
 REVOKE ALL ON FUNCTION config.revogar_direitos(text) FROM PUBLIC;
+REVOKE ALL ON FUNCTION clientes.resumo_valor(text), clientes.resumo_cliente(clientes.clientes),
+  clientes.trg_importacoes_clientes(), clientes.concluir_importacao(integer),
+  clientes.desfazer_importacao(integer) FROM PUBLIC;
+DO $$
+BEGIN
+  EXECUTE pg_catalog.format('GRANT EXECUTE ON FUNCTION clientes.concluir_importacao(integer), '
+    'clientes.desfazer_importacao(integer) TO %I', config.prefixo_papeis() || '_usuarios');
+END $$;
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_trigger t
+                 WHERE t.tgname = 'trgimportacoesclientes'
+                   AND t.tgrelid = 'clientes.importacoesclientes'::pg_catalog.regclass) THEN
+    CREATE TRIGGER trgImportacoesClientes BEFORE INSERT ON clientes.importacoesclientes
+      FOR EACH ROW EXECUTE FUNCTION clientes.trg_importacoes_clientes();
+  END IF;
+END $$;
 )SQL";
 
 const char* const ScriptPapeis = R"SQL(

@@ -7,8 +7,10 @@
 #include "modDados.h"
 #include "modEscritaCsv.h"
 #include "modInscricaoEstadual.h"
+#include "modMapasImportacao.h"
 #include "modSistema.h"
 #include "modTexto.h"
+#include "servidor/ConexaoServidor.h"
 
 #include <QDate>
 #include <QDir>
@@ -200,18 +202,20 @@ ResultadoImportacao ImportarClientes(FonteImportacao& fonte, const OpcoesImporta
                            QStringLiteral("\r\n") + fonte.Nome());
     Mapa mapa;
     for (auto it = opcoes.campos.cbegin(); it != opcoes.campos.cend(); ++it) {
+        if (!CampoMapeavel(it.key()))
+            throw ErroNorvelta(QStringLiteral("Campo desconhecido: \"%1\".").arg(it.key()));
         const int i = r.cabecalho.indexOf(it.value());
         if (i < 0)
             throw ErroNorvelta(
                 QStringLiteral("A coluna \"%1\" não existe no arquivo.").arg(it.value()) +
                 QStringLiteral("\r\n") + fonte.Nome());
-        if (!CampoDaColuna(it.key()) && !it.key().startsWith(u'#'))
-            throw ErroNorvelta(QStringLiteral("Campo desconhecido: \"%1\".").arg(it.key()));
         mapa.coluna.insert(it.key(), i);
     }
+    const QStringList escolhidas = opcoes.campos.values();
     for (int i = 0; i < r.cabecalho.size(); ++i) {
         const QString c = ColunaDoCabecalho(r.cabecalho[i]);
-        if (!c.isEmpty() && !mapa.tem(c) && !opcoes.campos.values().contains(r.cabecalho[i]))
+        if (!c.isEmpty() && !mapa.tem(c) && !escolhidas.contains(r.cabecalho[i]) &&
+            !opcoes.ignoradas.contains(r.cabecalho[i]))
             mapa.coluna.insert(c, i);
     }
     for (auto it = mapa.coluna.cbegin(); it != mapa.coluna.cend(); ++it)
@@ -367,11 +371,18 @@ ResultadoImportacao ImportarClientes(FonteImportacao& fonte, const OpcoesImporta
                 recusar(longo);
                 continue;
             }
+            // On a server a user with "Novo" alone reads no customer: the server's narrow
+            // functions answer these two checks for him.
+            const bool servidor = ModoServidor();
             if (!d.codigo.isEmpty() && d.ativo) {
-                const RecordSet outro = lote.Consultar(
-                    QStringLiteral("Select strNome from Clientes where blnAtivo = 1 and "
-                                   "strCodigo = ? order by intID limit 1"),
-                    {d.codigo});
+                const RecordSet outro =
+                    servidor ? lote.Consultar(QStringLiteral("Select nome_com_codigo(?, 0) where "
+                                                             "nome_com_codigo(?, 0) is not null"),
+                                              {d.codigo, d.codigo})
+                             : lote.Consultar(
+                                   QStringLiteral("Select strNome from Clientes where blnAtivo = 1 "
+                                                  "and strCodigo = ? order by intID limit 1"),
+                                   {d.codigo});
                 if (!outro.Eof()) {
                     recusar(QStringLiteral("Código %1 já cadastrado para \"%2\"")
                                 .arg(d.codigo, outro.Campo(0).toString().toUpper()));
@@ -379,10 +390,14 @@ ResultadoImportacao ImportarClientes(FonteImportacao& fonte, const OpcoesImporta
                 }
             }
             if (!d.cnpjCpf.isEmpty() &&
-                !lote.Consultar(QStringLiteral("Select intID from Clientes where strCnpjCpf = ? "
-                                               "limit 1"),
-                                {d.cnpjCpf})
-                     .Eof()) {
+                (servidor
+                     ? lote.Consultar(QStringLiteral("Select cnpjcpf_cadastrado(?)"), {d.cnpjCpf})
+                           .Campo(0)
+                           .toBool()
+                     : !lote.Consultar(QStringLiteral("Select intID from Clientes where "
+                                                      "strCnpjCpf = ? limit 1"),
+                                       {d.cnpjCpf})
+                            .Eof())) {
                 ++r.duplicadas;
                 if (opcoes.duplicados == Duplicados::Pular) {
                     ++r.puladas;

@@ -49,6 +49,8 @@ enum class Duplicados { Importar, Pular };
 struct OpcoesImportacao {
     // Column of Clientes -> heading of the file; headings not named are matched by name.
     QMap<QString, QString> campos;
+    // Headings left out: not matched by their name (absent ones are no error).
+    QStringList ignoradas;
     Duplicados duplicados = Duplicados::Importar;
     // Texts longer than their field are cut instead of refused.
     bool cortarLongos = false;

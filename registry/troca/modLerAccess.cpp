@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTime>
 
@@ -93,6 +94,8 @@ struct FonteAccess::Dados {
     std::vector<Coluna> colunas; // only those read
     qint64 linha = 0;
     bool fim = false;
+    qint64 tamanhoPagina = 0;
+    qint64 paginas = 0;
 
     ~Dados()
     {
@@ -133,8 +136,79 @@ struct FonteAccess::Dados {
         if (versao > MDB_VER_ACCDB_2019)
             falhar(QStringLiteral("Versão de banco Access desconhecida (%1).").arg(versao));
         // Jet 3 pages are 2 KB, all later ones 4 KB; the catalog is on page 2.
-        const qint64 pagina = versao == MDB_VER_JET3 ? 2048 : 4096;
-        if (f.size() < 3 * pagina || f.size() % pagina != 0)
+        tamanhoPagina = versao == MDB_VER_JET3 ? 2048 : 4096;
+        if (f.size() < 3 * tamanhoPagina || f.size() % tamanhoPagina != 0)
+            danificado();
+        paginas = f.size() / tamanhoPagina;
+    }
+
+    // A file cut at a page boundary passes the size check; libmdb then reads the pages
+    // past the end as empty ones and goes on (a table missing, rows missing, its own
+    // complaints on stderr). Every page a table is read from is checked first.
+    bool paginaNoArquivo(qint64 pg) const { return pg > 0 && pg < paginas; }
+
+    // The pages of a table's usage maps, read from its definition page before libmdb
+    // follows them.
+    bool mapasNoArquivo(qint64 definicao) const
+    {
+        if (!paginaNoArquivo(definicao))
+            return false;
+        QFile f(arquivo);
+        const qint64 posicao = definicao * tamanhoPagina + mdb->fmt->tab_usage_map_offset;
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(posicao))
+            return false;
+        const QByteArray b = f.read(8);
+        if (b.size() != 8)
+            return false;
+        for (int i : {0, 4}) {
+            // One byte of row, three of page.
+            const qint64 pg = quint8(b[i + 1]) | quint8(b[i + 2]) << 8 | quint8(b[i + 3]) << 16;
+            if (!paginaNoArquivo(pg))
+                return false;
+        }
+        return true;
+    }
+
+    // Every data page the usage map names lies in the file.
+    bool dadosNoArquivo(MdbTableDef* t) const
+    {
+        if (!t->usage_map)
+            return true;
+        gint32 pg = 0;
+        for (qint64 passos = 0; passos <= paginas; ++passos) {
+            const gint32 proxima =
+                mdb_map_find_next(mdb, t->usage_map, guint(t->map_sz), guint32(pg));
+            if (proxima <= pg)
+                return true;
+            if (!paginaNoArquivo(proxima))
+                return false;
+            pg = proxima;
+        }
+        return false;
+    }
+
+    // The catalog table whole: libmdb's own read of it stops quietly at a missing page
+    // and a table would look absent instead of the file damaged.
+    void conferirCatalogo()
+    {
+        constexpr qint64 PaginaCatalogo = 2;
+        if (!mapasNoArquivo(PaginaCatalogo))
+            danificado();
+        MdbCatalogEntry msys{};
+        msys.mdb = mdb;
+        msys.object_type = MDB_TABLE;
+        msys.table_pg = PaginaCatalogo;
+        qstrncpy(msys.object_name, "MSysObjects", sizeof msys.object_name);
+        MdbTableDef* t = mdb_read_table(&msys);
+        if (!t)
+            danificado();
+        const auto livre = qScopeGuard([t] { mdb_free_tabledef(t); });
+        if (!dadosNoArquivo(t) || !mdb_read_columns(t) || mdb_rewind_table(t) != 0)
+            danificado();
+        unsigned lidas = 0;
+        while (mdb_fetch_row(t))
+            ++lidas;
+        if (lidas < t->num_rows)
             danificado();
     }
 
@@ -153,6 +227,7 @@ struct FonteAccess::Dados {
                 falhar(QStringLiteral("Codificação de texto não suportada: %1")
                            .arg(QString::fromLatin1(alvo)));
         }
+        conferirCatalogo();
         if (!mdb_read_catalog(mdb, MDB_TABLE))
             danificado();
         MdbCatalogEntry* entrada = nullptr;
@@ -177,8 +252,10 @@ struct FonteAccess::Dados {
             falhar(QStringLiteral("O banco Access não tem a tabela \"%1\"; tabelas: %2.")
                        .arg(escolhida, tabelas.join(QStringLiteral(", "))));
         nome = decodificar(entrada->object_name);
+        if (!mapasNoArquivo(entrada->table_pg))
+            danificado();
         tabela = mdb_read_table(entrada);
-        if (!tabela || !mdb_read_columns(tabela))
+        if (!tabela || !dadosNoArquivo(tabela) || !mdb_read_columns(tabela))
             danificado();
         lerColunas();
         if (mdb_rewind_table(tabela) != 0)

@@ -26,6 +26,38 @@ QDateTime lerData(const QVariant& v)
 // Rows compared per read: the check of a large import holds no more than this at once.
 constexpr int LinhasPorLeitura = 1000;
 
+QString textoAlterada(qint64 importacao, qint64 mudados, qint64 total)
+{
+    return QStringLiteral("A importação %1 não pode ser desfeita: %2 dos %3 cadastros que ela "
+                          "gravou foram alterados ou excluídos depois dela.")
+               .arg(importacao)
+               .arg(mudados)
+               .arg(total) +
+           QStringLiteral("\r\nNenhum cadastro foi excluído.");
+}
+
+// On a server, deleting customers is the "Alterar" grant: the server's own function
+// checks, locks and deletes for the user who made the import.
+qint64 desfazerNoServidor(LoteTransacao& lote, qint64 importacao)
+{
+    const RecordSet rs = lote.Consultar(
+        QStringLiteral("Select situacao, total, mudados, removidos from desfazer_importacao(?)"),
+        {importacao});
+    const QString situacao = rs.Eof() ? QString() : rs.Campo(0).toString();
+    if (situacao == QLatin1String("feita"))
+        return rs.Campo(3).toLongLong();
+    if (situacao == QLatin1String("alterada"))
+        throw ErroNorvelta(
+            textoAlterada(importacao, rs.Campo(2).toLongLong(), rs.Campo(1).toLongLong()));
+    if (situacao == QLatin1String("alheia"))
+        throw ErroNorvelta(QStringLiteral("A importação %1 foi feita por outro usuário: só ele, "
+                                          "ou quem pode alterar cadastros, pode desfazê-la.")
+                               .arg(importacao));
+    if (situacao == QLatin1String("desfeita"))
+        throw ErroNorvelta(QStringLiteral("A importação %1 já foi desfeita.").arg(importacao));
+    throw ErroNorvelta(QStringLiteral("A importação %1 não foi encontrada.").arg(importacao));
+}
+
 } // namespace
 
 void GarantirTabelasImportacao()
@@ -74,6 +106,19 @@ void RegistrarLinhaImportada(LoteTransacao& lote, qint64 importacao, qint64 idCl
 
 void ConcluirImportacao(LoteTransacao& lote, qint64 importacao, qint64 linhas)
 {
+    // A server counts the rows itself: its users may not rewrite the record.
+    if (ModoServidor()) {
+        const qint64 contadas =
+            lote.Consultar(QStringLiteral("Select concluir_importacao(?)"), {importacao})
+                .Campo(0)
+                .toLongLong();
+        if (contadas != linhas)
+            throw ErroNorvelta(QStringLiteral("O registro da importação não confere (%1 de %2 "
+                                              "linhas). Nada foi gravado.")
+                                   .arg(contadas)
+                                   .arg(linhas));
+        return;
+    }
     lote.Executar(QStringLiteral("Update Importacoes set intLinhas = ? where intID = ?"),
                   {linhas, importacao});
 }
@@ -112,6 +157,10 @@ qint64 DesfazerImportacao(qint64 importacao, const DireitosModulo& direitos)
                 QStringLiteral("A importação %1 já foi desfeita em %2.")
                     .arg(importacao)
                     .arg(lerData(imp.Campo(0)).toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+        if (ModoServidor()) {
+            removidos = desfazerNoServidor(lote, importacao);
+            return true;
+        }
         const QString dela = QStringLiteral(
             "(Select intIDCliente from ImportacoesClientes where intIDImportacao = ?)");
         // A write that changes nothing holds the rows (and the file) until the end: no
@@ -140,13 +189,7 @@ qint64 DesfazerImportacao(qint64 importacao, const DireitosModulo& direitos)
             }
         }
         if (mudados > 0)
-            throw ErroNorvelta(
-                QStringLiteral("A importação %1 não pode ser desfeita: %2 dos %3 cadastros "
-                               "que ela gravou foram alterados ou excluídos depois dela.")
-                    .arg(importacao)
-                    .arg(mudados)
-                    .arg(total) +
-                QStringLiteral("\r\nNenhum cadastro foi excluído."));
+            throw ErroNorvelta(textoAlterada(importacao, mudados, total));
         removidos = lote.Executar(QStringLiteral("Delete from Clientes where intID in ") + dela,
                                   {importacao});
         lote.Executar(QStringLiteral("Delete from ImportacoesClientes where intIDImportacao = ?"),

@@ -10,6 +10,7 @@
 #include "mfrmCliPrincipal.h"
 #include "modDados.h"
 #include "modSistema.h"
+#include "troca/modMapasImportacao.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -57,6 +58,7 @@ private slots:
     void menuPeloDireitoNovo_data();
     void menuPeloDireitoNovo();
     void cancelarNaoGrava();
+    void mapaSalvoReaplicado();
 
 private:
     frmCliImportar* abrirImportacao(const QByteArray& csv);
@@ -212,10 +214,10 @@ void TesteImportarJanela::menuPeloDireitoNovo()
     m_principal = std::make_unique<Principal>(SessaoPrograma());
     m_principal->Habilitar(SessaoPrograma().direitos);
     auto* relatorios = m_principal->findChild<QMenu*>("relatorios");
-    QVERIFY(relatorios);
+    auto* importacao = m_principal->findChild<QMenu*>("importacao");
+    QVERIFY(relatorios && importacao);
     QCOMPARE(relatorios->menuAction()->isEnabled(), ler);
-    QCOMPARE(m_principal->findChild<QAction*>("importar")->isVisible(), novo);
-    QCOMPARE(m_principal->findChild<QAction*>("desfazerImportacao")->isVisible(), novo);
+    QCOMPARE(importacao->menuAction()->isEnabled(), novo);
     // A shortcut reaching the hidden entry opens nothing.
     m_principal->importar_Click();
     QCOMPARE(m_principal->Filha<frmCliImportar>() != nullptr, novo);
@@ -246,6 +248,69 @@ void TesteImportarJanela::cancelarNaoGrava()
              QString("Importação cancelada. Nenhum cadastro foi gravado."));
     QCOMPARE(contar(), 0);
     QVERIFY(ListarImportacoes().isEmpty());
+}
+
+void TesteImportarJanela::mapaSalvoReaplicado()
+{
+    frmCliImportar* janela = abrirImportacao("Razão;Morada;Cidade;UF;Apelido\r\n"
+                                             "Ana Lima;Rua A;Santos;SP;Aninha\r\n");
+    QVERIFY(janela);
+    auto* mapa = Controle<QComboBox>(janela, "cmbMapa");
+    auto* salvar = Controle<QPushButton>(janela, "cmdSalvarMapa");
+    escolherCampo(janela->CampoDaColunaArquivo("Razão"), "Nome");
+    escolherCampo(janela->CampoDaColunaArquivo("Morada"), "Endereço");
+    m_iu->limpar();
+    salvar->click();
+    QVERIFY2(m_iu->mensagens().value(0).contains("Digite em \"Mapeamento\""),
+             qPrintable(m_iu->mensagens().join('|')));
+    mapa->setEditText("Contador");
+    m_iu->limpar();
+    salvar->click();
+    QCOMPARE(m_iu->mensagens(), QStringList{"Mapeamento \"Contador\" salvo."});
+    QCOMPARE(mapa->findText("Contador"), 1);
+
+    // The same headings in another order: the mapping comes back by itself.
+    const QString outro = m_dir->filePath("outro.csv");
+    GravarArquivo(outro, "UF;Apelido;Cidade;Morada;Razão\r\nRJ;Bê;Rio;Rua B;Beto Reis\r\n");
+    QVERIFY(janela->CarregarArquivo(outro));
+    QCOMPARE(janela->CampoDaColunaArquivo("Razão")->currentData().toString(), QString("strNome"));
+    QCOMPARE(janela->CampoDaColunaArquivo("Morada")->currentData().toString(),
+             QString("strEndereco"));
+    QCOMPARE(mapa->currentText(), QString("Contador"));
+    QVERIFY(Controle<QLabel>(janela, "lblResultado")->text().contains("\"Contador\" aplicado"));
+
+    // Back to the headings alone, then the mapping chosen again by hand.
+    mapa->setCurrentIndex(0);
+    emit mapa->activated(0);
+    QCOMPARE(janela->CampoDaColunaArquivo("Razão")->currentText(), QString("(não importar)"));
+    QCOMPARE(janela->CampoDaColunaArquivo("UF")->currentData().toString(), QString("strEstado"));
+
+    // Another file: the mapping is offered, not applied; chosen, what it lacks is told.
+    const QString curto = m_dir->filePath("curto.csv");
+    GravarArquivo(curto, "Razão;Cidade;UF\r\nCaio;Rio;RJ\r\n");
+    QVERIFY(janela->CarregarArquivo(curto));
+    QCOMPARE(mapa->currentIndex(), 0);
+    QCOMPARE(janela->CampoDaColunaArquivo("Razão")->currentText(), QString("(não importar)"));
+    m_iu->limpar();
+    mapa->setCurrentIndex(1);
+    emit mapa->activated(1);
+    QCOMPARE(janela->CampoDaColunaArquivo("Razão")->currentData().toString(), QString("strNome"));
+    QCOMPARE(m_iu->mensagens().size(), 1);
+    QVERIFY2(m_iu->mensagens()[0].contains("cita colunas que este arquivo não tem") &&
+                 m_iu->mensagens()[0].contains("Morada"),
+             qPrintable(m_iu->mensagens()[0]));
+
+    // A damaged file of mappings: told once, the window still imports by headings.
+    GravarArquivo(ArquivoMapasImportacao(), "{\"versao\":1,\"mapas\":[{\"nome\":");
+    m_iu->limpar();
+    frmCliImportar nova(SessaoPrograma());
+    QCOMPARE(m_iu->mensagens().size(), 1);
+    QVERIFY2(m_iu->mensagens()[0].contains("Alguns mapeamentos salvos não podem ser usados") &&
+                 m_iu->mensagens()[0].contains("danificado"),
+             qPrintable(m_iu->mensagens()[0]));
+    QVERIFY(nova.CarregarArquivo(outro));
+    QCOMPARE(m_iu->mensagens().size(), 1);
+    QCOMPARE(nova.CampoDaColunaArquivo("UF")->currentData().toString(), QString("strEstado"));
 }
 
 NORVELTA_MAIN_PTBR(TesteImportarJanela)

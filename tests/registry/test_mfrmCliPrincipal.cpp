@@ -147,6 +147,15 @@ void TestePrincipal::direitos()
     QCOMPARE(Controle<QAction>(&janela, "novos")->isEnabled(), novo);
     QCOMPARE(Controle<QAction>(&janela, "consultas")->isEnabled(), ler);
     QCOMPARE(Controle<QMenu>(&janela, "relatorios")->menuAction()->isEnabled(), ler);
+    // Import goes with "Novo", in a menu of its own: "Ler" alone does not reach it, and
+    // "Novo" without "Ler" does.
+    auto* importacao = Controle<QMenu>(&janela, "importacao");
+    QCOMPARE(importacao->menuAction()->isEnabled(), novo);
+    QVERIFY(importacao->actions().contains(Controle<QAction>(&janela, "importar")));
+    QVERIFY(importacao->actions().contains(Controle<QAction>(&janela, "desfazerImportacao")));
+    QVERIFY(!Controle<QMenu>(&janela, "relatorios")
+                 ->actions()
+                 .contains(Controle<QAction>(&janela, "importar")));
     QVERIFY(Controle<QAction>(&janela, "fechar")->isEnabled());
     QVERIFY(m_iu->eventos.isEmpty());
     janela.show();

@@ -1,19 +1,24 @@
 // Every child window of the registry, maximised in the real main window at its fixed
 // size, keeps every visible control inside the main window's client area.
+#include "ArvoreAcessivel.h"
 #include "RegistrosTeste.h"
 #include "Sessao.h"
 #include "SuporteJanelas.h"
 #include "frmCliConsultas.h"
+#include "frmCliImportar.h"
 #include "frmClientes.h"
 #include "mfrmCliPrincipal.h"
 #include "modLancamento.h"
 #include "relatorios/frmCliEtiquetas.h"
 #include "relatorios/frmCliListagem.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TesteTelasRegistro : public QObject
@@ -53,6 +58,7 @@ void TesteTelasRegistro::controlesNaAreaCliente_data()
     QTest::newRow("consultas") << "consultas";
     QTest::newRow("etiquetas") << "etiquetas";
     QTest::newRow("listagem") << "listagem";
+    QTest::newRow("importar") << "importar";
 }
 
 void TesteTelasRegistro::controlesNaAreaCliente()
@@ -71,6 +77,17 @@ void TesteTelasRegistro::controlesNaAreaCliente()
         Controle<QAction>(&janela, menu)->trigger();
     QMdiSubWindow* moldura = janela.areaMdi()->activeSubWindow();
     QVERIFY(moldura);
+    // The import window as it is used: a file's columns and the refused rows shown.
+    QTemporaryDir dir;
+    if (auto* importar = qobject_cast<frmCliImportar*>(moldura->widget())) {
+        const QString csv = dir.filePath("clientes.csv");
+        GravarArquivo(csv, "Nome;Endereço;Número;Bairro;Cidade;UF;CEP;CPF/CNPJ;Telefone;E-mail\r\n"
+                           "Ana Lima;Rua A;10;Centro;Santos;SP;11000-000;;;\r\n"
+                           "Beto Reis;Rua B;;;Santos;XX;;;;\r\n");
+        QVERIFY(importar->CarregarArquivo(csv));
+        importar->cmdConferir_Click();
+        QVERIFY(importar->UltimoResultado());
+    }
     QVERIFY(moldura->isMaximized());
     QCoreApplication::processEvents();
     QCOMPARE(janela.size(), fixo);
@@ -81,6 +98,12 @@ void TesteTelasRegistro::controlesNaAreaCliente()
     QStringList fora;
     for (QWidget* w : filha->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(filha) || w->isWindow())
+            continue;
+        // What a scroll area holds is clipped and scrolled by it; the area itself counts.
+        bool rolado = false;
+        for (QWidget* p = w->parentWidget(); p && p != filha && !rolado; p = p->parentWidget())
+            rolado = qobject_cast<QAbstractScrollArea*>(p) != nullptr;
+        if (rolado)
             continue;
         const QRect r(w->mapTo(area, QPoint(0, 0)), w->size());
         if (!cliente.contains(r))
@@ -93,8 +116,15 @@ void TesteTelasRegistro::controlesNaAreaCliente()
     }
     // NORVELTA_CAPTURAS=<pasta> keeps a picture of each window for a look by eye.
     const QString capturas = qEnvironmentVariable("NORVELTA_CAPTURAS");
-    if (!capturas.isEmpty())
+    if (!capturas.isEmpty()) {
         janela.grab().save(QDir(capturas).filePath(menu + QStringLiteral(".png")));
+        // And under a dark desktop scheme.
+        const QPalette antes = QApplication::palette();
+        QApplication::setPalette(PaletaEscura());
+        QCoreApplication::processEvents();
+        janela.grab().save(QDir(capturas).filePath(menu + QStringLiteral("-escuro.png")));
+        QApplication::setPalette(antes);
+    }
     QVERIFY2(
         fora.isEmpty(),
         qPrintable(

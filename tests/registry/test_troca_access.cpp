@@ -143,10 +143,13 @@ private slots:
                                << "não é um banco de dados Access";
         QTest::newRow("metade") << "metade"
                                 << "danificado ou incompleto";
-        // Cut at a page boundary: libmdb reads the catalog short without a word, so the
-        // table is only missing; still refused.
+        // Cut at a page boundary, past the catalog's first page (Jet 3) and inside the
+        // table's data pages (Jet 4): the size is a whole number of pages, but the file
+        // is short all the same.
         QTest::newRow("paginas") << "paginas"
-                                 << "não tem a tabela \"Customers\"";
+                                 << "danificado ou incompleto";
+        QTest::newRow("paginas jet4") << "versao paginas"
+                                      << "danificado ou incompleto";
         QTest::newRow("so cabecalho") << "cabecalho"
                                       << "danificado ou incompleto";
         // The last version known, and one past it.
@@ -172,6 +175,8 @@ private slots:
             bytes = original.left(64 * 2048);
         else if (caso == "cabecalho")
             bytes = original.left(2 * 2048);
+        else if (caso == "versao paginas")
+            bytes = ler(fixture("DateTestDatabase.mdb")).left(10 * 4096);
         else if (caso.startsWith("versao")) {
             bytes = ler(fixture("DateTestDatabase.mdb"));
             bytes[0x14] = char(caso.right(1).toInt());

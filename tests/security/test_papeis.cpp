@@ -13,11 +13,13 @@
 #include "servidor/modBaseServidor.h"
 #include "servidor/modPapeis.h"
 #include "servidor/modTransferencia.h"
+#include "troca/modImportarClientes.h"
 
 #include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -72,6 +74,7 @@ private slots:
     void direitosSaoGrants_data();
     void direitosSaoGrants();
     void gradeMudaOQuePsqlPode();
+    void desfazerSoAPropriaImportacao();
     void papelDeEntradaSoVeNomes();
     void senhaConferidaPeloServidor();
     void tabelasDoSistemaSoPelasFuncoes();
@@ -124,10 +127,15 @@ void TestePapeisServidor::direitosSaoGrants_data()
     QTest::newRow("Alterar: alterar") << "LA" << alterar << true;
     QTest::newRow("Alterar: excluir") << "LA" << excluir << true;
     QTest::newRow("Alterar sem Novo: novo") << "LA" << novo << false;
-    // The record of imports goes with "Novo": an import writes it, its undo drops its list.
+    // The record of imports goes with "Novo": an import writes it (listing the row it
+    // has just written, for its own user), its undo drops its list.
     const QString importar = QStringLiteral(
-        "insert into clientes.importacoes (datQuando, strOrigem) values ('2025-01-01', 'a.csv');"
-        "insert into clientes.importacoesclientes values (lastval(), 1, 'x');"
+        "insert into clientes.clientes (strNome, strTipo, strEndereco, strCidade, strEstado) "
+        "values ('Psql', 'C', 'Rua', 'Cidade', 'SP');"
+        "insert into clientes.importacoes (datQuando, strOrigem, intIDUsuario) values "
+        "('2025-01-01', 'a.csv', %ID%);"
+        "insert into clientes.importacoesclientes values (lastval(), "
+        "currval(pg_get_serial_sequence('clientes.clientes', 'intid')), 'x');"
         "delete from clientes.importacoesclientes;"
         "update clientes.importacoes set datDesfeita = '2025-01-02'");
     const QString reescrever = QStringLiteral("update clientes.importacoes set intLinhas = 9");
@@ -145,10 +153,93 @@ void TestePapeisServidor::direitosSaoGrants()
     if (!direitos.isEmpty())
         InserirDireitoTeste(id, QStringLiteral("Clientes"), direitos.contains(u'N'),
                             direitos.contains(u'L'), direitos.contains(u'A'));
-    const Psql r = psql(PapelDoUsuario(id), QStringLiteral("senha da Maria"), sql);
+    const Psql r = psql(PapelDoUsuario(id), QStringLiteral("senha da Maria"),
+                        QString(sql).replace(QStringLiteral("%ID%"), QString::number(id)));
     QVERIFY2(r.ok == permitido, qPrintable(r.saida));
     if (!permitido)
         QVERIFY2(r.saida.contains(Negado), qPrintable(r.saida));
+}
+
+void TestePapeisServidor::desfazerSoAPropriaImportacao()
+{
+    const int maria = NovoUsuario(QStringLiteral("Maria"), QStringLiteral("m-1"));
+    const int hugo = NovoUsuario(QStringLiteral("Hugo"), QStringLiteral("h-1"));
+    const int ana = NovoUsuario(QStringLiteral("Ana"), QStringLiteral("a-1"));
+    InserirDireitoTeste(maria, QStringLiteral("Clientes"), true, false, false);
+    InserirDireitoTeste(hugo, QStringLiteral("Clientes"), true, false, false);
+    InserirDireitoTeste(ana, QStringLiteral("Clientes"), true, true, true);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("c.csv"));
+    // Accents, a date, a CPF, a code and empty fields: the server's digest of each row
+    // must be the one the import recorded.
+    GravarArquivo(csv, "Código;Nome;Nascimento;CPF;Endereço;Bairro;Cidade;UF\r\n"
+                       "A1;João Ávila;07/03/1980;529.982.247-25;Rua Ç, 1;;São Paulo;SP\r\n"
+                       ";Maria Ângela;;;Rua B;Centro;Santos;SP\r\n");
+    const auto importar = [&](int id, const QString& senha) {
+        DefinirUsuarioServidor(PapelDoUsuario(id), senha);
+        FonteCsv fonte(csv);
+        OpcoesImportacao o;
+        o.autor.idUsuario = id;
+        return ImportarClientes(fonte, o, true);
+    };
+    const auto desfazer = [](int id, const QString& senha, qint64 importacao) {
+        DefinirUsuarioServidor(PapelDoUsuario(id), senha);
+        try {
+            return QString::number(
+                DesfazerImportacao(importacao, DireitosModulo{true, false, false}));
+        } catch (const ErroNorvelta& e) {
+            return e.mensagem();
+        }
+    };
+    const auto contar = [] {
+        DefinirUsuarioServidor(QString(), QString());
+        return AbrirRegistros(QStringLiteral("select count(*) from Clientes"), BancoClientes)
+            .Campo(0)
+            .toInt();
+    };
+
+    const ResultadoImportacao r = importar(maria, QStringLiteral("m-1"));
+    QCOMPARE(r.importadas, 2);
+    QCOMPARE(ListarImportacoes().value(0).linhas, 2);
+    const qint64 primeira = r.importacao;
+    QCOMPARE(contar(), 3);
+    // Another user with "Novo" alone may not; nothing is deleted.
+    QVERIFY2(desfazer(hugo, QStringLiteral("h-1"), primeira).contains("feita por outro usuário"),
+             qPrintable(desfazer(hugo, QStringLiteral("h-1"), primeira)));
+    QCOMPARE(contar(), 3);
+    // A row the import did not write cannot join its list, even through psql.
+    const Psql forjado = psql(PapelDoUsuario(maria), QStringLiteral("m-1"),
+                              QStringLiteral("insert into clientes.importacoesclientes values "
+                                             "(%1, 1, 'x')")
+                                  .arg(primeira));
+    QVERIFY2(!forjado.ok && forjado.saida.contains("só registra os cadastros que ela mesma"),
+             qPrintable(forjado.saida));
+    const Psql direto = psql(PapelDoUsuario(hugo), QStringLiteral("h-1"),
+                             QStringLiteral("select situacao from "
+                                            "clientes.desfazer_importacao(%1)")
+                                 .arg(primeira));
+    QVERIFY2(direto.ok && direto.saida.trimmed() == QStringLiteral("alheia"),
+             qPrintable(direto.saida));
+    QCOMPARE(desfazer(maria, QStringLiteral("m-1"), primeira), QStringLiteral("2"));
+    QCOMPARE(contar(), 1);
+
+    // A row changed since: refused, every row kept.
+    const qint64 segunda = importar(maria, QStringLiteral("m-1")).importacao;
+    DefinirUsuarioServidor(QString(), QString());
+    ExecutarComando(QStringLiteral("Update Clientes set strBairro = 'Vila' where strNome = "
+                                   "'Maria Ângela'"),
+                    BancoClientes);
+    QVERIFY2(desfazer(maria, QStringLiteral("m-1"), segunda).contains("1 dos 2 cadastros"),
+             qPrintable(desfazer(maria, QStringLiteral("m-1"), segunda)));
+    QCOMPARE(contar(), 3);
+    ExecutarComando(QStringLiteral("Update Clientes set strBairro = 'Centro' where strNome = "
+                                   "'Maria Ângela'"),
+                    BancoClientes);
+    // Whoever may delete customers undoes anyone's import.
+    QCOMPARE(desfazer(ana, QStringLiteral("a-1"), segunda), QStringLiteral("2"));
+    QCOMPARE(contar(), 1);
+    QVERIFY2(desfazer(maria, QStringLiteral("m-1"), segunda).contains("já foi desfeita"),
+             qPrintable(desfazer(maria, QStringLiteral("m-1"), segunda)));
 }
 
 void TestePapeisServidor::gradeMudaOQuePsqlPode()
