@@ -11,6 +11,9 @@
 // (the bench is the subreaper of everything it starts, so it collects the panel too).
 //
 //   bench_inicio_programas [execucoes=9]
+//
+// NORVELTA_BENCH_PREFIXO="strace -f -tt -o /tmp/inicio" runs the suite's programs under
+// that command, to profile them; the figures are then not comparable.
 
 #include "RegistroJanelas.h"
 #include "SuporteTestes.h"
@@ -28,6 +31,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -70,9 +74,19 @@ pid_t iniciar(const QString& programa, const QStringList& argumentos,
         env.insert(k, extra.value(k));
     std::vector<QByteArray> guarda;
     std::vector<char*> argv, envp;
+    // A profiler to run the suite's programs under ("perf record -g -o ...", "strace -f
+    // -tt -o ..."): the figures are then the profiler's, not the programs'.
+    const QByteArray prefixo = qgetenv("NORVELTA_BENCH_PREFIXO");
+    if (!prefixo.isEmpty() && programa.startsWith(DiretorioProgramasCompilados()))
+        for (const QByteArray& p : prefixo.split(' '))
+            if (!p.isEmpty())
+                guarda.push_back(p);
     guarda.push_back(QFile::encodeName(programa));
     for (const QString& a : argumentos)
         guarda.push_back(a.toUtf8());
+    if (!guarda.front().startsWith('/'))
+        guarda.front() =
+            QFile::encodeName(QStandardPaths::findExecutable(QFile::decodeName(guarda.front())));
     const size_t nArgs = guarda.size();
     for (const QString& e : env.toStringList())
         guarda.push_back(e.toUtf8());

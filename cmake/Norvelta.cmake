@@ -187,6 +187,12 @@ function(norvelta_add_library NAME)
   if(L_EXE AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     add_executable(${L_EXE} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     target_link_libraries(${L_EXE} PRIVATE ${NAME})
+    # The dynamic loader looks every symbol of every library up in the order of the
+    # program's list: Qt, the C++ and the C library first, where nearly all of them are
+    # found, instead of after the database, cipher and spreadsheet libraries.
+    target_link_options(${L_EXE} PRIVATE "LINKER:--push-state,--no-as-needed"
+      "$<TARGET_LINKER_FILE:Qt6::Widgets>" "$<TARGET_LINKER_FILE:Qt6::Gui>"
+      "$<TARGET_LINKER_FILE:Qt6::Core>" -lstdc++ -l:libm.so.6 -l:libc.so.6 "LINKER:--pop-state")
     install(TARGETS ${L_EXE} RUNTIME DESTINATION ${NORVELTA_DESTINO_PROGRAMAS})
   endif()
 endfunction()

@@ -6,12 +6,16 @@
 
 #include <cstring>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 // The one-shot HMAC of OpenSSL 3 goes through its provider layer on every round, which
 // costs more than the hash itself; the plain SHA-1 state can be copied per round.
 #define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/rand.h>
 #include <openssl/sha.h>
 #include <sodium.h>
 #include <sqlite3.h>
@@ -33,6 +37,44 @@ QString VersaoCifra()
         return db.AbrirMemoria() ? db.Valor("PRAGMA cipher_version") : QString();
     }();
     return versao;
+}
+
+namespace
+{
+// Never destroyed: an exit() that skips the wait must not end in std::terminate.
+std::thread& preparacaoCifra()
+{
+    static auto* t = new std::thread;
+    return *t;
+}
+} // namespace
+
+void AdiantarBibliotecaCifra()
+{
+    if (preparacaoCifra().joinable())
+        return;
+    try {
+        preparacaoCifra() = std::thread([] {
+            // What a SQLCipher 3 file takes: AES-256-CBC pages, HMAC-SHA1, PBKDF2. A
+            // fetch builds the library's table of each kind of algorithm once.
+            EVP_CIPHER_free(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr));
+            for (const char* resumo : {"SHA1", "SHA256", "SHA512"})
+                EVP_MD_free(EVP_MD_fetch(nullptr, resumo, nullptr));
+            EVP_MAC_free(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+            EVP_KDF_free(EVP_KDF_fetch(nullptr, "PBKDF2", nullptr));
+            unsigned char aleatorio[16];
+            RAND_bytes(aleatorio, int(sizeof aleatorio));
+            VersaoCifra();
+        });
+    } catch (const std::system_error&) {
+        // No thread: the first connection does it.
+    }
+}
+
+void EsperarBibliotecaCifra()
+{
+    if (preparacaoCifra().joinable())
+        preparacaoCifra().join();
 }
 
 int ChavearConexao(sqlite3* db, const QByteArray& chave)

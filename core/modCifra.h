@@ -27,3 +27,10 @@ int ChavearConexao(sqlite3* db, const QByteArray& chave);
 // not positive or a thread cannot be started.
 QByteArray DerivarChaveCifra(const QByteArray& senha, const QByteArray& sal, int rodadas,
                              int tamanho);
+
+// The cipher library's one-time set-up (its algorithms looked up, its random source
+// seeded, the SQLCipher version asked), in a thread of its own, so that the first
+// protected connection does not wait for it while the first window is being built. No
+// key or file is involved. EsperarBibliotecaCifra before the program ends.
+void AdiantarBibliotecaCifra();
+void EsperarBibliotecaCifra();

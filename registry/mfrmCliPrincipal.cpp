@@ -14,9 +14,53 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <utility>
+
+namespace
+{
+
+// Runs once, right after the window's first paint has reached the screen: work the
+// window does not need to appear waits for it.
+class AposPrimeiraPintura : public QObject
+{
+public:
+    AposPrimeiraPintura(QWidget* janela, std::function<void()> acao)
+        : QObject(janela), m_acao(std::move(acao))
+    {
+        janela->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Paint) {
+            objeto->removeEventFilter(this);
+            // The paint is flushed to the screen when this event's handling ends.
+            QPointer<AposPrimeiraPintura> eu(this);
+            QTimer::singleShot(0, this, [eu] {
+                if (eu) {
+                    const auto acao = std::move(eu->m_acao);
+                    eu->deleteLater();
+                    acao();
+                }
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_acao;
+};
+
+} // namespace
 
 mfrmCliPrincipal::mfrmCliPrincipal(Sessao& sessao, QWidget* parent)
     : JanelaPrincipal({Programa::Clientes, QStringLiteral("Clientes")}, sessao, parent)
@@ -84,15 +128,26 @@ void mfrmCliPrincipal::criarMenus()
 
 void mfrmCliPrincipal::Habilitar(const DireitosModulo& direitos)
 {
-    GarantirIndiceConsulta();
+    // The query's index and the newer tables are only needed by the menus' windows: made
+    // whole after the first paint, or by the first menu that comes before.
+    m_basePendente = true;
+    new AposPrimeiraPintura(this, protegido(this, &mfrmCliPrincipal::prepararBase));
     m_novos->setEnabled(direitos.novo);
     m_consultas->setEnabled(direitos.ler);
     m_relatorios->menuAction()->setEnabled(direitos.ler);
     m_importacao->menuAction()->setEnabled(direitos.novo);
 }
 
+void mfrmCliPrincipal::prepararBase()
+{
+    if (!std::exchange(m_basePendente, false))
+        return;
+    GarantirIndiceConsulta();
+}
+
 frmClientes* mfrmCliPrincipal::AbrirCadastro(unsigned char bytTipo, int intID)
 {
+    prepararBase();
     for (frmClientes* aberta : findChildren<frmClientes*>()) {
         // A minimised child hides its content but is still open.
         const QWidget* moldura = qobject_cast<QMdiSubWindow*>(aberta->parentWidget());
@@ -118,6 +173,7 @@ void mfrmCliPrincipal::consultas_Click()
 {
     if (!sessao().direitos.ler)
         return;
+    prepararBase();
     auto* janela = Filha<frmCliConsultas>();
     if (!janela) {
         janela = new frmCliConsultas(sessao());
@@ -136,6 +192,7 @@ void mfrmCliPrincipal::etiquetas_Click()
 {
     if (!sessao().direitos.ler)
         return;
+    prepararBase();
     auto* janela = Filha<frmCliEtiquetas>();
     MostrarFilha(janela ? janela : new frmCliEtiquetas);
 }
@@ -144,6 +201,7 @@ void mfrmCliPrincipal::listagem_Click()
 {
     if (!sessao().direitos.ler)
         return;
+    prepararBase();
     auto* janela = Filha<frmCliListagem>();
     MostrarFilha(janela ? janela : new frmCliListagem(sessao()));
 }
@@ -152,6 +210,7 @@ void mfrmCliPrincipal::importar_Click()
 {
     if (!sessao().direitos.novo)
         return;
+    prepararBase();
     auto* janela = Filha<frmCliImportar>();
     if (!janela) {
         janela = new frmCliImportar(sessao());
@@ -165,6 +224,7 @@ void mfrmCliPrincipal::desfazerImportacao_Click()
 {
     if (!sessao().direitos.novo)
         return;
+    prepararBase();
     auto* janela = Filha<frmCliImportacoes>();
     if (!janela) {
         janela = new frmCliImportacoes(sessao());

@@ -42,6 +42,8 @@ protected:
 
 private:
     void criarMenus();
+    // The database work of the start-up the first window can show without.
+    void prepararBase();
 
     QAction* m_novos = nullptr;
     QAction* m_consultas = nullptr;
@@ -49,6 +51,7 @@ private:
     QMenu* m_importacao = nullptr;
     QAction* m_importar = nullptr;
     QAction* m_desfazerImportacao = nullptr;
+    bool m_basePendente = false;
 };
 
 // The registry main window's AbrirCadastro.

@@ -18,15 +18,36 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <atomic>
+#include <memory>
+
 namespace
 {
+// The rows of a selection, counted once for the source and its readers: the count the
+// preview made gives the pages, and a seek from the end must use the same number (and
+// not pay for a count of its own). The preview counts in a worker thread.
+using ContagemSelecao = std::shared_ptr<std::atomic<int>>;
+
+int contarSelecao(const FiltroClientes& filtro, const QDate& hoje, const ContagemSelecao& contagem)
+{
+    const int feita = contagem->load();
+    if (feita >= 0)
+        return feita;
+    const SelecaoClientes c = MontarContagemClientes(filtro, hoje);
+    const int n =
+        AbrirRegistros(c.sql, BancoClientes, c.parametros).Campo(QStringLiteral("n")).toInt();
+    contagem->store(n);
+    return n;
+}
+
 // Reads the selection page by page, going on after the key of the last row read.
 class LeitorSelecao : public LeitorRelatorio
 {
 public:
     LeitorSelecao(const FiltroClientes& filtro, const QString& colunas, const QDate& hoje,
-                  int tamanho)
-        : m_filtro(filtro), m_colunas(colunas), m_hoje(hoje), m_tamanho(tamanho)
+                  int tamanho, ContagemSelecao contagem)
+        : m_filtro(filtro), m_colunas(colunas), m_hoje(hoje), m_tamanho(tamanho),
+          m_contagem(std::move(contagem))
     {
     }
 
@@ -74,12 +95,8 @@ private:
     // goes on after the key of the page's last row.
     void lerDoFim()
     {
-        if (m_total < 0) {
-            const SelecaoClientes c = MontarContagemClientes(m_filtro, m_hoje);
-            m_total = AbrirRegistros(c.sql, BancoClientes, c.parametros)
-                          .Campo(QStringLiteral("n"))
-                          .toInt();
-        }
+        if (m_total < 0)
+            m_total = contarSelecao(m_filtro, m_hoje, m_contagem);
         if (m_inicio <= m_total / 2)
             return;
         const int linhas = qMin(m_tamanho, m_total - m_inicio);
@@ -106,7 +123,8 @@ private:
     QString m_colunas;
     QDate m_hoje;
     int m_tamanho;
-    int m_total = -1; // rows of the selection, counted once when a seek needs it
+    ContagemSelecao m_contagem;
+    int m_total = -1; // rows of the selection, taken once when a seek needs it
     RecordSet m_pagina;
     bool m_fim = false;
     QVariantList m_chave; // of the last row read; empty before the first
@@ -237,13 +255,11 @@ FonteRelatorio FonteSelecaoClientes(const FiltroClientes& filtro, const QString&
     const SelecaoClientes vazia = MontarPaginaClientes(filtro, colunas, {}, 0, 1, hoje);
     f.colunas = AbrirRegistros(vazia.sql, BancoClientes, vazia.parametros).Colunas();
     const int tamanho = qMax(1, tamanhoPagina);
-    f.abrir = [=] { return std::make_unique<LeitorSelecao>(filtro, colunas, hoje, tamanho); };
-    f.contar = [=] {
-        const SelecaoClientes c = MontarContagemClientes(filtro, hoje);
-        return AbrirRegistros(c.sql, BancoClientes, c.parametros)
-            .Campo(QStringLiteral("n"))
-            .toInt();
+    const auto contagem = std::make_shared<std::atomic<int>>(-1);
+    f.abrir = [=] {
+        return std::make_unique<LeitorSelecao>(filtro, colunas, hoje, tamanho, contagem);
     };
+    f.contar = [=] { return contarSelecao(filtro, hoje, contagem); };
     return f;
 }
 

@@ -1,6 +1,7 @@
 // The registry's main window: start-up check, rights and menus, title, "&Novos", "&Fechar".
 #include "RegistroJanelas.h"
 #include "RegistrosTeste.h"
+#include "ServidorPostgresTeste.h"
 #include "Sessao.h"
 #include "SuporteJanelas.h"
 #include "frmCliConsultas.h"
@@ -40,6 +41,8 @@ private slots:
     void janelasFilhasUmaVez();
     void fecharSemPainel();
     void fecharTrazPainel();
+    void baseCompletadaDepoisDeMostrar_data();
+    void baseCompletadaDepoisDeMostrar();
 
 private:
     bool iniciar(mfrmCliPrincipal& janela, int usuario);
@@ -262,6 +265,46 @@ void TestePrincipal::fecharTrazPainel()
     Controle<QAction>(&janela, "fechar")->trigger();
     QVERIFY(!janela.isVisible());
     QTRY_VERIFY(painel.isActiveWindow());
+    QVERIFY(m_iu->eventos.isEmpty());
+}
+
+void TestePrincipal::baseCompletadaDepoisDeMostrar_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::newRow("depois da primeira pintura") << QString();
+    QTest::newRow("menu antes da pintura") << QStringLiteral("consultas");
+    QTest::newRow("novos antes da pintura") << QStringLiteral("novos");
+}
+
+void TestePrincipal::baseCompletadaDepoisDeMostrar()
+{
+    // A customer file of an earlier version, without the record of imports: the window
+    // shows first, and the tables are made before any window of the menus uses them.
+    if (MotorServidor())
+        QSKIP("o servidor recebe as tabelas de norvelta-admin atualizar-base");
+    QFETCH(QString, antes);
+    for (const char* t : {"ImportacoesClientes", "Importacoes"})
+        ExecutarComando(QStringLiteral("drop table ") + QLatin1String(t), BancoClientes);
+    auto tabelas = [] {
+        return AbrirRegistros("select count(*) as n from sqlite_master where type = 'table' and "
+                              "name in ('Importacoes', 'ImportacoesClientes')",
+                              BancoClientes)
+            .Campo("n")
+            .toInt();
+    };
+    mfrmCliPrincipal janela(SessaoPrograma());
+    QVERIFY(iniciar(janela, 1));
+    QCOMPARE(tabelas(), 0);
+    if (antes.isEmpty()) {
+        janela.show();
+        QTRY_COMPARE(tabelas(), 2);
+    } else {
+        Controle<QAction>(&janela, qPrintable(antes))->trigger();
+        QCOMPARE(tabelas(), 2);
+        janela.show();
+        QTest::qWait(50);
+    }
+    QCOMPARE(tabelas(), 2);
     QVERIFY(m_iu->eventos.isEmpty());
 }
 

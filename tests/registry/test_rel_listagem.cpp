@@ -117,6 +117,21 @@ private slots:
                 resto << campos[0].toString();
             QCOMPARE(resto, lidos.mid(k));
         }
+
+        // A seek from the end uses the count the source made (the pages were laid out
+        // from it): a row written since is not counted again, so the last pages hold
+        // what the count promised. A reader opened anew shares the count.
+        InserirClienteTeste(QStringLiteral("Zeca"));
+        CompletarOrdemNomes();
+        auto outro = f.abrir();
+        for (int k = 4; k <= 8; ++k) {
+            outro->Retomar(QVariant(k));
+            int lidosDoFim = 0;
+            while (outro->Proximo(campos))
+                ++lidosDoFim;
+            QCOMPARE(lidosDoFim, qMax(0, 7 - k));
+        }
+        QCOMPARE(f.contar(), 7);
     }
 
     void dataDeNascimento()
