@@ -11,6 +11,7 @@
 #include "modSistema.h"
 #include "modUltimaPasta.h"
 #include "troca/modCamposClientes.h"
+#include "troca/modLerAccess.h"
 #include "troca/modLerPlanilha.h"
 #include "troca/modMapasImportacao.h"
 
@@ -65,6 +66,8 @@ std::unique_ptr<FonteImportacao> fonteDoArquivo(const QString& arquivo, const QS
 {
     if (EhPlanilha(arquivo))
         return std::make_unique<FontePlanilha>(arquivo, folha);
+    if (EhAccess(arquivo))
+        return std::make_unique<FonteAccess>(arquivo, folha);
     return std::make_unique<FonteCsv>(arquivo, codificacao);
 }
 
@@ -114,11 +117,12 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     origem->addWidget(m_txtArquivo, 0, 1, 1, 3);
     auto* cmdEscolher = new QPushButton(QStringLiteral("&Escolher..."), this);
     cmdEscolher->setObjectName(QStringLiteral("cmdEscolher"));
-    cmdEscolher->setToolTip(QStringLiteral(" Escolhe a planilha ou o arquivo CSV "));
+    cmdEscolher->setToolTip(
+        QStringLiteral(" Escolhe a planilha, o arquivo CSV ou o banco Access "));
     origem->addWidget(cmdEscolher, 0, 4);
 
     origem->addWidget(
-        rotulo(QStringLiteral("lblCodificacao"), QStringLiteral("&Codificação:"), this), 1, 0);
+        rotulo(QStringLiteral("lblCodificacao"), QStringLiteral("Co&dificação:"), this), 1, 0);
     m_cmbCodificacao = new QComboBox(this);
     m_cmbCodificacao->setObjectName(QStringLiteral("cmbCodificacao"));
     m_cmbCodificacao->addItem(QStringLiteral("Automático"), int(CodificacaoCsv::Automatica));
@@ -126,7 +130,7 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_cmbCodificacao->addItem(QStringLiteral("Windows-1252"), int(CodificacaoCsv::Windows1252));
     m_cmbCodificacao->setToolTip(QStringLiteral(" Codificação do arquivo CSV "));
     origem->addWidget(m_cmbCodificacao, 1, 1);
-    origem->addWidget(rotulo(QStringLiteral("lblFolha"), QStringLiteral("&Folha:"), this), 1, 2);
+    origem->addWidget(rotulo(QStringLiteral("lblFolha"), QStringLiteral("Fo&lha:"), this), 1, 2);
     m_cmbFolha = new QComboBox(this);
     m_cmbFolha->setObjectName(QStringLiteral("cmbFolha"));
     m_cmbFolha->setToolTip(QStringLiteral(" Folha da planilha de onde vêm os cadastros "));
@@ -169,7 +173,7 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
 
     auto* escolhas = new QHBoxLayout;
     escolhas->addWidget(
-        rotulo(QStringLiteral("lblDuplicados"), QStringLiteral("CNPJ/CPF já ca&dastrado:"), this));
+        rotulo(QStringLiteral("lblDuplicados"), QStringLiteral("CNPJ/C&PF já cadastrado:"), this));
     m_cmbDuplicados = new QComboBox(this);
     m_cmbDuplicados->setObjectName(QStringLiteral("cmbDuplicados"));
     m_cmbDuplicados->addItem(QStringLiteral("Importar mesmo assim"), int(Duplicados::Importar));
@@ -179,7 +183,7 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_cmbDuplicados->setToolTip(
         QStringLiteral(" O que fazer com as linhas cujo CNPJ/CPF já está cadastrado "));
     escolhas->addWidget(m_cmbDuplicados);
-    m_chkCortar = new QCheckBox(QStringLiteral("Cor&tar textos longos demais"), this);
+    m_chkCortar = new QCheckBox(QStringLiteral("Cortar te&xtos longos demais"), this);
     m_chkCortar->setObjectName(QStringLiteral("chkCortar"));
     m_chkCortar->setToolTip(
         QStringLiteral(" Corta os textos mais longos que o campo; sem esta opção, a linha com "
@@ -210,7 +214,7 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_cmdConferir->setObjectName(QStringLiteral("cmdConferir"));
     m_cmdConferir->setToolTip(
         QStringLiteral(" Mostra o que seria importado e recusado, sem gravar nada "));
-    m_cmdImportar = new QPushButton(QStringLiteral("&Importar"), this);
+    m_cmdImportar = new QPushButton(QStringLiteral("Impor&tar"), this);
     m_cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
     m_cmdImportar->setToolTip(QStringLiteral(" Grava os cadastros aceitos, todos ou nenhum "));
     m_cmdSalvarRecusadas = new QPushButton(QStringLiteral("&Salvar recusadas..."), this);
@@ -230,7 +234,7 @@ frmCliImportar::frmCliImportar(const Sessao& sessao, QWidget* parent)
     m_lblResultado->setWordWrap(true);
     layoutResultado->addWidget(m_lblResultado);
     layoutResultado->addWidget(rotulo(QStringLiteral("lblRecusadas"),
-                                      QStringLiteral("Linhas &recusadas:"), painelResultado));
+                                      QStringLiteral("Linhas rec&usadas:"), painelResultado));
     m_grdRecusadas = new QTableWidget(0, 2, painelResultado);
     m_grdRecusadas->setObjectName(QStringLiteral("grdRecusadas"));
     m_grdRecusadas->setHorizontalHeaderLabels({QStringLiteral("Linha"), QStringLiteral("Motivo")});
@@ -410,8 +414,10 @@ void frmCliImportar::cmdEscolher_Click()
     const QString arquivo = DialogoAbrir(
         QStringLiteral("Importar Clientes/Fornecedores"),
         UltimaPasta(QStringLiteral("Importar"), QDir::homePath()),
-        QStringLiteral("Planilhas e arquivos CSV (*.csv *.xlsx *.ods);;Arquivos CSV (*.csv);;"
-                       "Planilhas Excel (*.xlsx);;Planilhas OpenDocument (*.ods)"));
+        QStringLiteral(
+            "Planilhas, arquivos CSV e bancos Access (*.csv *.xlsx *.ods *.mdb *.accdb);;"
+            "Arquivos CSV (*.csv);;Planilhas Excel (*.xlsx);;"
+            "Planilhas OpenDocument (*.ods);;Bancos Access (*.mdb *.accdb)"));
     if (arquivo.isEmpty())
         return;
     GuardarUltimaPasta(QStringLiteral("Importar"), arquivo);
@@ -423,21 +429,31 @@ bool frmCliImportar::CarregarArquivo(const QString& arquivo)
     m_carregando = true;
     auto fim = qScopeGuard([this] { m_carregando = false; });
     const bool planilha = EhPlanilha(arquivo);
+    const bool access = !planilha && EhAccess(arquivo);
     QStringList folhas;
-    if (planilha) {
+    if (planilha || access) {
         try {
-            folhas = FontePlanilha(arquivo).Folhas();
+            folhas = planilha ? FontePlanilha(arquivo).Folhas() : FonteAccess::TabelasDe(arquivo);
         } catch (const ErroNorvelta& erro) {
             Mensagem(erro.mensagem(), Icone::Erro);
             return false;
         }
     }
+    // An Access database offers its tables where a spreadsheet offers its sheets.
+    if (auto* lblFolha = findChild<QLabel*>(QStringLiteral("lblFolha"))) {
+        lblFolha->setText(access ? QStringLiteral("Tabe&la:") : QStringLiteral("Fo&lha:"));
+        m_cmbFolha->setAccessibleName(NomeDoRotulo(lblFolha->text()));
+    }
+    m_cmbFolha->setToolTip(access ? QStringLiteral(" Tabela do banco Access de onde vêm os "
+                                                   "cadastros ")
+                                  : QStringLiteral(" Folha da planilha de onde vêm os cadastros "));
+    m_cmbFolha->setAccessibleDescription(m_cmbFolha->toolTip().trimmed());
     m_arquivo = arquivo;
     m_txtArquivo->setText(QDir::toNativeSeparators(arquivo));
     m_cmbFolha->clear();
     m_cmbFolha->addItems(folhas);
-    m_cmbFolha->setEnabled(planilha);
-    m_cmbCodificacao->setEnabled(!planilha);
+    m_cmbFolha->setEnabled(planilha || access);
+    m_cmbCodificacao->setEnabled(!planilha && !access);
     m_cmbCodificacao->setCurrentIndex(0);
     lerColunas();
     return !m_campos.isEmpty();

@@ -212,7 +212,8 @@ struct FonteAccess::Dados {
             danificado();
     }
 
-    void abrir(const QString& escolhida)
+    // With `listar`, stops once the user tables are known, none of them read.
+    void abrir(const QString& escolhida, bool listar = false)
     {
         verificarArquivo();
         const LocaleC c;
@@ -245,6 +246,8 @@ struct FonteAccess::Dados {
         }
         if (tabelas.isEmpty())
             falhar(QStringLiteral("O banco Access não tem tabelas."));
+        if (listar)
+            return;
         if (escolhida.isEmpty() && tabelas.size() > 1)
             falhar(QStringLiteral("O banco Access tem várias tabelas; escolha uma (--tabela): %1.")
                        .arg(tabelas.join(QStringLiteral(", "))));
@@ -367,6 +370,14 @@ QString FonteAccess::Tabela() const
 QStringList FonteAccess::Tabelas() const
 {
     return d->tabelas;
+}
+
+QStringList FonteAccess::TabelasDe(const QString& arquivo)
+{
+    Dados d;
+    d.arquivo = arquivo;
+    d.abrir({}, true);
+    return d.tabelas;
 }
 
 QStringList FonteAccess::ColunasIgnoradas() const

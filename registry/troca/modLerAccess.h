@@ -25,6 +25,9 @@ public:
     QString Tabela() const;
     // The user tables, in the order of the catalog.
     QStringList Tabelas() const;
+    // The user tables of `arquivo`, none opened; throws as the constructor does on a
+    // file that is not a sound Access database.
+    static QStringList TabelasDe(const QString& arquivo);
     // Columns left out, each with why ("Foto (OLE)").
     QStringList ColunasIgnoradas() const;
 

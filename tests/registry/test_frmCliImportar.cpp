@@ -1,6 +1,7 @@
 // The import window driven as a user would: a CSV chosen through the dialog, one column
 // matched by hand, the preview's counts and refusals, the write, the query window
 // searching again, the undo; the menu by the "Novo" right; a cancelled import.
+#include "ArvoreAcessivel.h"
 #include "RegistrosTeste.h"
 #include "Sessao.h"
 #include "SuporteJanelas.h"
@@ -59,6 +60,8 @@ private slots:
     void menuPeloDireitoNovo();
     void cancelarNaoGrava();
     void mapaSalvoReaplicado();
+    void bancoAccessPelaJanela();
+    void mnemonicosSemConflito();
 
 private:
     frmCliImportar* abrirImportacao(const QByteArray& csv);
@@ -311,6 +314,57 @@ void TesteImportarJanela::mapaSalvoReaplicado()
     QVERIFY(nova.CarregarArquivo(outro));
     QCOMPARE(m_iu->mensagens().size(), 1);
     QCOMPARE(nova.CampoDaColunaArquivo("UF")->currentData().toString(), QString("strEstado"));
+}
+
+void TesteImportarJanela::bancoAccessPelaJanela()
+{
+    const QString nwind =
+        QDir(QStringLiteral(NORVELTA_FIXTURES_ACCESS)).filePath(QStringLiteral("nwind.mdb"));
+    if (!QFile::exists(nwind))
+        QSKIP(qPrintable(QStringLiteral("Banco Access de teste ausente: %1").arg(nwind)));
+    frmCliImportar* janela = abrirImportacao("Nome;Endereço;Cidade;UF\r\nAna;Rua A;Santos;SP\r\n");
+    QVERIFY(janela);
+    m_iu->arquivos.enqueue(nwind);
+    Controle<QPushButton>(janela, "cmdEscolher")->click();
+
+    // The tables stand where a spreadsheet's sheets do; the encoding is the file's own.
+    auto* tabelas = Controle<QComboBox>(janela, "cmbFolha");
+    QVERIFY(tabelas->isEnabled());
+    QVERIFY(!Controle<QComboBox>(janela, "cmbCodificacao")->isEnabled());
+    QCOMPARE(Controle<QLabel>(janela, "lblFolha")->text(), QString("Tabe&la:"));
+    QCOMPARE(tabelas->accessibleName(), QString("Tabela"));
+    QVERIFY(tabelas->findText("Orders") >= 0);
+    escolherCampo(tabelas, "Customers");
+    QComboBox* empresa = janela->CampoDaColunaArquivo("CompanyName");
+    QVERIFY(empresa);
+    escolherCampo(empresa, "Nome");
+    escolherCampo(janela->CampoDaColunaArquivo("Address"), "Endereço");
+    escolherCampo(janela->CampoDaColunaArquivo("City"), "Cidade");
+    escolherCampo(janela->CampoDaColunaArquivo("Region"), "Estado");
+    m_iu->limpar();
+    Controle<QPushButton>(janela, "cmdConferir")->click();
+    QVERIFY2(m_iu->mensagens().isEmpty(), qPrintable(m_iu->mensagens().join('|')));
+    // The Brazilian customers (a valid state) come in, the others are refused by state.
+    const QString resumo = Controle<QLabel>(janela, "lblResultado")->text();
+    const QRegularExpressionMatch m =
+        QRegularExpression("(\\d+) cadastro\\(s\\) serão importado\\(s\\)").match(resumo);
+    QVERIFY2(m.hasMatch() && m.captured(1).toInt() >= 9, qPrintable(resumo));
+    QVERIFY2(resumo.contains("recusad"), qPrintable(resumo));
+
+    // A spreadsheet after it gives the label back.
+    m_iu->arquivos.enqueue(m_dir->filePath("clientes.csv"));
+    Controle<QPushButton>(janela, "cmdEscolher")->click();
+    QCOMPARE(Controle<QLabel>(janela, "lblFolha")->text(), QString("Fo&lha:"));
+    QVERIFY(!tabelas->isEnabled());
+}
+
+void TesteImportarJanela::mnemonicosSemConflito()
+{
+    frmCliImportar* janela = abrirImportacao("Nome;Endereço;Cidade;UF\r\nAna;Rua A;Santos;SP\r\n");
+    QVERIFY(janela);
+    QVERIFY(Ativar(m_principal.get()));
+    janela->setFocus();
+    NENHUM(ProblemasMnemonicos(janela));
 }
 
 NORVELTA_MAIN_PTBR(TesteImportarJanela)
