@@ -145,6 +145,8 @@ void frmCliConsultas::CarregarGrade(bool pesquisar)
         return;
     }
 
+    // Whatever stops the search leaves no rows of the one before under the new filters.
+    auto vazia = qScopeGuard([this] { m_modelo->Limpar(); });
     CompletarOrdemNomes();
     m_filtroPesquisa = Filtro();
     const SelecaoClientes selecao =
@@ -160,6 +162,7 @@ void frmCliConsultas::CarregarGrade(bool pesquisar)
         return;
     }
     m_modelo->Carregar(rs, MaximoLinhas);
+    vazia.dismiss();
     const int linhas = m_modelo->rowCount();
     if (linhas == 0)
         return;
