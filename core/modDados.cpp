@@ -197,14 +197,14 @@ namespace
 class Espera
 {
 public:
-    Espera() : m_limiteMs(qint64(EsperaBancoSegundos()) * 1000) { m_relogio.start(); }
+    Espera() { m_relogio.start(); }
 
     // Whether the try that just failed ran on a connection kept from an earlier call,
     // and whether the next one must open its own.
     bool reaproveitou = false;
     bool semReuso = false;
-    bool esgotada() const { return m_relogio.elapsed() >= m_limiteMs; }
-    qint64 restanteMs() const { return std::max<qint64>(0, m_limiteMs - m_relogio.elapsed()); }
+    bool esgotada() const { return m_relogio.elapsed() >= limiteMs(); }
+    qint64 restanteMs() const { return std::max<qint64>(0, limiteMs() - m_relogio.elapsed()); }
 
     // One short, jittered step: with long fixed sleeps a waiter can starve while other
     // programs take the lock in turn.
@@ -227,7 +227,16 @@ private:
         RedesenharDuranteEspera();
     }
 
-    qint64 m_limiteMs;
+    // Read from the settings when a wait first needs it: most calls never wait, and
+    // reading the file was a good part of a short call.
+    qint64 limiteMs() const
+    {
+        if (m_limiteMs < 0)
+            m_limiteMs = qint64(EsperaBancoSegundos()) * 1000;
+        return m_limiteMs;
+    }
+
+    mutable qint64 m_limiteMs = -1;
     QElapsedTimer m_relogio;
     QElapsedTimer m_redesenho;
 };
