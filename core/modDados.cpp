@@ -351,6 +351,24 @@ public:
 
     // The wait of the call the connection serves now; none while it is kept idle.
     void usar(Espera* espera) { m_espera = espera; }
+
+    // Statements of reads kept prepared, reset, between calls: a kept connection need
+    // not parse the same search again.
+    std::optional<InstrucaoSqlite> tomarPreparada(const QByteArray& sql)
+    {
+        auto it = m_preparadas.find(sql);
+        if (it == m_preparadas.end())
+            return std::nullopt;
+        std::optional<InstrucaoSqlite> r(std::move(it->second));
+        m_preparadas.erase(it);
+        return r;
+    }
+    void guardarPreparada(QByteArray sql, InstrucaoSqlite ins)
+    {
+        if (m_preparadas.size() >= MaximoPreparadas)
+            m_preparadas.erase(m_preparadas.begin());
+        m_preparadas.emplace(std::move(sql), std::move(ins));
+    }
     ConexaoSqlite& motor() { return m_db; }
     [[noreturn]] void falhar() const
     {
@@ -372,10 +390,14 @@ private:
         return 1;
     }
 
+    static constexpr size_t MaximoPreparadas = 16;
+
     Espera* m_espera = nullptr;
     QString m_caminho;
     bool m_protegido;
     ConexaoSqlite m_db;
+    // Finalized before the connection closes.
+    std::map<QByteArray, InstrucaoSqlite> m_preparadas;
 };
 
 // --- connections kept between calls ------------------------------------------------
@@ -528,14 +550,17 @@ public:
     Conexao* operator->() { return m_c; }
 
 private:
-    // Kept only when it holds no lock: no transaction, no statement left, and not in
+    // Kept only when it holds no lock: no transaction, no statement running, and not in
     // log mode (a reader there holds the log's shared memory, and leaving that mode
     // for a backup needs every connection gone).
     bool ociosa()
     {
         sqlite3* db = m_c->motor().db();
-        if (!sqlite3_get_autocommit(db) || sqlite3_next_stmt(db, nullptr))
+        if (!sqlite3_get_autocommit(db))
             return false;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+            if (sqlite3_stmt_busy(st))
+                return false;
         const char* arquivo = sqlite3_db_filename(db, "main");
         if (!arquivo)
             return false;
@@ -556,9 +581,20 @@ private:
 class Instrucao
 {
 public:
-    Instrucao(Conexao& c, const QString& sql, const QVariantList& parametros) : m_c(c)
+    // `guardar`: the statement prepared stays with the connection for the next call of
+    // the same text (reset, with no value bound).
+    Instrucao(Conexao& c, const QString& sql, const QVariantList& parametros, bool guardar = false)
+        : m_c(c), m_guardar(guardar)
     {
-        const QByteArray texto = sql.toUtf8();
+        QByteArray texto = sql.toUtf8();
+        if (guardar) {
+            if (std::optional<InstrucaoSqlite> pronta = c.tomarPreparada(texto)) {
+                m_ins = std::move(*pronta);
+                m_texto = std::move(texto);
+                religar(parametros);
+                return;
+            }
+        }
         const char* resto = nullptr;
         c.verificar(m_ins.Preparar(c.motor(), texto, &resto));
         if (m_ins.Vazia())
@@ -569,8 +605,23 @@ public:
             ++resto;
         if (resto && *resto)
             throw ErroBanco(QStringLiteral("Apenas um comando por chamada."));
+        if (guardar)
+            m_texto = std::move(texto);
         religar(parametros);
     }
+    ~Instrucao()
+    {
+        if (!m_guardar || m_ins.Vazia() || m_texto.isEmpty())
+            return;
+        m_ins.Reiniciar();
+        // Also while a failure unwinds: a statement not kept is only parsed again.
+        try {
+            m_c.guardarPreparada(std::move(m_texto), std::move(m_ins));
+        } catch (...) {
+        }
+    }
+    Instrucao(const Instrucao&) = delete;
+    Instrucao& operator=(const Instrucao&) = delete;
 
     // The same statement again with other values (a batch reuses what it prepared).
     void religar(const QVariantList& parametros)
@@ -642,6 +693,8 @@ private:
     }
 
     Conexao& m_c;
+    bool m_guardar;
+    QByteArray m_texto;
     InstrucaoSqlite m_ins;
 };
 
@@ -763,7 +816,7 @@ RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVarian
         return comEspera([&](Espera&) { return Servidor::AbrirRegistros(sql, banco, parametros); });
     return comEspera([&](Espera& espera) {
         ConexaoDaChamada c(banco, espera);
-        Instrucao ins(*c, sql, parametros);
+        Instrucao ins(*c, sql, parametros, true);
         return registrosDe(ins);
     });
 }

@@ -256,6 +256,25 @@ private slots:
         }
     }
 
+    // The same read again, with other values or none: each call binds its own.
+    void mesmaLeituraOutrosValores()
+    {
+        InstalacaoTeste inst;
+        criarNotas();
+        ExecutarTransacao({{"INSERT INTO t VALUES (1)", {}}, {"INSERT INTO t VALUES (2)", {}}},
+                          Notas);
+        const QString sql = "SELECT count(*) FROM t WHERE n > ? OR ? IS NULL";
+        auto contar = [&](const QVariant& v) {
+            return AbrirRegistros(sql, Notas, {v, v}).Campo(0).toInt();
+        };
+        QCOMPARE(contar(1), 1);
+        QCOMPARE(contar(0), 2);
+        QCOMPARE(contar(QVariant()), 2);
+        QCOMPARE(contar(5), 0);
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, AbrirRegistros(sql, Notas, {1}));
+        QCOMPARE(contar(1), 1);
+    }
+
     // A call made while another one runs (a window painted during a batch) reads
     // through its own connection: it sees what is committed, not the batch's rows.
     void chamadaDentroDeOutra()
