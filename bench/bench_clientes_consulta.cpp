@@ -186,7 +186,7 @@ int main(int argc, char** argv)
         const SelecaoClientes s = MontarSelecaoClientes(f, ColunasGradeClientes, 100);
         // Warm-up, and the check that both sides find the same rows.
         consulta.CarregarGrade(true);
-        const int linhas = consulta.Grade()->rowCount();
+        const int linhas = consulta.Grade()->model()->rowCount();
         const int linhasMotor = motor.executar(c.sqlReferencia, c.parametro);
         if (linhasMotor != linhas)
             std::printf("  AVISO %s: a janela achou %d linhas, o motor %d\n", c.rotulo, linhas,

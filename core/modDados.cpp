@@ -4,6 +4,7 @@
 #include "Sessao.h"
 #include "modCifra.h"
 #include "modConfig.h"
+#include "modCripto.h"
 #include "modMensagens.h"
 
 #include "modSistema.h"
@@ -30,7 +31,13 @@
 #include <random>
 #include <thread>
 
+#include <sodium.h>
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <exception>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace Dados;
 
@@ -190,9 +197,14 @@ namespace
 class Espera
 {
 public:
-    Espera() : m_limiteMs(qint64(EsperaBancoSegundos()) * 1000) { m_relogio.start(); }
-    bool esgotada() const { return m_relogio.elapsed() >= m_limiteMs; }
-    qint64 restanteMs() const { return std::max<qint64>(0, m_limiteMs - m_relogio.elapsed()); }
+    Espera() { m_relogio.start(); }
+
+    // Whether the try that just failed ran on a connection kept from an earlier call,
+    // and whether the next one must open its own.
+    bool reaproveitou = false;
+    bool semReuso = false;
+    bool esgotada() const { return m_relogio.elapsed() >= limiteMs(); }
+    qint64 restanteMs() const { return std::max<qint64>(0, limiteMs() - m_relogio.elapsed()); }
 
     // One short, jittered step: with long fixed sleeps a waiter can starve while other
     // programs take the lock in turn.
@@ -215,7 +227,16 @@ private:
         RedesenharDuranteEspera();
     }
 
-    qint64 m_limiteMs;
+    // Read from the settings when a wait first needs it: most calls never wait, and
+    // reading the file was a good part of a short call.
+    qint64 limiteMs() const
+    {
+        if (m_limiteMs < 0)
+            m_limiteMs = qint64(EsperaBancoSegundos()) * 1000;
+        return m_limiteMs;
+    }
+
+    mutable qint64 m_limiteMs = -1;
     QElapsedTimer m_relogio;
     QElapsedTimer m_redesenho;
 };
@@ -302,12 +323,9 @@ int colacaoPtBr(void*, int n1, const void* s1, int n2, const void* s2)
 class Conexao
 {
 public:
-    Conexao(const QString& banco, Espera& espera)
-        : m_espera(espera), m_caminho(CaminhoBanco(banco)), m_protegido(BancoProtegido(banco))
+    Conexao(const QString& caminho, bool protegido, const QByteArray& senha)
+        : m_caminho(caminho), m_protegido(protegido)
     {
-        const QString& caminho = m_caminho;
-        // An unreadable norvelta.ini is the cause to tell, even where no file is found.
-        const QByteArray senha = m_protegido ? SenhaBanco().toUtf8() : QByteArray();
         if (!m_db.Abrir(caminho, SQLITE_OPEN_READWRITE))
             falhar();
         if (m_protegido) {
@@ -331,6 +349,26 @@ public:
     Conexao(const Conexao&) = delete;
     Conexao& operator=(const Conexao&) = delete;
 
+    // The wait of the call the connection serves now; none while it is kept idle.
+    void usar(Espera* espera) { m_espera = espera; }
+
+    // Statements of reads kept prepared, reset, between calls: a kept connection need
+    // not parse the same search again.
+    std::optional<InstrucaoSqlite> tomarPreparada(const QByteArray& sql)
+    {
+        auto it = m_preparadas.find(sql);
+        if (it == m_preparadas.end())
+            return std::nullopt;
+        std::optional<InstrucaoSqlite> r(std::move(it->second));
+        m_preparadas.erase(it);
+        return r;
+    }
+    void guardarPreparada(QByteArray sql, InstrucaoSqlite ins)
+    {
+        if (m_preparadas.size() >= MaximoPreparadas)
+            m_preparadas.erase(m_preparadas.begin());
+        m_preparadas.emplace(std::move(sql), std::move(ins));
+    }
     ConexaoSqlite& motor() { return m_db; }
     [[noreturn]] void falhar() const
     {
@@ -346,16 +384,196 @@ private:
     static int ocupado(void* contexto, int tentativa)
     {
         auto* c = static_cast<Conexao*>(contexto);
-        if (c->m_espera.esgotada())
+        if (!c->m_espera || c->m_espera->esgotada())
             return 0;
-        c->m_espera.pausa(tentativa);
+        c->m_espera->pausa(tentativa);
         return 1;
     }
 
-    Espera& m_espera;
+    static constexpr size_t MaximoPreparadas = 16;
+
+    Espera* m_espera = nullptr;
     QString m_caminho;
     bool m_protegido;
     ConexaoSqlite m_db;
+    // Finalized before the connection closes.
+    std::map<QByteArray, InstrucaoSqlite> m_preparadas;
+};
+
+// --- connections kept between calls ------------------------------------------------
+
+// What names the file a path leads to now. While a kept connection holds the file open
+// its inode cannot be reused, so another file at the path always differs. Mode and owner
+// changed: opened afresh, the file may refuse what the kept connection still could. Size
+// and time of the last write: the engine sees another program's transactions by itself,
+// but not bytes written around it (a damaged or patched file), which a fresh connection
+// reads; any write thus makes the next call open the file again.
+struct IdentidadeArquivo {
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    mode_t modo = 0;
+    uid_t dono = 0;
+    gid_t grupo = 0;
+    off_t tamanho = 0;
+    time_t gravadoS = 0;
+    long gravadoNs = 0;
+    bool operator==(const IdentidadeArquivo&) const = default;
+};
+
+bool lerIdentidade(const QString& caminho, IdentidadeArquivo& id)
+{
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(caminho).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    id = {st.st_dev, st.st_ino,  st.st_mode,        st.st_uid,
+          st.st_gid, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    return true;
+}
+
+// The password a protected connection was keyed with, as a digest: a changed setting
+// means a re-keyed file, and no further copy of the secret is kept.
+QByteArray resumoSenha(const QByteArray& senha)
+{
+    if (senha.isEmpty())
+        return {};
+    IniciarSodium();
+    QByteArray r(crypto_generichash_BYTES, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char*>(r.data()), size_t(r.size()),
+                       reinterpret_cast<const unsigned char*>(senha.constData()),
+                       size_t(senha.size()), nullptr, 0);
+    return r;
+}
+
+struct ConexaoGuardada {
+    QString caminho;
+    IdentidadeArquivo identidade;
+    QByteArray senha;
+    std::unique_ptr<Conexao> conexao;
+    bool emUso = false;
+};
+
+// A few files per thread (the registry reads one or two); each thread its own, so no
+// call waits for another thread's.
+constexpr size_t MaximoGuardadas = 4;
+
+std::vector<std::unique_ptr<ConexaoGuardada>>& guardadas()
+{
+    thread_local std::vector<std::unique_ptr<ConexaoGuardada>> lista;
+    return lista;
+}
+
+void descartarGuardada(ConexaoGuardada* g)
+{
+    auto& lista = guardadas();
+    lista.erase(
+        std::remove_if(lista.begin(), lista.end(),
+                       [g](const std::unique_ptr<ConexaoGuardada>& e) { return e.get() == g; }),
+        lista.end());
+}
+
+// The connection of one call: the one kept for the same file when it is still the same
+// file, keyed with the same password and free, otherwise a fresh one, kept afterwards
+// when the call ends well and leaves nothing open on it.
+class ConexaoDaChamada
+{
+public:
+    ConexaoDaChamada(const QString& banco, Espera& espera)
+    {
+        const QString caminho = CaminhoBanco(banco);
+        const bool protegido = BancoProtegido(banco);
+        // An unreadable norvelta.ini is the cause to tell, even where no file is found.
+        const QByteArray senha = protegido ? SenhaBanco().toUtf8() : QByteArray();
+        IdentidadeArquivo id;
+        // Read before the file is opened: a file swapped in between shows as a change
+        // at the next call, never as the same file.
+        const bool temId = lerIdentidade(caminho, id);
+        auto& lista = guardadas();
+        ConexaoGuardada* achada = nullptr;
+        for (const auto& g : lista)
+            if (g->caminho == caminho)
+                achada = g.get();
+        const QByteArray resumo = resumoSenha(senha);
+        if (achada && !achada->emUso) {
+            if (!espera.semReuso && temId && achada->identidade == id && achada->senha == resumo) {
+                achada->emUso = true;
+                m_guardada = achada;
+                m_c = achada->conexao.get();
+                m_c->usar(&espera);
+                espera.reaproveitou = true;
+                return;
+            }
+            descartarGuardada(achada);
+            achada = nullptr;
+        }
+        m_propria = std::make_unique<Conexao>(caminho, protegido, senha);
+        m_c = m_propria.get();
+        m_c->usar(&espera);
+        // A nested call (a window painted while a call waits) gets its own, as before.
+        if (achada || !temId)
+            return;
+        if (lista.size() >= MaximoGuardadas) {
+            auto livre =
+                std::find_if(lista.begin(), lista.end(), [](const auto& g) { return !g->emUso; });
+            if (livre == lista.end())
+                return;
+            lista.erase(livre);
+        }
+        auto g = std::make_unique<ConexaoGuardada>();
+        g->caminho = caminho;
+        g->identidade = id;
+        g->senha = resumo;
+        g->emUso = true;
+        m_guardada = g.get();
+        lista.push_back(std::move(g));
+    }
+
+    // Declared before the call's statements and transaction, so ended after them.
+    ~ConexaoDaChamada()
+    {
+        m_c->usar(nullptr);
+        if (!m_guardada)
+            return;
+        if (std::uncaught_exceptions() > m_excecoes || !ociosa()) {
+            // A failure may have come from the file's state: the next call starts afresh.
+            descartarGuardada(m_guardada);
+            return;
+        }
+        if (m_propria)
+            m_guardada->conexao = std::move(m_propria);
+        m_guardada->emUso = false;
+    }
+    ConexaoDaChamada(const ConexaoDaChamada&) = delete;
+    ConexaoDaChamada& operator=(const ConexaoDaChamada&) = delete;
+
+    Conexao& operator*() { return *m_c; }
+    Conexao* operator->() { return m_c; }
+
+private:
+    // Kept only when it holds no lock: no transaction, no statement running, and not in
+    // log mode (a reader there holds the log's shared memory, and leaving that mode
+    // for a backup needs every connection gone).
+    bool ociosa()
+    {
+        sqlite3* db = m_c->motor().db();
+        if (!sqlite3_get_autocommit(db))
+            return false;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+            if (sqlite3_stmt_busy(st))
+                return false;
+        const char* arquivo = sqlite3_db_filename(db, "main");
+        if (!arquivo)
+            return false;
+        struct stat st {
+        };
+        const QByteArray log = QByteArray(arquivo) + "-wal";
+        return ::stat(log.constData(), &st) != 0 && errno == ENOENT;
+    }
+
+    std::unique_ptr<Conexao> m_propria;
+    ConexaoGuardada* m_guardada = nullptr;
+    Conexao* m_c = nullptr;
+    int m_excecoes = std::uncaught_exceptions();
 };
 
 // A refused statement throws from the constructor: the engine's statement is a member,
@@ -363,9 +581,20 @@ private:
 class Instrucao
 {
 public:
-    Instrucao(Conexao& c, const QString& sql, const QVariantList& parametros) : m_c(c)
+    // `guardar`: the statement prepared stays with the connection for the next call of
+    // the same text (reset, with no value bound).
+    Instrucao(Conexao& c, const QString& sql, const QVariantList& parametros, bool guardar = false)
+        : m_c(c), m_guardar(guardar)
     {
-        const QByteArray texto = sql.toUtf8();
+        QByteArray texto = sql.toUtf8();
+        if (guardar) {
+            if (std::optional<InstrucaoSqlite> pronta = c.tomarPreparada(texto)) {
+                m_ins = std::move(*pronta);
+                m_texto = std::move(texto);
+                religar(parametros);
+                return;
+            }
+        }
         const char* resto = nullptr;
         c.verificar(m_ins.Preparar(c.motor(), texto, &resto));
         if (m_ins.Vazia())
@@ -376,8 +605,23 @@ public:
             ++resto;
         if (resto && *resto)
             throw ErroBanco(QStringLiteral("Apenas um comando por chamada."));
+        if (guardar)
+            m_texto = std::move(texto);
         religar(parametros);
     }
+    ~Instrucao()
+    {
+        if (!m_guardar || m_ins.Vazia() || m_texto.isEmpty())
+            return;
+        m_ins.Reiniciar();
+        // Also while a failure unwinds: a statement not kept is only parsed again.
+        try {
+            m_c.guardarPreparada(std::move(m_texto), std::move(m_ins));
+        } catch (...) {
+        }
+    }
+    Instrucao(const Instrucao&) = delete;
+    Instrucao& operator=(const Instrucao&) = delete;
 
     // The same statement again with other values (a batch reuses what it prepared).
     void religar(const QVariantList& parametros)
@@ -449,6 +693,8 @@ private:
     }
 
     Conexao& m_c;
+    bool m_guardar;
+    QByteArray m_texto;
     InstrucaoSqlite m_ins;
 };
 
@@ -528,6 +774,16 @@ int executarEscrita(Conexao& c, const QString& sql, const QVariantList& parametr
 namespace
 {
 
+// Failures that a file replaced or re-keyed in place could give a connection opened
+// before; a rule of the database or a refused statement is the same on any connection,
+// and a batch is not run again for it.
+bool refazerSemReuso(TipoErroBanco tipo)
+{
+    using T = TipoErroBanco;
+    return tipo == T::NaoEncontrado || tipo == T::SemAcesso || tipo == T::ChaveErrada ||
+           tipo == T::Corrompido || tipo == T::SomenteLeitura || tipo == T::FalhaDisco;
+}
+
 // Runs one call, again with a fresh connection while the file is busy and time is left:
 // each try is all or nothing, so a retry never doubles a write.
 template <typename Trabalho> auto comEspera(Trabalho&& trabalho)
@@ -535,9 +791,16 @@ template <typename Trabalho> auto comEspera(Trabalho&& trabalho)
     Ampulheta a;
     Espera espera;
     for (int tentativa = 0;; ++tentativa) {
+        espera.reaproveitou = false;
         try {
             return trabalho(espera);
         } catch (const ErroBanco& erro) {
+            // What failed on a connection kept from an earlier call is tried once on a
+            // fresh one: the answer is the file's, never the kept connection's.
+            if (espera.reaproveitou && refazerSemReuso(erro.tipo())) {
+                espera.semReuso = true;
+                continue;
+            }
             if (erro.tipo() != TipoErroBanco::Ocupado || espera.esgotada())
                 throw;
         }
@@ -552,8 +815,8 @@ RecordSet AbrirRegistros(const QString& sql, const QString& banco, const QVarian
     if (ModoServidor())
         return comEspera([&](Espera&) { return Servidor::AbrirRegistros(sql, banco, parametros); });
     return comEspera([&](Espera& espera) {
-        Conexao c(banco, espera);
-        Instrucao ins(c, sql, parametros);
+        ConexaoDaChamada c(banco, espera);
+        Instrucao ins(*c, sql, parametros, true);
         return registrosDe(ins);
     });
 }
@@ -564,7 +827,8 @@ int ExecutarComando(const QString& sql, const QString& banco, const QVariantList
         return comEspera(
             [&](Espera&) { return Servidor::ExecutarComando(sql, banco, parametros); });
     return comEspera([&](Espera& espera) {
-        Conexao c(banco, espera);
+        ConexaoDaChamada uso(banco, espera);
+        Conexao& c = *uso;
         // Taking the write lock first lets the busy wait work instead of a deadlock
         // between two writers that both started as readers.
         TransacaoSqlite t(c.motor());
@@ -580,7 +844,8 @@ void ExecutarTransacao(const QList<Comando>& comandos, const QString& banco)
     if (ModoServidor())
         return comEspera([&](Espera&) { return Servidor::ExecutarTransacao(comandos, banco); });
     comEspera([&](Espera& espera) {
-        Conexao c(banco, espera);
+        ConexaoDaChamada uso(banco, espera);
+        Conexao& c = *uso;
         TransacaoSqlite t(c.motor());
         c.verificar(t.Iniciar("BEGIN IMMEDIATE"));
         for (const Comando& cmd : comandos)
@@ -636,7 +901,8 @@ bool ExecutarEmLote(const QString& banco, const std::function<bool(LoteTransacao
     if (ModoServidor())
         return comEspera([&](Espera&) { return Servidor::ExecutarEmLote(banco, trabalho); });
     return comEspera([&](Espera& espera) {
-        Conexao c(banco, espera);
+        ConexaoDaChamada uso(banco, espera);
+        Conexao& c = *uso;
         TransacaoSqlite t(c.motor());
         c.verificar(t.Iniciar("BEGIN IMMEDIATE"));
         bool confirmar = false;
@@ -670,7 +936,8 @@ void ExecutarScript(const QStringList& comandos, const QString& banco,
                     const std::function<bool(const ErroBanco&)>& ignorar)
 {
     comEspera([&](Espera& espera) {
-        Conexao c(banco, espera);
+        ConexaoDaChamada uso(banco, espera);
+        Conexao& c = *uso;
         ConexaoSqlite& motor = c.motor();
         TransacaoSqlite t(motor);
         c.verificar(t.Iniciar("BEGIN IMMEDIATE"));

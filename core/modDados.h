@@ -1,5 +1,5 @@
 #pragma once
-// Data access: the database directory and one short connection per call.
+// Data access: the database directory (a connection per file kept between calls) or the server.
 
 #include "modErros.h"
 

@@ -5,6 +5,7 @@
 #include "Aparencia.h"
 #include "GradeNorvelta.h"
 #include "JanelaPrincipal.h"
+#include "ModeloGradeClientes.h"
 #include "Sessao.h"
 #include "dados/modTabelaClientes.h"
 #include "modAplicacao.h"
@@ -29,71 +30,24 @@
 namespace
 {
 
-enum Coluna { ColId, ColTipo, ColEmpresa, ColCodigo, ColNome, ColTelefones, ColNascimento };
+using Coluna = ModeloGradeClientes::Coluna;
 
-struct Cabecalho {
-    const char* texto;
-    // The widest value the column holds, measured in the grid's font; empty: the
-    // width in twips below (the name column takes what is left).
+// The widest value each column holds, measured in the grid's font; empty: the width in
+// twips (the name column takes what is left).
+struct Largura {
     const char* maiorValor;
     int largura;
-    Qt::Alignment alinhamento;
 };
 
-const Cabecalho Cabecalhos[] = {
-    {"", "", 0, Qt::AlignCenter},
-    {"T", "A", 0, Qt::AlignCenter},
-    {"E", "J", 0, Qt::AlignCenter},
-    {"Código", "0000000000", 0, Qt::AlignCenter},
-    {" Nome", "", 0, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Telefones", "", 3000, Qt::AlignCenter},
-    {"Nascimto.", "00/00/0000", 0, Qt::AlignCenter},
+const Largura Larguras[ModeloGradeClientes::Colunas] = {
+    {"A", 0}, {"J", 0}, {"0000000000", 0}, {"", 0}, {"", 3000}, {"00/00/0000", 0},
 };
-
-// A birth date sorts by day, month and year; rows without one come first.
-class ItemData : public QTableWidgetItem
-{
-public:
-    explicit ItemData(const QDate& data)
-        : QTableWidgetItem(data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy"))
-                                          : QString()),
-          m_data(data)
-    {
-    }
-    QTableWidgetItem* clone() const override { return new ItemData(*this); }
-    bool operator<(const QTableWidgetItem& outro) const override
-    {
-        const auto* o = dynamic_cast<const ItemData*>(&outro);
-        if (!o)
-            return QTableWidgetItem::operator<(outro);
-        if (m_data.isValid() != o->m_data.isValid())
-            return !m_data.isValid();
-        return m_data < o->m_data;
-    }
-
-private:
-    QDate m_data;
-};
-
-QString letraTipo(const QString& tipo)
-{
-    if (tipo == u"1")
-        return QStringLiteral("C");
-    if (tipo == u"2")
-        return QStringLiteral("F");
-    return QStringLiteral("A");
-}
-
-QString textoCampo(const RecordSet& rs, const char* coluna)
-{
-    const QVariant v = rs.Campo(QLatin1String(coluna));
-    return v.isNull() ? QString() : v.toString();
-}
 
 } // namespace
 
 frmCliConsultas::frmCliConsultas(const Sessao& sessao, QWidget* parent)
-    : QWidget(parent), ui(new Ui::frmCliConsultas), m_sessao(sessao)
+    : QWidget(parent), ui(new Ui::frmCliConsultas), m_sessao(sessao),
+      m_modelo(new ModeloGradeClientes(this))
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -111,7 +65,8 @@ frmCliConsultas::frmCliConsultas(const Sessao& sessao, QWidget* parent)
         AplicarFiltroTecla(caixa, false);
     EnterPesquisa(ui->fraParametros, ui->cmdPesquisar);
 
-    GradeNorvelta* grade = ui->grdDados;
+    GradeRegistros* grade = ui->grdDados;
+    grade->setModel(m_modelo);
     grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -128,8 +83,8 @@ frmCliConsultas::frmCliConsultas(const Sessao& sessao, QWidget* parent)
     connect(ui->cmdPesquisar, &QPushButton::clicked, this,
             protegido(this, &frmCliConsultas::cmdPesquisar_Click));
     connect(ui->cmdLimpar, &QPushButton::clicked, this, &frmCliConsultas::cmdLimpar_Click);
-    connect(grade, &QTableWidget::cellDoubleClicked, this,
-            protegido(this, &frmCliConsultas::grdDados_DblClick));
+    connect(grade, &QAbstractItemView::doubleClicked, this,
+            protegido([this](const QModelIndex& i) { grdDados_DblClick(i.row(), i.column()); }));
     connect(ui->cmdExportar, &QPushButton::clicked, this,
             protegido(this, &frmCliConsultas::cmdExportar_Click));
     // Enter on a row opens it as a double click does.
@@ -144,7 +99,7 @@ frmCliConsultas::frmCliConsultas(const Sessao& sessao, QWidget* parent)
 
 frmCliConsultas::~frmCliConsultas() = default;
 
-GradeNorvelta* frmCliConsultas::Grade() const
+GradeRegistros* frmCliConsultas::Grade() const
 {
     return ui->grdDados;
 }
@@ -177,29 +132,21 @@ FiltroClientes frmCliConsultas::Filtro() const
 
 void frmCliConsultas::CarregarGrade(bool pesquisar)
 {
-    GradeNorvelta* grade = ui->grdDados;
-    // Rows are added in the selection's order; a heading click sorts them afterwards.
-    const bool ordenava = grade->isSortingEnabled();
-    grade->setSortingEnabled(false);
-    grade->clear();
-    grade->setRowCount(0);
-    grade->setColumnCount(7);
-    for (int c = 0; c < 7; ++c) {
-        auto* cab = new QTableWidgetItem(QString::fromUtf8(Cabecalhos[c].texto));
-        QFont f = cab->font();
-        f.setBold(true);
-        cab->setFont(f);
-        cab->setTextAlignment(Cabecalhos[c].alinhamento);
-        grade->setHorizontalHeaderItem(c, cab);
-    }
+    GradeRegistros* grade = ui->grdDados;
+    // A reset keeps the header's hidden sections: the rows of deleted records come back.
+    for (int r = 0; r < m_modelo->rowCount(); ++r)
+        if (grade->isRowHidden(r))
+            grade->setRowHidden(r, false);
     ajustarColunas();
-    grade->setColumnHidden(ColId, true);
+    // The rows come in the selection's order; a heading click sorts them afterwards.
     grade->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-
-    auto restaurar = qScopeGuard([&] { grade->setSortingEnabled(ordenava); });
-    if (!pesquisar)
+    if (!pesquisar) {
+        m_modelo->Limpar();
         return;
+    }
 
+    // Whatever stops the search leaves no rows of the one before under the new filters.
+    auto vazia = qScopeGuard([this] { m_modelo->Limpar(); });
     CompletarOrdemNomes();
     m_filtroPesquisa = Filtro();
     const SelecaoClientes selecao =
@@ -208,61 +155,31 @@ void frmCliConsultas::CarregarGrade(bool pesquisar)
     try {
         rs = AbrirRegistros(selecao.sql, BancoClientes, selecao.parametros);
     } catch (const ErroBanco& erro) {
+        m_modelo->Limpar();
         Mensagem(QStringLiteral("Não foi possível realizar a pesquisa!") + QStringLiteral("\r\n") +
                      erro.mensagem(),
                  Icone::Erro);
         return;
     }
-
-    grade->setRowCount(qMin(rs.RecordCount(), MaximoLinhas));
-    int linha = 0;
-    for (; !rs.Eof() && linha < MaximoLinhas; rs.MoveNext(), ++linha) {
-        grade->setItem(
-            linha, ColId,
-            GradeNorvelta::Item(QString::number(rs.Campo(QStringLiteral("intID")).toLongLong())));
-        const QVariant emp = rs.Campo(QStringLiteral("blnEmpresa"));
-        preencherLinha(linha, textoCampo(rs, "strTipo"), !emp.isNull() && emp.toLongLong() != 0,
-                       textoCampo(rs, "strCodigo"), textoCampo(rs, "strNome"),
-                       textoCampo(rs, "strTelefones"),
-                       QDate::fromString(textoCampo(rs, "datNascimento").left(10), Qt::ISODate));
-    }
-    if (linha == 0)
+    m_modelo->Carregar(rs, MaximoLinhas);
+    vazia.dismiss();
+    const int linhas = m_modelo->rowCount();
+    if (linhas == 0)
         return;
-    grade->setCurrentCell(linha - 1, ColNome);
-    grade->selectRow(linha - 1);
+    grade->setCurrentIndex(m_modelo->index(linhas - 1, Coluna::ColNome));
+    grade->selectRow(linhas - 1);
     // The last row stays selected, but the list is read from its first row.
     grade->scrollToTop();
-    if (linha >= MaximoLinhas)
+    if (linhas >= MaximoLinhas)
         Mensagem(QStringLiteral("Pesquisa com muitos resultados!\r\n"
                                 "Máximo de exibição simultânea são 100 registros!\r\n"
                                 "Se necessário refine sua pesquisa!"),
                  Icone::Informacao);
 }
 
-void frmCliConsultas::preencherLinha(int linha, const QString& tipo, bool empresa,
-                                     const QString& codigo, const QString& nome,
-                                     const QString& telefones, const QDate& nascimento)
-{
-    GradeNorvelta* grade = ui->grdDados;
-    const QString textos[] = {
-        QString(),
-        letraTipo(tipo),
-        empresa ? QStringLiteral("J") : QStringLiteral("F"),
-        codigo,
-        nome,
-        telefones,
-        nascimento.isValid() ? nascimento.toString(QStringLiteral("dd/MM/yyyy")) : QString()};
-    for (int c = ColTipo; c <= ColNascimento; ++c) {
-        QTableWidgetItem* item =
-            c == ColNascimento ? new ItemData(nascimento) : GradeNorvelta::Item(textos[c]);
-        item->setTextAlignment(Cabecalhos[c].alinhamento);
-        grade->setItem(linha, c, item);
-    }
-}
-
 void frmCliConsultas::ajustarColunas()
 {
-    GradeNorvelta* grade = ui->grdDados;
+    GradeRegistros* grade = ui->grdDados;
     const QFontMetrics valores(grade->font());
     QFont negrito = grade->horizontalHeader()->font();
     negrito.setBold(true);
@@ -272,16 +189,18 @@ void frmCliConsultas::ajustarColunas()
     const int margem =
         2 * grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 8;
     QHeaderView* cab = grade->horizontalHeader();
-    for (int c = ColTipo; c <= ColNascimento; ++c) {
-        const Cabecalho& h = Cabecalhos[c];
-        if (c == ColNome) {
+    for (int c = 0; c < ModeloGradeClientes::Colunas; ++c) {
+        const Largura& h = Larguras[c];
+        if (c == Coluna::ColNome) {
             cab->setSectionResizeMode(c, QHeaderView::Stretch);
             continue;
         }
         int largura = Twips(h.largura);
         if (*h.maiorValor)
-            largura = qMax(valores.horizontalAdvance(QString::fromUtf8(h.maiorValor)) + margem,
-                           cabecalhos.horizontalAdvance(QString::fromUtf8(h.texto)) + margem);
+            largura = qMax(
+                valores.horizontalAdvance(QString::fromUtf8(h.maiorValor)) + margem,
+                cabecalhos.horizontalAdvance(m_modelo->headerData(c, Qt::Horizontal).toString()) +
+                    margem);
         grade->setColumnWidth(c, largura);
     }
 }
@@ -291,9 +210,9 @@ bool frmCliConsultas::eventFilter(QObject* objeto, QEvent* evento)
     if (objeto == ui->grdDados && evento->type() == QEvent::KeyPress) {
         const auto* tecla = static_cast<QKeyEvent*>(evento);
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
-            if (ui->grdDados->currentRow() >= 0)
+            if (ui->grdDados->LinhaAtual() >= 0)
                 ExecutarProtegido(
-                    [this] { grdDados_DblClick(ui->grdDados->currentRow(), ColNome); });
+                    [this] { grdDados_DblClick(ui->grdDados->LinhaAtual(), Coluna::ColNome); });
             return true;
         }
     }
@@ -303,10 +222,9 @@ bool frmCliConsultas::eventFilter(QObject* objeto, QEvent* evento)
 QList<int> frmCliConsultas::IdsVisiveis() const
 {
     QList<int> ids;
-    for (int r = 0; r < ui->grdDados->rowCount(); ++r)
-        if (const QTableWidgetItem* item = ui->grdDados->item(r, ColId);
-            item && !ui->grdDados->isRowHidden(r))
-            ids << item->text().toInt();
+    for (int r = 0; r < m_modelo->rowCount(); ++r)
+        if (!ui->grdDados->isRowHidden(r))
+            ids << int(m_modelo->Id(r));
     return ids;
 }
 
@@ -353,11 +271,7 @@ void frmCliConsultas::cmdExportar_Click()
 
 int frmCliConsultas::LinhaDoCliente(int intID) const
 {
-    const QString id = QString::number(intID);
-    for (int r = 0; r < ui->grdDados->rowCount(); ++r)
-        if (const QTableWidgetItem* item = ui->grdDados->item(r, ColId); item && item->text() == id)
-            return r;
-    return -1;
+    return m_modelo->LinhaDoId(intID);
 }
 
 void frmCliConsultas::AtualizarLinha(int intID, const DadosCliente& dados)
@@ -365,14 +279,17 @@ void frmCliConsultas::AtualizarLinha(int intID, const DadosCliente& dados)
     const int linha = LinhaDoCliente(intID);
     if (linha < 0)
         return;
-    GradeNorvelta* grade = ui->grdDados;
-    // The row keeps its place: no new sort now, nor when sorting is switched back on.
-    const bool ordenava = grade->isSortingEnabled();
-    grade->setSortingEnabled(false);
-    preencherLinha(linha, dados.tipo, dados.empresa, dados.codigo, dados.nome, dados.telefones,
-                   dados.nascimento);
-    grade->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    grade->setSortingEnabled(ordenava);
+    LinhaGradeCliente l;
+    l.id = intID;
+    l.tipo = ModeloGradeClientes::LetraTipo(dados.tipo);
+    l.empresa = dados.empresa;
+    l.codigo = dados.codigo;
+    l.nome = dados.nome;
+    l.telefones = dados.telefones;
+    l.nascimento = dados.nascimento;
+    // The row keeps its place: the heading no longer claims an order.
+    m_modelo->Substituir(linha, l);
+    ui->grdDados->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void frmCliConsultas::OcultarLinha(int intID)
@@ -403,11 +320,9 @@ void frmCliConsultas::grdDados_DblClick(int linha, int)
 {
     if (!m_sessao.direitos.alterar)
         return;
-    GradeNorvelta* grade = ui->grdDados;
-    if (linha < 0 || grade->selectionModel()->selectedRows().isEmpty())
+    GradeRegistros* grade = ui->grdDados;
+    if (linha < 0 || linha >= m_modelo->rowCount() ||
+        grade->selectionModel()->selectedRows().isEmpty() || grade->isRowHidden(linha))
         return;
-    const QTableWidgetItem* id = grade->item(linha, ColId);
-    if (!id || grade->isRowHidden(linha))
-        return;
-    emit edicaoPedida(id->text().toInt());
+    emit edicaoPedida(int(m_modelo->Id(linha)));
 }

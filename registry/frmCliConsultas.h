@@ -11,7 +11,8 @@ namespace Ui
 {
 class frmCliConsultas;
 }
-class GradeNorvelta;
+class GradeRegistros;
+class ModeloGradeClientes;
 class Sessao;
 struct DadosCliente;
 
@@ -31,10 +32,10 @@ public:
     // The filters as chosen in the window.
     FiltroClientes Filtro() const;
 
-    // Row of the record in the grid (by its hidden identifier), -1 when not listed.
+    // Row of the record in the grid, -1 when not listed.
     int LinhaDoCliente(int intID) const;
 
-    GradeNorvelta* Grade() const;
+    GradeRegistros* Grade() const;
     // Identifiers of the rows the grid shows, top to bottom (deleted ones left out).
     QList<int> IdsVisiveis() const;
 
@@ -62,11 +63,10 @@ private:
     // Widths from the font: each column its widest value, the name what is left.
     void ajustarColunas();
     void limparFiltros();
-    void preencherLinha(int linha, const QString& tipo, bool empresa, const QString& codigo,
-                        const QString& nome, const QString& telefones, const QDate& nascimento);
 
     std::unique_ptr<Ui::frmCliConsultas> ui;
     const Sessao& m_sessao;
+    ModeloGradeClientes* m_modelo;
     // The filters of the last search: "Exportar" writes everything they match.
     std::optional<FiltroClientes> m_filtroPesquisa;
 };

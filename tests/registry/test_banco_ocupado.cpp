@@ -190,7 +190,7 @@ void TesteBancoOcupado::pesquisarComBancoOcupado()
     m_iu->limpar();
     Controle<QPushButton>(w, "cmdPesquisar")->click();
     QVERIFY(m_iu->mensagens().isEmpty());
-    QCOMPARE(w->Grade()->rowCount(), 1);
+    QCOMPARE(w->Grade()->model()->rowCount(), 1);
 }
 
 void TesteBancoOcupado::janelaPintadaDuranteEspera()

@@ -108,9 +108,10 @@ void TesteIdaVolta::apostrofoColadoIdaEVolta()
     QVERIFY(consulta);
     colar(Controle<QLineEdit>(consulta, "txtNome"), QStringLiteral("d'água"));
     Controle<QPushButton>(consulta, "cmdPesquisar")->click();
-    QCOMPARE(consulta->Grade()->rowCount(), 1);
-    QCOMPARE(consulta->Grade()->item(0, 4)->text(), QStringLiteral("Olho d'Água lx"));
-    consulta->grdDados_DblClick(0, 4);
+    QCOMPARE(consulta->Grade()->model()->rowCount(), 1);
+    QCOMPARE(consulta->Grade()->model()->index(0, 3).data().toString(),
+             QStringLiteral("Olho d'Água lx"));
+    consulta->grdDados_DblClick(0, 3);
     frmClientes* editado = m_principal->Filha<frmClientes>();
     QVERIFY(editado && !editado->ModoNovo());
     QCOMPARE(Controle<QLineEdit>(editado, "txtNome")->text(), QStringLiteral("Olho d'Água lx"));
@@ -166,7 +167,7 @@ void TesteIdaVolta::numerosGuardadosComoDigitados()
     auto* consulta = m_principal->Filha<frmCliConsultas>();
     Controle<QLineEdit>(consulta, "txtCnpj")->setText(QStringLiteral("11.222.333/0001-81"));
     Controle<QPushButton>(consulta, "cmdPesquisar")->click();
-    QCOMPARE(consulta->Grade()->rowCount(), 1);
+    QCOMPARE(consulta->Grade()->model()->rowCount(), 1);
 }
 
 void TesteIdaVolta::limiteDasNotas_data()

@@ -91,7 +91,7 @@ void TesteExportarCsv::tudoQueAPesquisaAcha()
     principal.consultas_Click();
     auto* consulta = principal.Filha<frmCliConsultas>();
     Controle<QPushButton>(consulta, "cmdPesquisar")->click();
-    QCOMPARE(consulta->Grade()->rowCount(), 100);
+    QCOMPARE(consulta->Grade()->model()->rowCount(), 100);
     ExecutarComando("delete from Clientes where intID = ?", BancoClientes, {apagado});
     consulta->OcultarLinha(apagado);
     // Filters typed after the search do not change what it matched.

@@ -1,6 +1,8 @@
 // The query window: opening, filters through the window, the 100-row limit, sorting by a
 // heading and opening the record, rights, clearing, a failing selection.
+#include "ArvoreAcessivel.h"
 #include "GradeNorvelta.h"
+#include "ModeloGradeClientes.h"
 #include "RegistrosTeste.h"
 #include "Sessao.h"
 #include "SuporteJanelas.h"
@@ -11,6 +13,7 @@
 #include "modDados.h"
 #include "modSistema.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -41,6 +44,9 @@ private slots:
     void enterPesquisa_data();
     void enterPesquisa();
     void enterAbreLinha();
+    void ordenarSegueOsCadastros();
+    void novaPesquisaMostraTodas();
+    void leitorDeTelaSemIdentificador();
 
 private:
     frmCliConsultas* abrirConsulta();
@@ -109,9 +115,9 @@ frmCliConsultas* TesteConsultas::abrirConsulta()
 QStringList TesteConsultas::nomes() const
 {
     QStringList r;
-    GradeNorvelta* g = m_consulta->Grade();
-    for (int i = 0; i < g->rowCount(); ++i)
-        r << g->item(i, 4)->text();
+    const QAbstractItemModel* m = m_consulta->Grade()->model();
+    for (int i = 0; i < m->rowCount(); ++i)
+        r << m->index(i, 3).data().toString();
     return r;
 }
 
@@ -127,15 +133,17 @@ void TesteConsultas::abertura()
 {
     frmCliConsultas* w = abrirConsulta();
     QCOMPARE(w->windowTitle(), QString("Consultas"));
-    GradeNorvelta* g = Controle<GradeNorvelta>(w, "grdDados");
-    QCOMPARE(g->columnCount(), 7);
-    QCOMPARE(g->rowCount(), 0);
+    GradeRegistros* g = Controle<GradeRegistros>(w, "grdDados");
+    const QAbstractItemModel* m = g->model();
+    QCOMPARE(m->columnCount(), 6);
+    QCOMPARE(m->rowCount(), 0);
     QStringList cabecalhos;
-    for (int c = 0; c < 7; ++c)
-        cabecalhos << g->horizontalHeaderItem(c)->text();
-    QCOMPARE(cabecalhos, (QStringList{"", "T", "E", "Código", " Nome", "Telefones", "Nascimto."}));
-    QVERIFY(g->isColumnHidden(0));
-    QVERIFY(g->horizontalHeaderItem(4)->font().bold());
+    for (int c = 0; c < m->columnCount(); ++c) {
+        cabecalhos << m->headerData(c, Qt::Horizontal).toString();
+        QVERIFY(!g->isColumnHidden(c));
+    }
+    QCOMPARE(cabecalhos, (QStringList{"T", "E", "Código", " Nome", "Telefones", "Nascimto."}));
+    QVERIFY(m->headerData(3, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     QCOMPARE(Controle<QComboBox>(w, "cmbTipo")->currentText(), QString("Todos"));
     QCOMPARE(Controle<QComboBox>(w, "cmbTipoEmp")->currentText(), QString("Física/Jurídica"));
     QCOMPARE(Controle<QComboBox>(w, "cmbAtivo")->currentText(), QString("Ativos"));
@@ -234,10 +242,10 @@ void TesteConsultas::filtros()
     Controle<QPushButton>(w, "cmdPesquisar")->click();
     QCOMPARE(nomes(), esperado);
     QVERIFY(m_iu->eventos.isEmpty());
-    GradeNorvelta* g = w->Grade();
+    GradeRegistros* g = w->Grade();
     if (!esperado.isEmpty()) {
         // The last row is left selected over its full width.
-        QCOMPARE(g->currentRow(), esperado.size() - 1);
+        QCOMPARE(g->LinhaAtual(), esperado.size() - 1);
         QCOMPARE(g->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(g->selectionModel()->selectedRows().first().row(), esperado.size() - 1);
     }
@@ -247,12 +255,17 @@ void TesteConsultas::letrasEDatas()
 {
     frmCliConsultas* w = abrirConsulta();
     w->CarregarGrade(true);
-    GradeNorvelta* g = w->Grade();
+    const QAbstractItemModel* m = w->Grade()->model();
+    // The identifier is a role of every cell of the row, never a text of the grid.
     auto linha = [&](int r) {
         QStringList l;
-        for (int c = 0; c < 7; ++c)
-            l << g->item(r, c)->text();
-        return l;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            l << m->index(r, c).data().toString();
+            if (m->index(r, c).data(ModeloGradeClientes::PapelId) !=
+                m->index(r, 0).data(ModeloGradeClientes::PapelId))
+                l << "id diferente";
+        }
+        return QStringList{m->index(r, 0).data(ModeloGradeClientes::PapelId).toString()} + l;
     };
     QCOMPARE(linha(0), (QStringList{QString::number(m_ids["Ana Souza"]), "C", "F", "10",
                                     "Ana Souza", "3333", "07/03/1980"}));
@@ -260,6 +273,9 @@ void TesteConsultas::letrasEDatas()
                                     "Ângela Lima", "1111", ""}));
     QCOMPARE(linha(2), (QStringList{QString::number(m_ids["Bruno Andrade Ltda"]), "A", "J", "100",
                                     "Bruno Andrade Ltda", "2222", ""}));
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(w->LinhaDoCliente(m_ids["Bruno Andrade Ltda"]), 2);
+    QCOMPARE(w->LinhaDoCliente(m_ids["Xavier Inativo"]), -1);
 }
 
 void TesteConsultas::limiteDeLinhas_data()
@@ -286,8 +302,8 @@ void TesteConsultas::limiteDeLinhas()
 
     frmCliConsultas* w = abrirConsulta();
     Controle<QPushButton>(w, "cmdPesquisar")->click();
-    QCOMPARE(w->Grade()->rowCount(), linhas);
-    QCOMPARE(w->Grade()->currentRow(), linhas - 1);
+    QCOMPARE(w->Grade()->model()->rowCount(), linhas);
+    QCOMPARE(w->Grade()->LinhaAtual(), linhas - 1);
     const QStringList esperadas =
         aviso ? QStringList{"Pesquisa com muitos resultados!\r\n"
                             "Máximo de exibição simultânea são 100 registros!\r\n"
@@ -307,7 +323,7 @@ void TesteConsultas::ordenarEAbrir()
     frmCliConsultas* w = abrirConsulta();
     Ativar(m_principal.get());
     w->CarregarGrade(true);
-    GradeNorvelta* g = w->Grade();
+    GradeRegistros* g = w->Grade();
     QHeaderView* cab = g->horizontalHeader();
 
     auto clicarCabecalho = [&](int coluna) {
@@ -316,18 +332,21 @@ void TesteConsultas::ordenarEAbrir()
     };
 
     // Codes as numbers: 9, 10, 100.
-    clicarCabecalho(3);
+    clicarCabecalho(2);
+    QCOMPARE(nomes(), (QStringList{"Ângela Lima", "Ana Souza", "Bruno Andrade Ltda"}));
+    // Clicked again: still ascending.
+    clicarCabecalho(2);
     QCOMPARE(nomes(), (QStringList{"Ângela Lima", "Ana Souza", "Bruno Andrade Ltda"}));
 
-    clicarCabecalho(5);
+    clicarCabecalho(4);
     QCOMPARE(nomes(), (QStringList{"Ângela Lima", "Bruno Andrade Ltda", "Ana Souza"}));
 
     // A double click on the heading row opens nothing.
     QTest::mouseDClick(cab->viewport(), Qt::LeftButton, {},
-                       QPoint(cab->sectionViewportPosition(4) + 5, cab->height() / 2));
+                       QPoint(cab->sectionViewportPosition(3) + 5, cab->height() / 2));
     QVERIFY(m_principal->findChildren<frmClientes*>().isEmpty());
 
-    const QRect celula = g->visualRect(g->model()->index(1, 4));
+    const QRect celula = g->visualRect(g->model()->index(1, 3));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celula.center());
     QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, celula.center());
     const QList<frmClientes*> abertas = m_principal->findChildren<frmClientes*>();
@@ -344,8 +363,8 @@ void TesteConsultas::semDireitoDeAlterar()
     frmCliConsultas* w = abrirConsulta();
     QCOMPARE(w->Grade()->toolTip(), QString());
     w->CarregarGrade(true);
-    GradeNorvelta* g = w->Grade();
-    const QRect celula = g->visualRect(g->model()->index(0, 4));
+    GradeRegistros* g = w->Grade();
+    const QRect celula = g->visualRect(g->model()->index(0, 3));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celula.center());
     QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, celula.center());
     QVERIFY(m_principal->findChildren<frmClientes*>().isEmpty());
@@ -380,8 +399,8 @@ void TesteConsultas::selecaoQueFalha()
     Controle<QPushButton>(w, "cmdPesquisar")->click();
     QCOMPARE(m_iu->eventos.size(), 1);
     QCOMPARE(m_iu->eventos[0].icone, Icone::Erro);
-    QCOMPARE(w->Grade()->rowCount(), 0);
-    QCOMPARE(w->Grade()->columnCount(), 7);
+    QCOMPARE(w->Grade()->model()->rowCount(), 0);
+    QCOMPARE(w->Grade()->model()->columnCount(), 6);
 }
 
 void TesteConsultas::colunasCabem()
@@ -390,7 +409,8 @@ void TesteConsultas::colunasCabem()
     frmCliConsultas* w = abrirConsulta();
     Controle<QPushButton>(w, "cmdPesquisar")->click();
     QCoreApplication::processEvents();
-    GradeNorvelta* g = w->Grade();
+    GradeRegistros* g = w->Grade();
+    const QAbstractItemModel* m = g->model();
     const QFontMetrics fm(g->font());
     QFont negrito = g->horizontalHeader()->font();
     negrito.setBold(true);
@@ -399,19 +419,19 @@ void TesteConsultas::colunasCabem()
     const struct {
         int coluna;
         const char* valor;
-    } casos[] = {{1, "A"}, {2, "J"}, {3, "9999999999"}, {6, "28/12/2005"}};
+    } casos[] = {{0, "A"}, {1, "J"}, {2, "9999999999"}, {5, "28/12/2005"}};
     for (const auto& c : casos) {
         QVERIFY2(g->columnWidth(c.coluna) >= fm.horizontalAdvance(QString::fromUtf8(c.valor)) + 4,
                  c.valor);
         QVERIFY(g->columnWidth(c.coluna) >=
-                fmCab.horizontalAdvance(g->horizontalHeaderItem(c.coluna)->text()) + 4);
+                fmCab.horizontalAdvance(m->headerData(c.coluna, Qt::Horizontal).toString()) + 4);
     }
     // The name takes the rest, and nothing runs past the grid.
     int soma = 0;
-    for (int c = 0; c < g->columnCount(); ++c)
+    for (int c = 0; c < m->columnCount(); ++c)
         soma += g->isColumnHidden(c) ? 0 : g->columnWidth(c);
     QCOMPARE(soma, g->viewport()->width());
-    QVERIFY(g->columnWidth(4) > g->columnWidth(3));
+    QVERIFY(g->columnWidth(3) > g->columnWidth(2));
     QVERIFY(!g->horizontalScrollBar()->isVisible());
 }
 
@@ -425,7 +445,7 @@ void TesteConsultas::nascimentoPorData()
     w->CarregarGrade(true);
     QHeaderView* cab = w->Grade()->horizontalHeader();
     QTest::mouseClick(cab->viewport(), Qt::LeftButton, {},
-                      QPoint(cab->sectionViewportPosition(6) + 5, cab->height() / 2));
+                      QPoint(cab->sectionViewportPosition(5) + 5, cab->height() / 2));
     // As text, 01/12/1980 would come first and 31/01/1999 last but one.
     QCOMPARE(nomes().mid(2), (QStringList{"Fábio", "Ana Souza", "Edu", "Dora"}));
 }
@@ -440,8 +460,8 @@ void TesteConsultas::primeiraLinhaNoTopo()
     for (int vez = 0; vez < 2; ++vez) {
         Controle<QPushButton>(w, "cmdPesquisar")->click();
         QCoreApplication::processEvents();
-        GradeNorvelta* g = w->Grade();
-        QCOMPARE(g->currentRow(), g->rowCount() - 1);
+        GradeRegistros* g = w->Grade();
+        QCOMPARE(g->LinhaAtual(), g->model()->rowCount() - 1);
         QCOMPARE(g->rowAt(0), 0);
         QCOMPARE(g->verticalScrollBar()->value(), 0);
     }
@@ -470,7 +490,7 @@ void TesteConsultas::enterPesquisa()
     if (auto* caixa = qobject_cast<QLineEdit*>(controle))
         QCOMPARE(caixa->text(), QString());
     QTest::keyClick(controle, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(w->Grade()->rowCount(), 3);
+    QCOMPARE(w->Grade()->model()->rowCount(), 3);
 }
 
 void TesteConsultas::enterAbreLinha()
@@ -478,10 +498,10 @@ void TesteConsultas::enterAbreLinha()
     frmCliConsultas* w = abrirConsulta();
     QVERIFY(Ativar(m_principal.get()));
     w->CarregarGrade(true);
-    GradeNorvelta* g = w->Grade();
+    GradeRegistros* g = w->Grade();
     g->setFocus();
     QTest::keyClick(g, Qt::Key_Up);
-    QCOMPARE(g->currentRow(), 1);
+    QCOMPARE(g->LinhaAtual(), 1);
     QTest::keyClick(g, Qt::Key_Return);
     const QList<frmClientes*> abertas = m_principal->findChildren<frmClientes*>();
     QCOMPARE(abertas.size(), 1);
@@ -494,6 +514,85 @@ void TesteConsultas::enterAbreLinha()
     g->setFocus();
     QTest::keyClick(g, Qt::Key_Return);
     QVERIFY(m_principal->findChildren<frmClientes*>().isEmpty());
+}
+
+// A sort moves the current row, the selection and a deleted (hidden) row with their
+// records; Enter then opens the record under the cursor.
+void TesteConsultas::ordenarSegueOsCadastros()
+{
+    frmCliConsultas* w = abrirConsulta();
+    QVERIFY(Ativar(m_principal.get()));
+    w->CarregarGrade(true);
+    GradeRegistros* g = w->Grade();
+    // Ana, Ângela, Bruno; the last row is current.
+    w->OcultarLinha(m_ids["Ana Souza"]);
+    QHeaderView* cab = g->horizontalHeader();
+    // Telephones: Ângela (1111), Bruno (2222), Ana (3333).
+    QTest::mouseClick(cab->viewport(), Qt::LeftButton, {},
+                      QPoint(cab->sectionViewportPosition(4) + 5, cab->height() / 2));
+    QCOMPARE(nomes(), (QStringList{"Ângela Lima", "Bruno Andrade Ltda", "Ana Souza"}));
+    QCOMPARE(w->LinhaDoCliente(m_ids["Ana Souza"]), 2);
+    QVERIFY(g->isRowHidden(2));
+    QVERIFY(!g->isRowHidden(0) && !g->isRowHidden(1));
+    QCOMPARE(w->IdsVisiveis(), (QList<int>{m_ids["Ângela Lima"], m_ids["Bruno Andrade Ltda"]}));
+    QCOMPARE(g->LinhaAtual(), 1);
+    QCOMPARE(g->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(g->selectionModel()->selectedRows().first().row(), 1);
+
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Return);
+    QList<frmClientes*> abertas = m_principal->findChildren<frmClientes*>();
+    QCOMPARE(abertas.size(), 1);
+    QCOMPARE(abertas.first()->IdCliente(), m_ids["Bruno Andrade Ltda"]);
+    abertas.first()->Fechar();
+    ProcessarExclusoes();
+
+    // A hidden row opens nothing, by keyboard or by mouse.
+    g->setCurrentIndex(g->model()->index(2, 3));
+    QTest::keyClick(g, Qt::Key_Return);
+    w->grdDados_DblClick(2, 3);
+    QVERIFY(m_principal->findChildren<frmClientes*>().isEmpty());
+    w->grdDados_DblClick(3, 3); // past the last row
+    QVERIFY(m_principal->findChildren<frmClientes*>().isEmpty());
+}
+
+// The rows hidden after a deletion come back with the next search, as many rows as
+// before or not.
+void TesteConsultas::novaPesquisaMostraTodas()
+{
+    frmCliConsultas* w = abrirConsulta();
+    w->CarregarGrade(true);
+    w->OcultarLinha(m_ids["Ângela Lima"]);
+    QVERIFY(w->Grade()->isRowHidden(1));
+    w->RepetirPesquisa();
+    QCOMPARE(w->Grade()->model()->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        QVERIFY(!w->Grade()->isRowHidden(r));
+    QCOMPARE(w->IdsVisiveis().size(), 3);
+    // The headings alone leave no row behind.
+    w->CarregarGrade(false);
+    QCOMPARE(w->Grade()->model()->rowCount(), 0);
+    QVERIFY(w->IdsVisiveis().isEmpty());
+}
+
+// A screen reader walks the grid's cells: the visible columns and nothing else.
+void TesteConsultas::leitorDeTelaSemIdentificador()
+{
+    frmCliConsultas* w = abrirConsulta();
+    w->CarregarGrade(true);
+    QAccessibleInterface* i = InterfaceDe(w, QStringLiteral("grdDados"));
+    QVERIFY(i);
+    QAccessibleTableInterface* tabela = i->tableInterface();
+    QVERIFY(tabela);
+    QCOMPARE(tabela->columnCount(), 6);
+    QCOMPARE(tabela->rowCount(), 3);
+    QStringList lidos;
+    for (int c = 0; c < tabela->columnCount(); ++c) {
+        QAccessibleInterface* cab = tabela->cellAt(0, c);
+        QVERIFY(cab);
+        lidos << cab->text(QAccessible::Name);
+    }
+    QCOMPARE(lidos, (QStringList{"C", "F", "10", "Ana Souza", "3333", "07/03/1980"}));
 }
 
 QTEST_MAIN(TesteConsultas)

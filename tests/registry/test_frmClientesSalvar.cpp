@@ -328,10 +328,11 @@ void TesteSalvar::linhaDaGradeAtualizada()
     auto* consulta = principal.Filha<frmCliConsultas>();
     QVERIFY(consulta);
     consulta->CarregarGrade(true);
-    GradeNorvelta* grade = consulta->Grade();
-    QCOMPARE(grade->rowCount(), 3);
+    GradeRegistros* grade = consulta->Grade();
+    const QAbstractItemModel* m = grade->model();
+    QCOMPARE(m->rowCount(), 3);
     // Sorted by telephone: Bruno (1111), Carla (5555), Padaria Central (none).
-    grade->sortByColumn(5, Qt::AscendingOrder);
+    grade->sortByColumn(4, Qt::AscendingOrder);
     const int linha = consulta->LinhaDoCliente(idBruno);
     QCOMPARE(linha, 0);
 
@@ -347,11 +348,10 @@ void TesteSalvar::linhaDaGradeAtualizada()
 
     QCOMPARE(consulta->LinhaDoCliente(idBruno), linha);
     QStringList celulas;
-    for (int col = 0; col < 7; ++col)
-        celulas << grade->item(linha, col)->text();
-    QCOMPARE(celulas, (QStringList{QString::number(idBruno), "F", "J", "Z1", "Zuleica", "9999",
-                                   "05/06/1970"}));
-    QCOMPARE(grade->item(1, 4)->text(), QString("Carla"));
+    for (int col = 0; col < m->columnCount(); ++col)
+        celulas << m->index(linha, col).data().toString();
+    QCOMPARE(celulas, (QStringList{"F", "J", "Z1", "Zuleica", "9999", "05/06/1970"}));
+    QCOMPARE(m->index(1, 3).data().toString(), QString("Carla"));
     QTRY_VERIFY(w.isNull() || !w->isVisible());
 }
 

@@ -119,7 +119,7 @@ void TesteSessaoRegistro::consultaAbertaDepoisDoCadastro()
 
     Controle<QLineEdit>(alterar, "txtTelefones")->setText("9999");
     Controle<QPushButton>(alterar, "cmdSalvar")->click();
-    QCOMPARE(consulta->Grade()->item(linhaAna, 5)->text(), QString("9999"));
+    QCOMPARE(consulta->Grade()->model()->index(linhaAna, 4).data().toString(), QString("9999"));
 
     QPointer<frmClientes> excluir = AbrirCadastroCliente(&principal, 1, bruno);
     m_iu->respostas.enqueue(true);
@@ -137,7 +137,9 @@ void TesteSessaoRegistro::consultaAbertaDepoisDoCadastro()
     QPointer<frmClientes> outra = AbrirCadastroCliente(&principal, 1, m_ana);
     Controle<QLineEdit>(outra, "txtTelefones")->setText("7777");
     Controle<QPushButton>(outra, "cmdSalvar")->click();
-    QCOMPARE(consulta->Grade()->item(consulta->LinhaDoCliente(m_ana), 5)->text(), QString("7777"));
+    QCOMPARE(
+        consulta->Grade()->model()->index(consulta->LinhaDoCliente(m_ana), 4).data().toString(),
+        QString("7777"));
 }
 
 void TesteSessaoRegistro::sessoesSeparadas()
@@ -171,8 +173,8 @@ void TesteSessaoRegistro::sessoesSeparadas()
     for (frmCliConsultas* c : {&lendo, &alterando}) {
         c->show();
         c->CarregarGrade(true);
-        GradeNorvelta* g = c->Grade();
-        const QRect celula = g->visualRect(g->model()->index(0, 4));
+        GradeRegistros* g = c->Grade();
+        const QRect celula = g->visualRect(g->model()->index(0, 3));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celula.center());
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, celula.center());
     }
