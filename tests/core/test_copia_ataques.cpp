@@ -32,15 +32,6 @@
 namespace
 {
 
-QMap<QString, QByteArray> fotografia(const QString& diretorio)
-{
-    QMap<QString, QByteArray> r;
-    QDir d(diretorio);
-    for (const QString& n : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        r.insert(n, LerArquivo(d.filePath(n)));
-    return r;
-}
-
 struct stat estado(const QString& caminho)
 {
     struct stat st {
@@ -189,13 +180,13 @@ private slots:
         GravarArquivo(inst.banco() + "/x.nv.mdb", "protegido antigo");
         const QString copia = inst.raiz() + "/a.bck";
         GravarArquivo(copia, ArquivoCopia(corpo));
-        const auto antes = fotografia(inst.banco());
+        const auto antes = FotografiaDiretorio(inst.banco());
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
         QCOMPARE(ui.mensagens(), QStringList({MsgConfirmaRestauracao, MsgBancoInvalido(nome)}));
         QCOMPARE(ui.eventos.last().icone, Icone::Erro);
-        QCOMPARE(fotografia(inst.banco()), antes);
+        QCOMPARE(FotografiaDiretorio(inst.banco()), antes);
     }
 
     // Only the names the suite knows or the directory holds are written.
@@ -230,7 +221,7 @@ private slots:
         QVERIFY(!arquivo.isEmpty());
         QVERIFY(arquivo.size() < 2'500'000);
         GravarArquivo(copia, arquivo);
-        const auto antes = fotografia(inst.banco());
+        const auto antes = FotografiaDiretorio(inst.banco());
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QElapsedTimer relogio;
@@ -238,7 +229,7 @@ private slots:
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
         qInfo("refused after %lld ms", relogio.elapsed());
         QCOMPARE(ui.mensagens().last(), MsgBancoInvalido("dbClientes.mdb"));
-        QCOMPARE(fotografia(inst.banco()), antes);
+        QCOMPARE(FotografiaDiretorio(inst.banco()), antes);
     }
 
     // A body larger than the free space is refused before the question.

@@ -24,15 +24,6 @@
 namespace
 {
 
-QMap<QString, QByteArray> fotografia(const QString& diretorio)
-{
-    QMap<QString, QByteArray> r;
-    QDir d(diretorio);
-    for (const QString& n : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        r.insert(n, LerArquivo(d.filePath(n)));
-    return r;
-}
-
 void definirEspera(const InstalacaoTeste& inst, int segundos)
 {
     QSettings ini(inst.programa() + QStringLiteral("/norvelta.ini"), QSettings::IniFormat);
@@ -158,7 +149,7 @@ private slots:
 
         TravaExterna trava(b + "/" + Clientes, TravaExterna::Modo(modo));
         QVERIFY(trava.Ativa());
-        const auto antes = fotografia(b);
+        const auto antes = FotografiaDiretorio(b);
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         ui.respostas.enqueue(true);
@@ -180,9 +171,9 @@ private slots:
         // The main thread's posted events went on meanwhile, under the busy pointer.
         QVERIFY2(voltas.comAmpulheta >= segundos * 5,
                  qPrintable(QString::number(voltas.comAmpulheta)));
-        QCOMPARE(fotografia(b), antes);
+        QCOMPARE(FotografiaDiretorio(b), antes);
         QCOMPARE(LerArquivo(destino), QByteArray("copia anterior"));
-        QCOMPARE(fotografia(inst.raiz()).keys(),
+        QCOMPARE(FotografiaDiretorio(inst.raiz()).keys(),
                  QStringList({"Norvelta.bck", "banco", "feita.bck", "programa", "usuario"}));
     }
 
@@ -227,7 +218,7 @@ private slots:
         // its own working folder meanwhile is no change to the directory.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(b + "/" + ArquivoTravaCopia).size() == 1, 20000);
         const auto bancos = [&b] {
-            auto r = fotografia(b);
+            auto r = FotografiaDiretorio(b);
             r.removeIf([](auto par) { return par.key().startsWith(PrefixoAreaPrivada); });
             return r;
         };

@@ -23,16 +23,6 @@
 namespace
 {
 
-// Every file under a directory with its bytes, to show that nothing changed.
-QMap<QString, QByteArray> fotografia(const QString& diretorio)
-{
-    QMap<QString, QByteArray> r;
-    QDir d(diretorio);
-    for (const QString& n : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        r.insert(n, LerArquivo(d.filePath(n)));
-    return r;
-}
-
 const QString InsercaoCliente = QStringLiteral(
     "insert into Clientes (strNome, strTipo, strEndereco, strCidade, strEstado, strExtras)"
     " values (?, 'C', 'Rua A', 'Recife', 'PE', ?)");
@@ -192,7 +182,7 @@ private slots:
     {
         QFETCH(QString, escolha);
         InstalacaoTeste inst;
-        const auto antes = fotografia(inst.banco());
+        const auto antes = FotografiaDiretorio(inst.banco());
         InterfaceRoteirizada ui;
         if (!escolha.isNull())
             ui.arquivos << escolha << escolha;
@@ -204,7 +194,7 @@ private slots:
         QVERIFY(semRestos(inst));
         QVERIFY(semRestos(inst));
         QVERIFY(!QFileInfo::exists(QDir::current().filePath("Norvelta.bck")));
-        QCOMPARE(fotografia(inst.banco()), antes);
+        QCOMPARE(FotografiaDiretorio(inst.banco()), antes);
     }
 
     void dialogosAbremNaUltimaPasta()
@@ -255,7 +245,7 @@ private slots:
         ExecutarComando(InsercaoCliente, BancoClientes, {QStringLiteral("Antes"), QString()});
         GravarArquivo(b + "/vazio.mdb", BancoTeste("vazio"));
         GravarArquivo(b + "/ARQUIVO.MDB", BancoTeste(QByteArray(5000, 'a')));
-        const auto salvo = fotografia(b);
+        const auto salvo = FotografiaDiretorio(b);
         InterfaceRoteirizada ui;
         const QString destino = b + "/Norvelta.bck";
         QCOMPARE(FazerCopiaSegurancaEm(destino), ResultadoCopia::Concluida);
@@ -323,7 +313,7 @@ private slots:
         InstalacaoTeste inst;
         const QString copia = inst.raiz() + "/backup.bck";
         GravarArquivo(copia, arquivo);
-        const auto antes = fotografia(inst.banco());
+        const auto antes = FotografiaDiretorio(inst.banco());
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Falha);
@@ -333,7 +323,7 @@ private slots:
         QCOMPARE(ui.mensagens(), esperadas);
         QCOMPARE(ui.eventos.last().icone, Icone::Erro);
         QCOMPARE(ui.ocupado, 0);
-        QCOMPARE(fotografia(inst.banco()), antes);
+        QCOMPARE(FotografiaDiretorio(inst.banco()), antes);
         QVERIFY(semRestos(inst));
     }
 
@@ -354,13 +344,13 @@ private slots:
         const QString copia = inst.raiz() + "/a.bck";
         GravarArquivo(copia, ArquivoCopia(RegistroCopia("dbClientes.mdb", "x") +
                                           RegistroCopia("outro.mdb", "y")));
-        const auto antes = fotografia(inst.banco());
+        const auto antes = FotografiaDiretorio(inst.banco());
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(false);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Desistencia);
         QCOMPARE(ui.mensagens(), QStringList({"Você Confirma Restauração da Cópia de Segurança?"}));
         QVERIFY(ui.eventos.last().naoPadrao); // No is the preselected answer
-        QCOMPARE(fotografia(inst.banco()), antes);
+        QCOMPARE(FotografiaDiretorio(inst.banco()), antes);
         QVERIFY(semRestos(inst));
     }
 
@@ -377,7 +367,7 @@ private slots:
                                    RegistroCopia("../fora.mdb", "3") + RegistroCopia("...", "4") +
                                    RegistroCopia("", "5") + RegistroCopia("c:z.mdb", "6") +
                                    RegistroCopia("  ok.mdb  ", BancoTeste("certo"))));
-        const auto raiz = fotografia(inst.raiz());
+        const auto raiz = FotografiaDiretorio(inst.raiz());
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
@@ -385,7 +375,7 @@ private slots:
         QCOMPARE(QDir(b).entryList(QDir::Files),
                  QStringList({"config.nv", "dbClientes.mdb", "ok.mdb"}));
         QVERIFY(QDir(b + "/x").entryList(QDir::Files).isEmpty());
-        QCOMPARE(fotografia(inst.raiz()).keys(), raiz.keys());
+        QCOMPARE(FotografiaDiretorio(inst.raiz()).keys(), raiz.keys());
     }
 
     // A hand-made record that lies about its length ends the restore before anything
@@ -641,13 +631,13 @@ private slots:
     void copiaDeOutroEscritor()
     {
         InstalacaoTeste inst;
-        const auto antes = fotografia(inst.banco());
+        const auto antes = FotografiaDiretorio(inst.banco());
         InterfaceRoteirizada ui;
         ui.respostas.enqueue(true);
         QCOMPARE(RestaurarCopiaSegurancaDe(DadosTeste("copia/independente.bck")),
                  ResultadoCopia::Falha);
         QCOMPARE(ui.mensagens().last(), MsgBancoInvalido("dbClientes.mdb"));
-        QCOMPARE(fotografia(inst.banco()), antes);
+        QCOMPARE(FotografiaDiretorio(inst.banco()), antes);
         QVERIFY(!QFileInfo::exists(inst.raiz() + "/fora.mdb"));
         QVERIFY(semRestos(inst));
     }

@@ -3,6 +3,7 @@
 // character, and boxes without a filter of their own get the same joining. Runs on a
 // virtual X display of its own, where the primary selection exists.
 
+#include "SuporteJanelas.h"
 #include "modFuncoes.h"
 
 #include <QApplication>
@@ -59,26 +60,6 @@ void pararXvfb()
         kill(g_xvfb, SIGTERM);
         waitpid(g_xvfb, nullptr, 0);
     }
-}
-
-void ColarPeloMenu(QLineEdit* caixa)
-{
-    bool escolhido = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        const QString atalho = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-        for (QAction* a : menu->actions())
-            if (a->text().endsWith(u'\t' + atalho)) {
-                escolhido = true;
-                a->trigger();
-            }
-        menu->close();
-    });
-    QContextMenuEvent evento(QContextMenuEvent::Keyboard, QPoint(2, 2),
-                             caixa->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(caixa, &evento);
-    QVERIFY(escolhido);
 }
 
 } // namespace

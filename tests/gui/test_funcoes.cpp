@@ -1,4 +1,5 @@
 // Key filters attached to real boxes, the date builder, list filling and safe focus.
+#include "SuporteJanelas.h"
 #include "modFuncoes.h"
 
 #include <QApplication>
@@ -61,28 +62,6 @@ RecordSet Pessoas(int linhas)
     const QVector<QVector<QVariant>> todas = {
         {7, QStringLiteral("Ana")}, {12, QStringLiteral("Bruno")}, {1234, QStringLiteral("Célia")}};
     return RecordSet({QStringLiteral("intID"), QStringLiteral("strNome")}, todas.mid(0, linhas));
-}
-
-// Runs the box's context menu and chooses its paste entry.
-void ColarPeloMenu(QWidget* receptor)
-{
-    bool escolhido = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        // The paste entry carries the paste shortcut in its caption.
-        const QString atalho = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-        for (QAction* a : menu->actions())
-            if (a->text().endsWith(u'\t' + atalho)) {
-                escolhido = true;
-                a->trigger();
-            }
-        menu->close();
-    });
-    QContextMenuEvent evento(QContextMenuEvent::Keyboard, QPoint(2, 2),
-                             receptor->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(receptor, &evento);
-    QVERIFY(escolhido);
 }
 
 } // namespace

@@ -222,6 +222,15 @@ QByteArray LerArquivo(const QString& caminho)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QMap<QString, QByteArray> FotografiaDiretorio(const QString& diretorio)
+{
+    QMap<QString, QByteArray> r;
+    QDir d(diretorio);
+    for (const QString& n : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        r.insert(n, LerArquivo(d.filePath(n)));
+    return r;
+}
+
 void GravarArquivo(const QString& caminho, const QByteArray& conteudo)
 {
     QFile f(caminho);

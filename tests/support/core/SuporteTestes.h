@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QQueue>
 #include <QStringList>
@@ -125,6 +126,8 @@ QString DiretorioProgramasCompilados();
 QByteArray LerArquivo(const QString& caminho);
 // Writes a whole file anew; fails the test when it cannot.
 void GravarArquivo(const QString& caminho, const QByteArray& conteudo);
+// Every entry of a directory (hidden ones too) with its bytes, to show that nothing changed.
+QMap<QString, QByteArray> FotografiaDiretorio(const QString& diretorio);
 
 // The built norvelta-admin and one run of it.
 QString CaminhoAdmin();

@@ -1,8 +1,13 @@
 #include "SuporteJanelas.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QEvent>
+#include <QKeySequence>
+#include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 void InterfaceRoteirizadaComPonteiro::LigarOcupado()
 {
@@ -14,6 +19,27 @@ void InterfaceRoteirizadaComPonteiro::DesligarOcupado()
 {
     InterfaceRoteirizada::DesligarOcupado();
     QApplication::restoreOverrideCursor();
+}
+
+void ColarPeloMenu(QWidget* receptor)
+{
+    bool escolhido = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        // The paste entry carries the paste shortcut in its caption.
+        const QString atalho = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* a : menu->actions())
+            if (a->text().endsWith(u'\t' + atalho)) {
+                escolhido = true;
+                a->trigger();
+            }
+        menu->close();
+    });
+    QContextMenuEvent evento(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                             receptor->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(receptor, &evento);
+    QVERIFY(escolhido);
 }
 
 bool Ativar(QWidget* janela)

@@ -35,6 +35,9 @@ public:
 // Makes the window active so that focus moves as a user sees it.
 bool Ativar(QWidget* janela);
 
+// Runs the widget's context menu (as the menu key does) and chooses its paste entry.
+void ColarPeloMenu(QWidget* receptor);
+
 // Deletes every top-level window still open, between test functions.
 void FecharJanelas();
 
