@@ -68,6 +68,10 @@ private:
     QString xdotool(const QStringList& argumentos, int* codigo = nullptr);
     QStringList janelas(const QString& padrao);
     QString esperarJanela(const QString& padrao, int ms);
+    // Return on a message box until it is gone: a key sent as soon as the box is mapped
+    // can come before the program takes keys for it, and is then lost (seen under the
+    // sanitizers on a busy machine). Keys go to the box alone, never to what follows it.
+    bool responderMensagem(const QString& mensagem);
     QProcessEnvironment ambiente() const;
     // The login's output, and that of every program it starts detached, goes to a file:
     // a pipe of the test closes when the login ends, and a later write to it would end
@@ -249,6 +253,26 @@ QString TesteLoginPainel::esperarJanela(const QString& padrao, int ms)
     return QString();
 }
 
+bool TesteLoginPainel::responderMensagem(const QString& mensagem)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < PrazoMs) {
+        // No window manager on the display: the focus is given, not asked for.
+        xdotool({QStringLiteral("windowfocus"), mensagem});
+        xdotool({QStringLiteral("key"), QStringLiteral("--window"), mensagem,
+                 QStringLiteral("Return")});
+        QElapsedTimer passo;
+        passo.start();
+        while (passo.elapsed() < 2000) {
+            if (!janelas(QStringLiteral("^Norvelta$")).contains(mensagem))
+                return true;
+            QThread::msleep(100);
+        }
+    }
+    return false;
+}
+
 void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
 {
     // On a server the login always asks for the password of the user's own role.
@@ -361,9 +385,7 @@ void TesteLoginPainel::painelSemLoginRecusado()
     const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), PrazoMs);
     QVERIFY2(!mensagem.isEmpty(), "a mensagem de recusa não apareceu");
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mensagem});
-    xdotool(
-        {QStringLiteral("key"), QStringLiteral("--window"), mensagem, QStringLiteral("Return")});
+    QVERIFY2(responderMensagem(mensagem), "a mensagem não fechou");
     QVERIFY(painel.waitForFinished(PrazoMs));
     QVERIFY(painel.exitCode() != 0);
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
@@ -389,9 +411,7 @@ void TesteLoginPainel::servidorInacessivelUmaMensagem()
     QVERIFY2(!mensagem.isEmpty(), "a mensagem do servidor não apareceu");
     QVERIFY(janelas(QStringLiteral("Alteração de Banco de Dados")).isEmpty());
     QVERIFY(janelas(QStringLiteral("Entrada do Norvelta")).isEmpty());
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mensagem});
-    xdotool(
-        {QStringLiteral("key"), QStringLiteral("--window"), mensagem, QStringLiteral("Return")});
+    QVERIFY2(responderMensagem(mensagem), "a mensagem não fechou");
     QVERIFY(login.waitForFinished(PrazoMs));
     QVERIFY(login.exitCode() != 0);
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
@@ -456,14 +476,8 @@ void TesteLoginPainel::usuarioEntraComASenhaDoSeuPapel()
     tentar(QStringLiteral("errada"));
     const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), PrazoMs);
     QVERIFY2(!mensagem.isEmpty(), "a mensagem da senha errada não apareceu");
-    // No window manager on the display: the focus is given, not asked for.
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mensagem});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    QElapsedTimer t;
-    t.start();
-    while (!janelas(QStringLiteral("^Norvelta$")).isEmpty() && t.elapsed() < PrazoMs)
-        QThread::msleep(100);
-    QVERIFY2(janelas(QStringLiteral("^Norvelta$")).isEmpty(), "a mensagem não fechou");
+    QVERIFY2(responderMensagem(mensagem), "a mensagem não fechou");
+    QVERIFY(janelas(QStringLiteral("^Norvelta$")).isEmpty());
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
     QCOMPARE(login.state(), QProcess::Running);
 
