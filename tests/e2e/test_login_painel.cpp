@@ -68,9 +68,10 @@ private:
     QString xdotool(const QStringList& argumentos, int* codigo = nullptr);
     QStringList janelas(const QString& padrao);
     QString esperarJanela(const QString& padrao, int ms);
-    // Return on a message box until it is gone: a key sent as soon as the box is mapped
-    // can come before the program takes keys for it, and is then lost (seen under the
-    // sanitizers on a busy machine). Keys go to the box alone, never to what follows it.
+    // Return on a message box until it is gone. On a display that is not reset between
+    // programs the first Return to the box of a program started after another one's box
+    // closed is lost, though the box has the focus; the next one closes it. Keys go to
+    // the box alone, never to what follows it.
     bool responderMensagem(const QString& mensagem);
     QProcessEnvironment ambiente() const;
     // The login's output, and that of every program it starts detached, goes to a file:
