@@ -267,12 +267,13 @@ int main(int argc, char** argv)
     const int execucoes = argc > 1 ? std::max(5, atoi(argv[1])) : 9;
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
-    // An X server of this run: the same screen for every side, nothing else on it.
+    // An X server of this run: the same screen for every side, nothing else on it. No
+    // reset when the last client leaves: a program connecting meanwhile would be refused.
     QProcess xvfb;
     xvfb.start(QStringLiteral("Xvfb"),
-               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-br"),
-                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                QStringLiteral("-br"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QByteArray numero;
     while (xvfb.waitForReadyRead(10000) && !numero.endsWith('\n'))
         numero += xvfb.readAllStandardOutput();

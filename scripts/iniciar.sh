@@ -39,8 +39,9 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Sem tela gráfica: iniciando o Norvelta numa tela virtual (Xvfb)."
   # The login ends as soon as it has started the panel: keep the virtual display up for
-  # as long as a window of the suite is on it (a few seconds without one end it).
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+  # as long as a window of the suite is on it (a few seconds without one end it). With
+  # -noreset the server does not reset as the login leaves, which would refuse the panel.
+  exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" sh -c '
     "$0"
     vazio=0
     while [ "$vazio" -lt 5 ]; do

@@ -7,12 +7,17 @@
 #include "modSistema.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QtTest>
 
 namespace
 {
 constexpr int Processos = 8;
 constexpr int InsercoesPorProcesso = 300;
+// Eight writers on a busy machine can keep one waiting longer than the five seconds a
+// user is asked to wait; what this test checks is that every row arrives once.
+constexpr int EsperaEscritoresSegundos = 120;
 
 // Child mode: insert rows through ExecutarComando, one connection each.
 int escritor(const QString& programa, const QString& banco, int numero)
@@ -44,7 +49,17 @@ private slots:
 void TesteConcorrencia::oitoEscritoresSimultaneos()
 {
     InstalacaoTeste inst;
+    QSettings(inst.programa() + QStringLiteral("/norvelta.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Instalacao/EsperaBancoSegundos"), EsperaEscritoresSegundos);
     QList<QProcess*> filhos;
+    // On a failure the others end before their database directory goes.
+    const auto encerrar = qScopeGuard([&] {
+        for (QProcess* p : std::as_const(filhos))
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+    });
     for (int n = 0; n < Processos; ++n) {
         auto* p = new QProcess(this);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -75,6 +76,7 @@ int filho(const QByteArray& papel, const QByteArray& arquivo)
     } else if (papel == "escrever") {
         // Through the data layer, as the programs write; any error ends the process.
         sqlite3_close(db);
+        DefinirDiretorioPrograma(qEnvironmentVariable("COPIA_PROGRAMA"));
         SessaoPrograma().diretorioBanco = QFileInfo(QString::fromLocal8Bit(arquivo)).absolutePath();
         const QString banco = QFileInfo(QString::fromLocal8Bit(arquivo)).fileName();
         for (bool primeiro = true;; primeiro = false) {
@@ -100,15 +102,19 @@ int filho(const QByteArray& papel, const QByteArray& arquivo)
 class Outro
 {
 public:
-    Outro(const QString& papel, const QString& arquivo)
+    // `programa`: the program directory whose norvelta.ini the data layer reads.
+    Outro(const QString& papel, const QString& arquivo, const QString& programa = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("COPIA_FILHO", papel);
         env.insert("COPIA_ARQUIVO", arquivo);
+        env.insert("COPIA_PROGRAMA", programa);
         m_p.setProcessEnvironment(env);
         m_p.start(QCoreApplication::applicationFilePath(), {});
-        while (m_p.waitForReadyRead(20000))
-            if (m_p.readAll().contains("pronto"))
+        // A deadline against a hang: a sanitizer build on a busy machine starts slowly.
+        QByteArray saida;
+        while (m_p.waitForReadyRead(120000))
+            if ((saida += m_p.readAll()).contains("pronto"))
                 return;
         qFatal("the other process did not start: %s", qPrintable(papel));
     }
@@ -168,6 +174,9 @@ bool restaurarEm(const QString& copia, const QString& diretorio)
 }
 
 const OpcoesCopia EsperaCurta{300};
+// For a restore beside a writer that never pauses: how long the file stays taken is up
+// to the machine's load, and here only what the writer meets counts.
+const OpcoesCopia EsperaLonga{120000};
 
 } // namespace
 
@@ -301,12 +310,16 @@ private slots:
             InterfaceRoteirizada ui;
             QCOMPARE(FazerCopiaSegurancaEm(copia), ResultadoCopia::Concluida);
         }
-        Outro escritor("escrever", inst.banco() + "/" + Notas);
+        // The writer waits for each restore however long the machine takes; it must
+        // never fail on the file that replaced its own.
+        QSettings(inst.programa() + "/norvelta.ini", QSettings::IniFormat)
+            .setValue("Instalacao/EsperaBancoSegundos", 120);
+        Outro escritor("escrever", inst.banco() + "/" + Notas, inst.programa());
         for (int i = 0; i < 6; ++i) {
             QTest::qWait(50);
             InterfaceRoteirizada ui;
             ui.respostas.enqueue(true);
-            QCOMPARE(RestaurarCopiaSegurancaDe(copia), ResultadoCopia::Concluida);
+            QCOMPARE(RestaurarCopiaSegurancaDe(copia, EsperaLonga), ResultadoCopia::Concluida);
             QCOMPARE(ui.mensagens().last(), MsgRestauracaoRealizada);
         }
         QTest::qWait(200);

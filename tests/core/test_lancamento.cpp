@@ -291,8 +291,11 @@ void TesteLancamento::credencialAlvo()
 
 void TesteLancamento::credencialValidade()
 {
-    const qint64 agora = QDateTime::currentSecsSinceEpoch();
     const QString c = EmitirCredencial(3, Programa::Painel);
+    // The issue time the credential carries, not a second read of the clock: a pause
+    // between the two on a busy machine would shift every limit below.
+    const qint64 agora = c.section(u'.', 3, 3).toLongLong();
+    QVERIFY(agora > 0);
     QVERIFY(VerificarCredencial(c, 3, Programa::Painel, agora + 30));
     QVERIFY(VerificarCredencial(c, 3, Programa::Painel, agora + ValidadeCredencialSegundos - 2));
     QVERIFY(!VerificarCredencial(c, 3, Programa::Painel, agora + ValidadeCredencialSegundos + 2));

@@ -64,10 +64,11 @@ ANTES=$(listagem)
 
 # --- a display of our own ---
 # Xvfb picks a free display number itself and writes it on a descriptor, so two tests
-# starting at once never share one.
+# starting at once never share one. -noreset: a server that resets when its last client
+# leaves refuses the panel connecting just as the login ends.
 D=""
 exec 3>"$T/tela"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB=$!
 exec 3>&-
 for _ in $(seq 100); do

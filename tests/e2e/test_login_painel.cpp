@@ -28,6 +28,9 @@ namespace
 {
 
 const QString TituloPainel = QStringLiteral(" Painel > Norvelta - versão 1.01");
+// How long a program may take to start, show a window or end on a loaded machine (a
+// sanitizer build among other builds): a guard against a hang, not a measure.
+constexpr int PrazoMs = 60000;
 
 bool processoVivo(qint64 pid)
 {
@@ -65,6 +68,11 @@ private:
     QString xdotool(const QStringList& argumentos, int* codigo = nullptr);
     QStringList janelas(const QString& padrao);
     QString esperarJanela(const QString& padrao, int ms);
+    // Return on a message box until it is gone. On a display that is not reset between
+    // programs the first Return to the box of a program started after another one's box
+    // closed is lost, though the box has the focus; the next one closes it. Keys go to
+    // the box alone, never to what follows it.
+    bool responderMensagem(const QString& mensagem);
     QProcessEnvironment ambiente() const;
     // The login's output, and that of every program it starts detached, goes to a file:
     // a pipe of the test closes when the login ends, and a later write to it would end
@@ -93,20 +101,22 @@ void TesteLoginPainel::initTestCase()
             programa);
 
     // Xvfb picks a free display number itself and writes it once it listens, so a test
-    // starting beside another never takes the other's display.
+    // starting beside another never takes the other's display. Without -noreset the
+    // server resets whenever its last client leaves (the login ending, an xdotool call)
+    // and refuses a program that connects meanwhile: the panel the login just started.
     m_xvfb.setProgram(QStringLiteral("Xvfb"));
     m_xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                         QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
                          QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                          QStringLiteral("tcp")});
     m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_xvfb.start();
-    QVERIFY2(m_xvfb.waitForStarted(5000), "o Xvfb não iniciou");
+    QVERIFY2(m_xvfb.waitForStarted(PrazoMs), "o Xvfb não iniciou");
     QElapsedTimer t;
     t.start();
     QByteArray saida;
-    while (!saida.contains('\n') && t.elapsed() < 10000 && m_xvfb.state() == QProcess::Running)
-        if (m_xvfb.waitForReadyRead(int(10000 - t.elapsed())))
+    while (!saida.contains('\n') && t.elapsed() < PrazoMs && m_xvfb.state() == QProcess::Running)
+        if (m_xvfb.waitForReadyRead(int(PrazoMs - t.elapsed())))
             saida += m_xvfb.readAllStandardOutput();
     bool ok = false;
     const int numero = saida.left(saida.indexOf('\n')).trimmed().toInt(&ok);
@@ -214,7 +224,7 @@ QString TesteLoginPainel::xdotool(const QStringList& argumentos, int* codigo)
     QProcess p;
     p.setProcessEnvironment(ambiente());
     p.start(QStringLiteral("xdotool"), argumentos);
-    p.waitForFinished(10000);
+    p.waitForFinished(PrazoMs);
     if (codigo)
         *codigo = p.exitCode();
     // Only the line end goes: a window name keeps its leading blank.
@@ -244,6 +254,26 @@ QString TesteLoginPainel::esperarJanela(const QString& padrao, int ms)
     return QString();
 }
 
+bool TesteLoginPainel::responderMensagem(const QString& mensagem)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < PrazoMs) {
+        // No window manager on the display: the focus is given, not asked for.
+        xdotool({QStringLiteral("windowfocus"), mensagem});
+        xdotool({QStringLiteral("key"), QStringLiteral("--window"), mensagem,
+                 QStringLiteral("Return")});
+        QElapsedTimer passo;
+        passo.start();
+        while (passo.elapsed() < 2000) {
+            if (!janelas(QStringLiteral("^Norvelta$")).contains(mensagem))
+                return true;
+            QThread::msleep(100);
+        }
+    }
+    return false;
+}
+
 void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
 {
     // On a server the login always asks for the password of the user's own role.
@@ -252,12 +282,12 @@ void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
     QProcess login;
     prepararLogin(login);
     login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
-    QVERIFY(login.waitForStarted(5000));
+    QVERIFY(login.waitForStarted(PrazoMs));
     // Mono-user, administrator without password: no window, the panel starts, the login ends.
-    QVERIFY(login.waitForFinished(20000));
+    QVERIFY(login.waitForFinished(PrazoMs));
     QCOMPARE(login.exitCode(), 0);
 
-    const QString janela = esperarJanela(QStringLiteral("Painel > Norvelta"), 20000);
+    const QString janela = esperarJanela(QStringLiteral("Painel > Norvelta"), PrazoMs);
     QVERIFY2(
         !janela.isEmpty(),
         ("a janela do Painel não apareceu; saída dos programas:\n" + saidaProgramas()).constData());
@@ -281,7 +311,7 @@ void TesteLoginPainel::loginIniciaPainelESairEncerraTudo()
 
     QElapsedTimer t;
     t.start();
-    while (processoVivo(pid) && t.elapsed() < 15000)
+    while (processoVivo(pid) && t.elapsed() < PrazoMs)
         QThread::msleep(100);
     QVERIFY2(!processoVivo(pid), "o Painel não terminou");
     // The login started with "-system" ends at once in mono-user mode: nothing comes back.
@@ -299,9 +329,9 @@ void TesteLoginPainel::multiUsuarioVoltaAoLogin()
     QProcess login;
     prepararLogin(login);
     login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
-    QVERIFY(login.waitForStarted(5000));
+    QVERIFY(login.waitForStarted(PrazoMs));
     m_pids << login.processId();
-    QString entrada = esperarJanela(QStringLiteral("^Entrada do Norvelta$"), 20000);
+    QString entrada = esperarJanela(QStringLiteral("^Entrada do Norvelta$"), PrazoMs);
     QVERIFY2(!entrada.isEmpty(), "a janela de entrada não apareceu");
 
     // Choose the administrator (no password) from the keyboard and click "Entrar":
@@ -318,10 +348,10 @@ void TesteLoginPainel::multiUsuarioVoltaAoLogin()
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), entrada,
              QStringLiteral("254"), QStringLiteral("102")});
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    QVERIFY(login.waitForFinished(20000));
+    QVERIFY(login.waitForFinished(PrazoMs));
     QCOMPARE(login.exitCode(), 0);
 
-    const QString janela = esperarJanela(QStringLiteral("Painel > Norvelta"), 20000);
+    const QString janela = esperarJanela(QStringLiteral("Painel > Norvelta"), PrazoMs);
     QVERIFY2(
         !janela.isEmpty(),
         ("a janela do Painel não apareceu; saída dos programas:\n" + saidaProgramas()).constData());
@@ -333,13 +363,13 @@ void TesteLoginPainel::multiUsuarioVoltaAoLogin()
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
 
     // Multi-user mode: the login started with "-system" shows its window again.
-    entrada = esperarJanela(QStringLiteral("^Entrada do Norvelta$"), 20000);
+    entrada = esperarJanela(QStringLiteral("^Entrada do Norvelta$"), PrazoMs);
     QVERIFY2(!entrada.isEmpty(), "a janela de entrada não voltou");
     const qint64 pidLogin = xdotool({QStringLiteral("getwindowpid"), entrada}).toLongLong();
     m_pids << pidLogin;
     QElapsedTimer t;
     t.start();
-    while (processoVivo(pid) && t.elapsed() < 15000)
+    while (processoVivo(pid) && t.elapsed() < PrazoMs)
         QThread::msleep(100);
     QVERIFY(!processoVivo(pid));
     QVERIFY(processoVivo(pidLogin));
@@ -351,15 +381,13 @@ void TesteLoginPainel::painelSemLoginRecusado()
     QProcess painel;
     painel.setProcessEnvironment(ambiente());
     painel.start(m_programas + QStringLiteral("/Painel"), {MontarArgumento(1, Programa::Painel)});
-    QVERIFY(painel.waitForStarted(5000));
+    QVERIFY(painel.waitForStarted(PrazoMs));
     m_pids << painel.processId();
-    const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), 20000);
+    const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), PrazoMs);
     QVERIFY2(!mensagem.isEmpty(), "a mensagem de recusa não apareceu");
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mensagem});
-    xdotool(
-        {QStringLiteral("key"), QStringLiteral("--window"), mensagem, QStringLiteral("Return")});
-    QVERIFY(painel.waitForFinished(15000));
+    QVERIFY2(responderMensagem(mensagem), "a mensagem não fechou");
+    QVERIFY(painel.waitForFinished(PrazoMs));
     QVERIFY(painel.exitCode() != 0);
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
 }
@@ -378,16 +406,14 @@ void TesteLoginPainel::servidorInacessivelUmaMensagem()
     QProcess login;
     prepararLogin(login);
     login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
-    QVERIFY(login.waitForStarted(5000));
+    QVERIFY(login.waitForStarted(PrazoMs));
     m_pids << login.processId();
-    const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), 20000);
+    const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), PrazoMs);
     QVERIFY2(!mensagem.isEmpty(), "a mensagem do servidor não apareceu");
     QVERIFY(janelas(QStringLiteral("Alteração de Banco de Dados")).isEmpty());
     QVERIFY(janelas(QStringLiteral("Entrada do Norvelta")).isEmpty());
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mensagem});
-    xdotool(
-        {QStringLiteral("key"), QStringLiteral("--window"), mensagem, QStringLiteral("Return")});
-    QVERIFY(login.waitForFinished(15000));
+    QVERIFY2(responderMensagem(mensagem), "a mensagem não fechou");
+    QVERIFY(login.waitForFinished(PrazoMs));
     QVERIFY(login.exitCode() != 0);
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
     QVERIFY(janelas(QStringLiteral("Alteração de Banco de Dados")).isEmpty());
@@ -417,9 +443,9 @@ void TesteLoginPainel::usuarioEntraComASenhaDoSeuPapel()
     QProcess login;
     prepararLogin(login);
     login.start(m_programas + QStringLiteral("/Norvelta"), QStringList());
-    QVERIFY(login.waitForStarted(5000));
+    QVERIFY(login.waitForStarted(PrazoMs));
     m_pids << login.processId();
-    const QString entrada = esperarJanela(QStringLiteral("^Entrada do Norvelta$"), 20000);
+    const QString entrada = esperarJanela(QStringLiteral("^Entrada do Norvelta$"), PrazoMs);
     QVERIFY2(!entrada.isEmpty(),
              ("a janela de entrada não apareceu; saída dos programas:\n" + saidaProgramas())
                  .constData());
@@ -449,25 +475,19 @@ void TesteLoginPainel::usuarioEntraComASenhaDoSeuPapel()
     // A wrong password: the server refuses it, the login says so ("Senha Inválida!"; a
     // message's text cannot be read from outside) and stays.
     tentar(QStringLiteral("errada"));
-    const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), 20000);
+    const QString mensagem = esperarJanela(QStringLiteral("^Norvelta$"), PrazoMs);
     QVERIFY2(!mensagem.isEmpty(), "a mensagem da senha errada não apareceu");
-    // No window manager on the display: the focus is given, not asked for.
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mensagem});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    QElapsedTimer t;
-    t.start();
-    while (!janelas(QStringLiteral("^Norvelta$")).isEmpty() && t.elapsed() < 10000)
-        QThread::msleep(100);
-    QVERIFY2(janelas(QStringLiteral("^Norvelta$")).isEmpty(), "a mensagem não fechou");
+    QVERIFY2(responderMensagem(mensagem), "a mensagem não fechou");
+    QVERIFY(janelas(QStringLiteral("^Norvelta$")).isEmpty());
     QVERIFY(janelas(QStringLiteral("Painel > Norvelta")).isEmpty());
     QCOMPARE(login.state(), QProcess::Running);
 
     // His own role's password: the panel opens, the login ends.
     tentar(QStringLiteral("m-123"));
-    QVERIFY2(login.waitForFinished(20000),
+    QVERIFY2(login.waitForFinished(PrazoMs),
              ("o login não terminou; saída dos programas:\n" + saidaProgramas()).constData());
     QCOMPARE(login.exitCode(), 0);
-    const QString painel = esperarJanela(QStringLiteral("Painel > Norvelta"), 20000);
+    const QString painel = esperarJanela(QStringLiteral("Painel > Norvelta"), PrazoMs);
     QVERIFY2(
         !painel.isEmpty(),
         ("a janela do Painel não apareceu; saída dos programas:\n" + saidaProgramas()).constData());

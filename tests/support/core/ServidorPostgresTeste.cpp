@@ -212,9 +212,26 @@ ServidorPostgresTeste::ServidorPostgresTeste()
                        .arg(Tcp ? QStringLiteral("127.0.0.1") : QString())
                        .toUtf8());
     }
-    executar(QStringLiteral("pg_ctl"),
-             {QStringLiteral("-D"), dados, QStringLiteral("-l"), m_raiz + QStringLiteral("/log"),
-              QStringLiteral("-w"), QStringLiteral("-s"), QStringLiteral("start")});
+    // A free port may be taken by another program (another suite on this machine) before
+    // the server binds it: then another free one, a few times.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            executar(QStringLiteral("pg_ctl"),
+                     {QStringLiteral("-D"), dados, QStringLiteral("-l"),
+                      m_raiz + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-s"),
+                      QStringLiteral("start")});
+            break;
+        } catch (const std::runtime_error& e) {
+            if (!Tcp || tentativa == 5 ||
+                !QString::fromStdString(e.what()).contains(QLatin1String("could not bind")))
+                throw;
+        }
+        QFile conf(dados + QStringLiteral("/postgresql.conf"));
+        if ((Porta = portaLivre()) == 0 || !conf.open(QIODevice::Append))
+            falhar(QStringLiteral("nenhuma porta livre em 127.0.0.1"));
+        // The last setting of a name in the file is the one that counts.
+        conf.write(QStringLiteral("port = %1\n").arg(Porta).toUtf8());
+    }
     executarAdmin(
         QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE PASSWORD '%2'").arg(PapelTeste, m_senha));
 }
