@@ -120,6 +120,32 @@ private slots:
         }
     }
 
+    void colunaBinariaDeixada()
+    {
+        const QString nwind = fixture("nwind.mdb");
+        EXIGIR_FIXTURE(nwind);
+        // The tables listed without opening one, as the import window offers them.
+        const QStringList tabelas = FonteAccess::TabelasDe(nwind);
+        QVERIFY(tabelas.contains("Employees") && tabelas.contains("Customers"));
+        for (const QString& t : tabelas)
+            QVERIFY2(!t.startsWith("MSys"), qPrintable(t));
+        // A picture column is named and left out; the text and memo columns beside it
+        // come whole, row by row.
+        FonteAccess fonte(nwind, "Employees");
+        QCOMPARE(fonte.ColunasIgnoradas(), QStringList{"Photo (OLE)"});
+        const QStringList cab = fonte.Cabecalho();
+        QVERIFY(!cab.contains("Photo"));
+        const int sobrenome = cab.indexOf("LastName"), notas = cab.indexOf("Notes");
+        QVERIFY(sobrenome >= 0 && notas >= 0);
+        int linhas = 0;
+        while (const auto r = fonte.Proximo()) {
+            ++linhas;
+            QCOMPARE(r->size(), cab.size());
+            QVERIFY(!r->value(sobrenome).isEmpty());
+        }
+        QCOMPARE(linhas, 9);
+    }
+
     void reconhecido()
     {
         const QString datas = fixture("DateTestDatabase.mdb");
