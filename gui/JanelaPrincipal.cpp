@@ -300,7 +300,9 @@ JanelaPrincipal::~JanelaPrincipal()
 {
     // The children go after this part of the window: they must not call back into it.
     disconnect(m_mdi, nullptr, this, nullptr);
-    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+    // Every child frame, not only the listed ones: a closed child has left the list but
+    // is still here until its deletion, and its destroyed() comes after this part is gone.
+    for (QMdiSubWindow* sub : m_mdi->findChildren<QMdiSubWindow*>())
         disconnect(sub, nullptr, this, nullptr);
 }
 

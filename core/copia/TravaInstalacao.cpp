@@ -60,7 +60,6 @@ int travarPasta(const QString& diretorio, bool& emUso)
 // The server's session locks of the suite: one for any run, one more for a restore.
 constexpr const char* TravarExecucao = "SELECT pg_try_advisory_lock(1315926614, 1131376745)";
 constexpr const char* TravarRestauracao = "SELECT pg_try_advisory_lock(1315926614, 1131376746)";
-constexpr const char* SoltarRestauracao = "SELECT pg_advisory_unlock(1315926614, 1131376746)";
 
 // True when the server gave the lock; nullopt when the statement failed.
 std::optional<bool> tentar(pg_conn* c, const char* sql)
