@@ -49,10 +49,23 @@ def filhos(o):
         return []
 
 
+# Names by the role's number: newer at-spi2 renamed some ("push button" is "button"
+# there), and the number is what a screen reader acts on.
+NOMES_PAPEIS = {
+    getattr(pyatspi, "ROLE_" + n.upper().replace(" ", "_")): n
+    for n in ("push button", "toggle button", "text", "password text", "combo box",
+              "check box", "radio button", "table", "tree table", "list", "page tab",
+              "spin button", "scroll bar", "slider", "menu item", "frame", "tree",
+              "editbar", "entry", "label", "dialog", "window", "alert", "menu",
+              "popup menu", "filler", "panel", "table cell", "list item")
+    if hasattr(pyatspi, "ROLE_" + n.upper().replace(" ", "_"))
+}
+
+
 def papel(o):
     """The role's name; empty for an object gone meanwhile (a closed window)."""
     try:
-        return o.getRoleName()
+        return NOMES_PAPEIS.get(o.getRole()) or o.getRoleName()
     except Exception:
         return ""
 
