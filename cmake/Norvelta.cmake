@@ -196,3 +196,22 @@ function(norvelta_add_library NAME)
     install(TARGETS ${L_EXE} RUNTIME DESTINATION ${NORVELTA_DESTINO_PROGRAMAS})
   endif()
 endfunction()
+
+# norvelta_biblioteca_carregada(PREFIX LIB SONAME_OUT PATH_OUT)
+# The soname and the real file of the library LIB (as pkg-config names it, e.g. zip) of
+# the pkg_check_modules result PREFIX: what a program loads by name with dlopen instead
+# of linking it, and where the package that ships it is found.
+function(norvelta_biblioteca_carregada PREFIX LIB SAIDA_SONAME SAIDA_ARQUIVO)
+  set(_link "${pkgcfg_lib_${PREFIX}_${LIB}}")
+  if(NOT _link OR NOT EXISTS "${_link}")
+    message(FATAL_ERROR "no library ${LIB} for ${PREFIX}")
+  endif()
+  file(REAL_PATH "${_link}" _real)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${_real}" OUTPUT_VARIABLE _cab RESULT_VARIABLE _rc)
+  string(REGEX MATCH "SONAME +([^\n ]+)" _m "${_cab}")
+  if(NOT _rc EQUAL 0 OR NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "no soname in ${_real}")
+  endif()
+  set(${SAIDA_SONAME} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  set(${SAIDA_ARQUIVO} ${_real} PARENT_SCOPE)
+endfunction()

@@ -1,5 +1,6 @@
 #include "modExportarClientes.h"
 
+#include "BibliotecasTroca.h"
 #include "dados/modExibicaoClientes.h"
 #include "dados/modTabelaClientes.h"
 #include "modCamposClientes.h"
@@ -13,8 +14,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
-
-#include <xlsxwriter.h>
 
 #include <memory>
 

@@ -1,5 +1,6 @@
 #include "modLerAccess.h"
 
+#include "BibliotecasTroca.h"
 #include "modErros.h"
 
 #include <QDate>
@@ -15,7 +16,6 @@
 #include <clocale>
 #include <cmath>
 #include <locale.h>
-#include <mdbtools.h>
 #include <vector>
 
 namespace

@@ -1,6 +1,6 @@
 #include "modLerPlanilha.h"
 
-#include "LibZip.h"
+#include "BibliotecasTroca.h"
 #include "modErros.h"
 
 #include <QDir>

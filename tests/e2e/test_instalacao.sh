@@ -171,6 +171,20 @@ for b in libQt6Widgets.so libQt6PrintSupport.so libsqlcipher.so libsodium.so; do
   [ -n "$d" ] || falha "nenhum pacote tem $b"
   ESPERADOS+=("$d")
 done
+# The import and export libraries are loaded by name on first use: no installed
+# program needs them at its start, so the package names their packages itself.
+for b in libxlsxwriter libzip libmdb; do
+  for f in Clientes norvelta-admin; do
+    ! readelf -d "$P/lib/norvelta/$f" | grep -q "NEEDED.*\[$b\.so" ||
+      falha "$f ainda carrega $b no início"
+  done
+  caminho=$(/sbin/ldconfig -p | awk -v b="$b" '$1 ~ "^"b"\\.so\\." {print $NF; exit}')
+  [ -n "$caminho" ] || falha "$b não está instalada nesta máquina"
+  real=$(realpath "$caminho")
+  d=$({ dpkg -S "$real" 2>/dev/null || dpkg -S "${real#/usr}" 2>/dev/null; } | head -n1 | cut -d: -f1)
+  [ -n "$d" ] || falha "nenhum pacote tem $real"
+  ESPERADOS+=("$d")
+done
 for d in "${ESPERADOS[@]}"; do
   grep -Eq "(^|, )$d( |,|$)" <<<"$DEPENDE" || falha "o pacote não depende de $d: $DEPENDE"
 done
