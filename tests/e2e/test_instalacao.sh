@@ -158,12 +158,12 @@ DEPENDE=$(dpkg-deb -f "$DEB" Depends)
 # libsqlcipher1 on 13): whichever package holds the library the programs were linked with.
 pacote_da_biblioteca() {
   local caminho real
-  caminho=$(ldd "$BUILD/bin/Clientes" | awk -v b="$1" '$1 ~ "^"b {print $3; exit}')
+  caminho=$(ldd "$BUILD/bin/Clientes" | awk -v b="$1" '$1 ~ "^"b && !c {c = $3} END {print c}')
   [ -n "$caminho" ] || falha "Clientes não usa $1"
   real=$(realpath "$caminho")
   # A library of Debian 12 may be registered under /lib rather than /usr/lib.
   { dpkg -S "$real" 2>/dev/null || dpkg -S "${real#/usr}" 2>/dev/null; } |
-    head -n1 | cut -d: -f1
+    sed -n 1p | cut -d: -f1
 }
 ESPERADOS=(fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n)
 for b in libQt6Widgets.so libQt6PrintSupport.so libsqlcipher.so libsodium.so; do
@@ -175,13 +175,15 @@ done
 # program needs them at its start, so the package names their packages itself.
 for b in libxlsxwriter libzip libmdb; do
   for f in Clientes norvelta-admin; do
-    ! readelf -d "$P/lib/norvelta/$f" | grep -q "NEEDED.*\[$b\.so" ||
+    # Whole outputs into grep and awk (no -q, no early exit): under pipefail a writer cut
+    # off by SIGPIPE would fail the line at random.
+    ! readelf -d "$P/lib/norvelta/$f" | grep "NEEDED.*\[$b\.so" >/dev/null ||
       falha "$f ainda carrega $b no início"
   done
-  caminho=$(/sbin/ldconfig -p | awk -v b="$b" '$1 ~ "^"b"\\.so\\." {print $NF; exit}')
+  caminho=$(/sbin/ldconfig -p | awk -v b="$b" '$1 ~ "^"b"\\.so\\." && !c {c = $NF} END {print c}')
   [ -n "$caminho" ] || falha "$b não está instalada nesta máquina"
   real=$(realpath "$caminho")
-  d=$({ dpkg -S "$real" 2>/dev/null || dpkg -S "${real#/usr}" 2>/dev/null; } | head -n1 | cut -d: -f1)
+  d=$({ dpkg -S "$real" 2>/dev/null || dpkg -S "${real#/usr}" 2>/dev/null; } | sed -n 1p | cut -d: -f1)
   [ -n "$d" ] || falha "nenhum pacote tem $real"
   ESPERADOS+=("$d")
 done
