@@ -125,6 +125,14 @@ void TesteCargaTroca::xlsxSemBiblioteca()
     if (!qEnvironmentVariableIsSet(VariavelFilho)) {
         const QString biblioteca = arquivoBiblioteca(QStringLiteral("libxlsxwriter.so."));
         QVERIFY(!biblioteca.isEmpty());
+        // A machine (a container, a chroot) may refuse a private namespace at all.
+        QProcess prova;
+        prova.start(QStringLiteral("unshare"),
+                    {QStringLiteral("-rm"), QStringLiteral("mount"), QStringLiteral("--bind"),
+                     QStringLiteral("/dev/null"), biblioteca});
+        if (!prova.waitForFinished(60000) || prova.exitStatus() != QProcess::NormalExit ||
+            prova.exitCode() != 0)
+            QSKIP("sem espaço de montagem próprio (unshare) nesta máquina");
         QProcess filho;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(VariavelFilho, QStringLiteral("1"));
