@@ -5,15 +5,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
 
 #include <algorithm>
 
@@ -45,19 +45,82 @@ QString CaminhoConfigInstalacao()
     return DiretorioPrograma() + QStringLiteral("/norvelta.ini");
 }
 
+namespace
+{
+
+// What tells one state of norvelta.ini from another: another file renamed in, bytes
+// written in place (to the nanosecond), a change of mode or owner (ctime).
+struct EstadoIni {
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    off_t tamanho = 0;
+    time_t gravadoS = 0;
+    long gravadoNs = 0;
+    time_t mudadoS = 0;
+    long mudadoNs = 0;
+    bool operator==(const EstadoIni&) const = default;
+};
+
+// The file opened once per state instead of on every call (a data-layer call asks for
+// the mode each time). The settings object stays open: QSettings shares its parsed file
+// among all objects of the process on the same path, so a value another object sets
+// here, synced or not, is read at once, as before; only a new state of the file on disk
+// opens it again.
+struct LeituraIni {
+    QMutex trava;
+    QString caminho;
+    EstadoIni estado;
+    std::unique_ptr<QSettings> ini;
+};
+
+// Never destroyed: no settings object outlives Qt's own state at exit.
+LeituraIni& leituraIni()
+{
+    static auto* l = new LeituraIni;
+    return *l;
+}
+
+} // namespace
+
+void DescartarLeituraConfig()
+{
+    LeituraIni& l = leituraIni();
+    const QMutexLocker trava(&l.trava);
+    l.ini.reset();
+    l.caminho.clear();
+}
+
 QString ConfigInstalacao(const QString& chave, const QString& padrao)
 {
     const QString caminho = CaminhoConfigInstalacao();
-    const QFileInfo info(caminho);
-    if (!info.exists())
-        throw ErroConfiguracao(QStringLiteral("Arquivo de configuração não encontrado:\r\n") +
-                               caminho);
-    if (!info.isFile() || !info.isReadable())
-        throw ErroConfiguracao(QStringLiteral("Arquivo de configuração ilegível:\r\n") + caminho);
-    QSettings ini(caminho, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        throw ErroConfiguracao(QStringLiteral("Arquivo de configuração inválido:\r\n") + caminho);
-    return ini.value(QStringLiteral("Instalacao/") + chave, padrao).toString();
+    LeituraIni& l = leituraIni();
+    const QMutexLocker trava(&l.trava);
+    struct stat st {
+    };
+    const bool existe = ::stat(QFile::encodeName(caminho).constData(), &st) == 0;
+    const EstadoIni estado{existe ? st.st_dev : 0,          existe ? st.st_ino : 0,
+                           existe ? st.st_size : 0,         existe ? st.st_mtim.tv_sec : 0,
+                           existe ? st.st_mtim.tv_nsec : 0, existe ? st.st_ctim.tv_sec : 0,
+                           existe ? st.st_ctim.tv_nsec : 0};
+    if (!l.ini || l.caminho != caminho || !(l.estado == estado)) {
+        l.ini.reset();
+        l.caminho.clear();
+        const QFileInfo info(caminho);
+        if (!info.exists())
+            throw ErroConfiguracao(QStringLiteral("Arquivo de configuração não encontrado:\r\n") +
+                                   caminho);
+        if (!info.isFile() || !info.isReadable())
+            throw ErroConfiguracao(QStringLiteral("Arquivo de configuração ilegível:\r\n") +
+                                   caminho);
+        auto ini = std::make_unique<QSettings>(caminho, QSettings::IniFormat);
+        if (ini->status() != QSettings::NoError)
+            throw ErroConfiguracao(QStringLiteral("Arquivo de configuração inválido:\r\n") +
+                                   caminho);
+        l.ini = std::move(ini);
+        l.caminho = caminho;
+        l.estado = estado;
+    }
+    return l.ini->value(QStringLiteral("Instalacao/") + chave, padrao).toString();
 }
 
 QString ConfigInstalacaoObrigatoria(const QString& chave)
@@ -180,6 +243,7 @@ void GravarConfigInstalacao(const QList<QPair<QString, QString>>& valores)
         throw ErroConfiguracao(
             QStringLiteral("Não foi possível gravar o arquivo de configuração:\r\n") + caminho);
     }
+    DescartarLeituraConfig();
     // The rename reaches the disk too: a password change relies on the new file's value.
     const int pasta = ::open(QFile::encodeName(QFileInfo(caminho).absolutePath()).constData(),
                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);

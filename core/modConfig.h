@@ -19,6 +19,11 @@ QString CaminhoConfigInstalacao();
 // is missing or unreadable; a missing key gives `padrao`.
 QString ConfigInstalacao(const QString& chave, const QString& padrao = QString());
 
+// Values are read again when the file on disk changes (another file, size, time of the
+// last write to the nanosecond, mode); a value set through QSettings in this process is
+// seen at once. Forgets the file as read, so that the next call opens it again.
+void DescartarLeituraConfig();
+
 // A required value: throws ErroConfiguracao when the key is absent or empty.
 QString ConfigInstalacaoObrigatoria(const QString& chave);
 

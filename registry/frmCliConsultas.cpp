@@ -180,28 +180,38 @@ void frmCliConsultas::CarregarGrade(bool pesquisar)
 void frmCliConsultas::ajustarColunas()
 {
     GradeRegistros* grade = ui->grdDados;
-    const QFontMetrics valores(grade->font());
+    const QFont valores = grade->font();
     QFont negrito = grade->horizontalHeader()->font();
     negrito.setBold(true);
-    const QFontMetrics cabecalhos(negrito);
     // Room for the cell's margins; the heading shows no sort mark (the order is always
     // ascending by the clicked column).
     const int margem =
         2 * grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 8;
+    if (m_medida.larguras.isEmpty() || m_medida.margem != margem || m_medida.valores != valores ||
+        m_medida.cabecalhos != negrito) {
+        const QFontMetrics medidaValores(valores);
+        const QFontMetrics medidaCabecalhos(negrito);
+        QList<int> larguras;
+        for (int c = 0; c < ModeloGradeClientes::Colunas; ++c) {
+            const Largura& h = Larguras[c];
+            int largura = Twips(h.largura);
+            if (*h.maiorValor)
+                largura =
+                    qMax(medidaValores.horizontalAdvance(QString::fromUtf8(h.maiorValor)) + margem,
+                         medidaCabecalhos.horizontalAdvance(
+                             m_modelo->headerData(c, Qt::Horizontal).toString()) +
+                             margem);
+            larguras << largura;
+        }
+        m_medida = {valores, negrito, margem, larguras};
+    }
     QHeaderView* cab = grade->horizontalHeader();
     for (int c = 0; c < ModeloGradeClientes::Colunas; ++c) {
-        const Largura& h = Larguras[c];
         if (c == Coluna::ColNome) {
             cab->setSectionResizeMode(c, QHeaderView::Stretch);
             continue;
         }
-        int largura = Twips(h.largura);
-        if (*h.maiorValor)
-            largura = qMax(
-                valores.horizontalAdvance(QString::fromUtf8(h.maiorValor)) + margem,
-                cabecalhos.horizontalAdvance(m_modelo->headerData(c, Qt::Horizontal).toString()) +
-                    margem);
-        grade->setColumnWidth(c, largura);
+        grade->setColumnWidth(c, m_medida.larguras[c]);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "dados/modSelecaoClientes.h"
 
+#include <QFont>
+#include <QList>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -69,4 +71,12 @@ private:
     ModeloGradeClientes* m_modelo;
     // The filters of the last search: "Exportar" writes everything they match.
     std::optional<FiltroClientes> m_filtroPesquisa;
+    // The widths measured for the fonts and margin they were measured with: measuring
+    // the texts again on every search costs more than the search's own reading.
+    struct MedidaColunas {
+        QFont valores, cabecalhos;
+        int margem = -1;
+        QList<int> larguras;
+    };
+    MedidaColunas m_medida;
 };

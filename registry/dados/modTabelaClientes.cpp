@@ -7,6 +7,14 @@
 #include "modTexto.h"
 #include "servidor/ConexaoServidor.h"
 
+#include <QFile>
+#include <QMutex>
+
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -429,8 +437,104 @@ bool GarantirCodigoUnico()
     }
 }
 
+namespace
+{
+
+// One committed state of the customers' file. Every transaction that writes it, from
+// this program or another, changes the file (the header's change counter, and the time
+// of the last write) or, in log mode, its "-wal" file; another file renamed in has
+// another inode while the old one is still held open.
+struct EstadoClientes {
+    QString caminho;
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    off_t tamanho = 0;
+    time_t gravadoS = 0;
+    long gravadoNs = 0;
+    QByteArray cabecalho;
+    bool temLog = false;
+    QByteArray cabecalhoLog;
+    ino_t inodeLog = 0;
+    off_t tamanhoLog = 0;
+    time_t gravadoLogS = 0;
+    long gravadoLogNs = 0;
+    bool operator==(const EstadoClientes&) const = default;
+};
+
+// The first bytes of a file and what stat says of it; false when it is not there.
+bool lerComeco(const QByteArray& nome, qsizetype bytes, struct stat& st, QByteArray& comeco)
+{
+    const int fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    comeco.resize(bytes);
+    const ssize_t lidos = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                              ? ::pread(fd, comeco.data(), size_t(bytes), 0)
+                              : -1;
+    ::close(fd);
+    if (lidos < 0)
+        return false;
+    comeco.truncate(lidos);
+    return true;
+}
+
+std::optional<EstadoClientes> estadoClientes()
+{
+    EstadoClientes e;
+    e.caminho = CaminhoBanco(BancoClientes);
+    const QByteArray nome = QFile::encodeName(e.caminho);
+    struct stat st {
+    };
+    // The header holds the change counter (encrypted along with page 1 in a protected
+    // file, whose bytes then change as a whole): file times are only as fine as the
+    // kernel's tick.
+    if (!lerComeco(nome, 100, st, e.cabecalho))
+        return std::nullopt;
+    e.dispositivo = st.st_dev;
+    e.inode = st.st_ino;
+    e.tamanho = st.st_size;
+    e.gravadoS = st.st_mtim.tv_sec;
+    e.gravadoNs = st.st_mtim.tv_nsec;
+    struct stat log {
+    };
+    // The log's header gets new salts each time the log starts over.
+    if (lerComeco(nome + "-wal", 32, log, e.cabecalhoLog)) {
+        e.temLog = true;
+        e.inodeLog = log.st_ino;
+        e.tamanhoLog = log.st_size;
+        e.gravadoLogS = log.st_mtim.tv_sec;
+        e.gravadoLogNs = log.st_mtim.tv_nsec;
+    }
+    return e;
+}
+
+// The state in which the file was last found with every name folded.
+struct OrdemCompleta {
+    QMutex trava;
+    std::optional<EstadoClientes> estado;
+};
+
+OrdemCompleta& ordemCompleta()
+{
+    static OrdemCompleta o;
+    return o;
+}
+
+} // namespace
+
 void CompletarOrdemNomes()
 {
+    // On a file, the check runs once per state of it: a search on a file nobody wrote
+    // since finds nothing to complete. (A server's trigger fills the column; its check
+    // stays as it was.)
+    std::optional<EstadoClientes> estado;
+    if (!ModoServidor()) {
+        estado = estadoClientes();
+        OrdemCompleta& o = ordemCompleta();
+        const QMutexLocker trava(&o.trava);
+        if (estado && o.estado == estado)
+            return;
+    }
     try {
         // The index holds the rows without a folded name first: finding none costs nothing.
         if (!AbrirRegistros(QStringLiteral("Select intID from Clientes where strNomeOrdem is "
@@ -440,6 +544,12 @@ void CompletarOrdemNomes()
             ExecutarComando(QStringLiteral("Update Clientes set strNomeOrdem = dobrar(strNome) "
                                            "where strNomeOrdem is null"),
                             BancoClientes);
+        else if (estado) {
+            // Taken before the check: a write since then makes the next call check again.
+            OrdemCompleta& o = ordemCompleta();
+            const QMutexLocker trava(&o.trava);
+            o.estado = estado;
+        }
     } catch (const ErroBanco&) {
     }
 }

@@ -107,7 +107,8 @@ void GarantirTabelasNovas();
 // when it cannot: the file holds a code twice among active records, or is read-only.
 bool GarantirCodigoUnico();
 
-// Gives rows that other tools wrote their folded name; every search calls it first.
+// Gives rows that other tools wrote their folded name; every search calls it first. On a
+// file it looks again only once the file has been written since it last found none.
 void CompletarOrdemNomes();
 
 // The record in the current row of a "Select *" of Clientes.

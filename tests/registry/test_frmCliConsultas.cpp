@@ -407,32 +407,41 @@ void TesteConsultas::colunasCabem()
 {
     InserirClienteTeste(ClienteTeste("Dora").codigo("9999999999").nascimento("2005-12-28"));
     frmCliConsultas* w = abrirConsulta();
-    Controle<QPushButton>(w, "cmdPesquisar")->click();
-    QCoreApplication::processEvents();
     GradeRegistros* g = w->Grade();
     const QAbstractItemModel* m = g->model();
-    const QFontMetrics fm(g->font());
-    QFont negrito = g->horizontalHeader()->font();
-    negrito.setBold(true);
-    const QFontMetrics fmCab(negrito);
-    // Each narrow column holds its widest value and its heading.
-    const struct {
-        int coluna;
-        const char* valor;
-    } casos[] = {{0, "A"}, {1, "J"}, {2, "9999999999"}, {5, "28/12/2005"}};
-    for (const auto& c : casos) {
-        QVERIFY2(g->columnWidth(c.coluna) >= fm.horizontalAdvance(QString::fromUtf8(c.valor)) + 4,
-                 c.valor);
-        QVERIFY(g->columnWidth(c.coluna) >=
-                fmCab.horizontalAdvance(m->headerData(c.coluna, Qt::Horizontal).toString()) + 4);
+    // Measured for the font the grid has at each search, also once it has changed.
+    for (const int maisPontos : {0, 3}) {
+        QFont fonte = g->font();
+        fonte.setPointSize(QFontInfo(fonte).pointSize() + maisPontos);
+        g->setFont(fonte);
+        g->horizontalHeader()->setFont(fonte);
+        Controle<QPushButton>(w, "cmdPesquisar")->click();
+        QCoreApplication::processEvents();
+        const QFontMetrics fm(g->font());
+        QFont negrito = g->horizontalHeader()->font();
+        negrito.setBold(true);
+        const QFontMetrics fmCab(negrito);
+        // Each narrow column holds its widest value and its heading.
+        const struct {
+            int coluna;
+            const char* valor;
+        } casos[] = {{0, "A"}, {1, "J"}, {2, "9999999999"}, {5, "28/12/2005"}};
+        for (const auto& c : casos) {
+            QVERIFY2(g->columnWidth(c.coluna) >=
+                         fm.horizontalAdvance(QString::fromUtf8(c.valor)) + 4,
+                     c.valor);
+            QVERIFY(g->columnWidth(c.coluna) >=
+                    fmCab.horizontalAdvance(m->headerData(c.coluna, Qt::Horizontal).toString()) +
+                        4);
+        }
+        // The name takes the rest, and nothing runs past the grid.
+        int soma = 0;
+        for (int c = 0; c < m->columnCount(); ++c)
+            soma += g->isColumnHidden(c) ? 0 : g->columnWidth(c);
+        QCOMPARE(soma, g->viewport()->width());
+        QVERIFY(g->columnWidth(3) > g->columnWidth(2));
+        QVERIFY(!g->horizontalScrollBar()->isVisible());
     }
-    // The name takes the rest, and nothing runs past the grid.
-    int soma = 0;
-    for (int c = 0; c < m->columnCount(); ++c)
-        soma += g->isColumnHidden(c) ? 0 : g->columnWidth(c);
-    QCOMPARE(soma, g->viewport()->width());
-    QVERIFY(g->columnWidth(3) > g->columnWidth(2));
-    QVERIFY(!g->horizontalScrollBar()->isVisible());
 }
 
 void TesteConsultas::nascimentoPorData()
