@@ -93,11 +93,21 @@ frmCliConsultas::frmCliConsultas(const Sessao& sessao, QWidget* parent)
     setWindowTitle(QStringLiteral("Consultas"));
     PrepararAcessibilidade(this,
                            {{QStringLiteral("grdDados"), QStringLiteral("Resultado da Consulta")}});
+    DarMnemonicos(this);
     limparFiltros();
     CarregarGrade(false);
 }
 
 frmCliConsultas::~frmCliConsultas() = default;
+
+void frmCliConsultas::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    if (!m_focoInicial) {
+        m_focoInicial = true;
+        DarFoco(ui->txtCodigo);
+    }
+}
 
 GradeRegistros* frmCliConsultas::Grade() const
 {

@@ -60,6 +60,9 @@ public slots:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // The first opening puts the focus in the first filter, as "Limpar Campos" does, so
+    // the keyboard (and the labels' Alt+letter) works in the window at once.
+    void showEvent(QShowEvent* evento) override;
 
 private:
     // Widths from the font: each column its widest value, the name what is left.
@@ -79,4 +82,5 @@ private:
         QList<int> larguras;
     };
     MedidaColunas m_medida;
+    bool m_focoInicial = false;
 };

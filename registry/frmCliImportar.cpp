@@ -424,6 +424,16 @@ void frmCliImportar::cmdEscolher_Click()
     CarregarArquivo(arquivo);
 }
 
+void frmCliImportar::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    if (!m_focoInicial) {
+        m_focoInicial = true;
+        if (auto* escolher = findChild<QPushButton*>(QStringLiteral("cmdEscolher")))
+            escolher->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 bool frmCliImportar::CarregarArquivo(const QString& arquivo)
 {
     m_carregando = true;

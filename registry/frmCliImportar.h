@@ -47,6 +47,11 @@ public slots:
     void cmdSalvarMapa_Click();
     void cmbMapa_Activated(int indice);
 
+protected:
+    // The first opening puts the focus on "Escolher...", the window's first step, so the
+    // keyboard (and the labels' Alt+letter) works in it at once.
+    void showEvent(QShowEvent* evento) override;
+
 private:
     std::unique_ptr<FonteImportacao> abrirFonte() const;
     void lerColunas();
@@ -80,4 +85,5 @@ private:
     QTableWidget* m_grdRecusadas = nullptr;
     std::optional<ResultadoImportacao> m_resultado;
     bool m_carregando = false;
+    bool m_focoInicial = false;
 };

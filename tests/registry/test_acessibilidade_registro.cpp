@@ -192,6 +192,7 @@ void TesteAcessibilidadeRegistro::mnemonicos_data()
 {
     QTest::addColumn<Janela>("janela");
     QTest::newRow("cadastro") << Janela::Cadastro;
+    QTest::newRow("consulta") << Janela::Consulta;
     QTest::newRow("etiquetas") << Janela::Etiquetas;
     QTest::newRow("listagem") << Janela::Listagem;
 }

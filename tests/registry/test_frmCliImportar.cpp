@@ -362,8 +362,8 @@ void TesteImportarJanela::mnemonicosSemConflito()
 {
     frmCliImportar* janela = abrirImportacao("Nome;Endereço;Cidade;UF\r\nAna;Rua A;Santos;SP\r\n");
     QVERIFY(janela);
+    // As opened: no click into the window first.
     QVERIFY(Ativar(m_principal.get()));
-    janela->setFocus();
     NENHUM(ProblemasMnemonicos(janela));
 }
 
