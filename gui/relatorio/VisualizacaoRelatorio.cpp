@@ -473,7 +473,9 @@ void VisualizacaoRelatorio::montarBarra()
 {
     auto* barra = new QToolBar(this);
     barra->setIconSize(QSize(24, 24));
-    barra->setToolButtonStyle(Qt::ToolButtonFollowStyle);
+    // Icons only whatever the desktop's theme asks: a theme that puts text beside every
+    // icon elides them all and pushes Imprimir and Salvar PDF out of the bar.
+    barra->setToolButtonStyle(Qt::ToolButtonIconOnly);
     auto acao = [&](const char* nome, const char* texto, auto funcao) {
         QAction* a = barra->addAction(icone(nome), tr_(texto));
         a->setObjectName(QLatin1String(nome));
