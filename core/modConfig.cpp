@@ -1,5 +1,7 @@
 #include "modConfig.h"
 
+#include "modDisco.h"
+
 #include "modCripto.h"
 
 #include <QCoreApplication>
@@ -48,19 +50,6 @@ QString CaminhoConfigInstalacao()
 namespace
 {
 
-// What tells one state of norvelta.ini from another: another file renamed in, bytes
-// written in place (to the nanosecond), a change of mode or owner (ctime).
-struct EstadoIni {
-    dev_t dispositivo = 0;
-    ino_t inode = 0;
-    off_t tamanho = 0;
-    time_t gravadoS = 0;
-    long gravadoNs = 0;
-    time_t mudadoS = 0;
-    long mudadoNs = 0;
-    bool operator==(const EstadoIni&) const = default;
-};
-
 // The file opened once per state instead of on every call (a data-layer call asks for
 // the mode each time). The settings object stays open: QSettings shares its parsed file
 // among all objects of the process on the same path, so a value another object sets
@@ -69,7 +58,7 @@ struct EstadoIni {
 struct LeituraIni {
     QMutex trava;
     QString caminho;
-    EstadoIni estado;
+    EstadoArquivo estado;
     std::unique_ptr<QSettings> ini;
 };
 
@@ -98,10 +87,8 @@ QString ConfigInstalacao(const QString& chave, const QString& padrao)
     struct stat st {
     };
     const bool existe = ::stat(QFile::encodeName(caminho).constData(), &st) == 0;
-    const EstadoIni estado{existe ? st.st_dev : 0,          existe ? st.st_ino : 0,
-                           existe ? st.st_size : 0,         existe ? st.st_mtim.tv_sec : 0,
-                           existe ? st.st_mtim.tv_nsec : 0, existe ? st.st_ctim.tv_sec : 0,
-                           existe ? st.st_ctim.tv_nsec : 0};
+    // Another file renamed in, bytes written in place, a change of mode or owner.
+    const EstadoArquivo estado = existe ? EstadoDe(st) : EstadoArquivo{};
     if (!l.ini || l.caminho != caminho || !(l.estado == estado)) {
         l.ini.reset();
         l.caminho.clear();

@@ -5,6 +5,7 @@
 #include "modCifra.h"
 #include "modConfig.h"
 #include "modCripto.h"
+#include "modDisco.h"
 #include "modMensagens.h"
 
 #include "modSistema.h"
@@ -408,26 +409,13 @@ private:
 // and time of the last write: the engine sees another program's transactions by itself,
 // but not bytes written around it (a damaged or patched file), which a fresh connection
 // reads; any write thus makes the next call open the file again.
-struct IdentidadeArquivo {
-    dev_t dispositivo = 0;
-    ino_t inode = 0;
-    mode_t modo = 0;
-    uid_t dono = 0;
-    gid_t grupo = 0;
-    off_t tamanho = 0;
-    time_t gravadoS = 0;
-    long gravadoNs = 0;
-    bool operator==(const IdentidadeArquivo&) const = default;
-};
-
-bool lerIdentidade(const QString& caminho, IdentidadeArquivo& id)
+bool lerIdentidade(const QString& caminho, EstadoArquivo& id)
 {
     struct stat st {
     };
     if (::stat(QFile::encodeName(caminho).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    id = {st.st_dev, st.st_ino,  st.st_mode,        st.st_uid,
-          st.st_gid, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    id = EstadoDe(st);
     return true;
 }
 
@@ -447,7 +435,7 @@ QByteArray resumoSenha(const QByteArray& senha)
 
 struct ConexaoGuardada {
     QString caminho;
-    IdentidadeArquivo identidade;
+    EstadoArquivo identidade;
     QByteArray senha;
     std::unique_ptr<Conexao> conexao;
     bool emUso = false;
@@ -484,7 +472,7 @@ public:
         const bool protegido = BancoProtegido(banco);
         // An unreadable norvelta.ini is the cause to tell, even where no file is found.
         const QByteArray senha = protegido ? SenhaBanco().toUtf8() : QByteArray();
-        IdentidadeArquivo id;
+        EstadoArquivo id;
         // Read before the file is opened: a file swapped in between shows as a change
         // at the next call, never as the same file.
         const bool temId = lerIdentidade(caminho, id);

@@ -15,3 +15,10 @@ bool SincronizarDiretorio(const QString& diretorio)
     ::close(fd);
     return ok;
 }
+
+EstadoArquivo EstadoDe(const struct stat& st)
+{
+    return {st.st_dev,         st.st_ino,         st.st_mode,        st.st_uid,
+            st.st_gid,         st.st_size,        st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+            st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}

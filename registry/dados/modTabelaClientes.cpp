@@ -2,6 +2,7 @@
 
 #include "modColunasBusca.h"
 #include "modDados.h"
+#include "modDisco.h"
 #include "modEsquema.h"
 #include "modSistema.h"
 #include "modTexto.h"
@@ -446,18 +447,11 @@ namespace
 // another inode while the old one is still held open.
 struct EstadoClientes {
     QString caminho;
-    dev_t dispositivo = 0;
-    ino_t inode = 0;
-    off_t tamanho = 0;
-    time_t gravadoS = 0;
-    long gravadoNs = 0;
+    EstadoArquivo arquivo;
     QByteArray cabecalho;
     bool temLog = false;
     QByteArray cabecalhoLog;
-    ino_t inodeLog = 0;
-    off_t tamanhoLog = 0;
-    time_t gravadoLogS = 0;
-    long gravadoLogNs = 0;
+    EstadoArquivo log;
     bool operator==(const EstadoClientes&) const = default;
 };
 
@@ -490,20 +484,13 @@ std::optional<EstadoClientes> estadoClientes()
     // kernel's tick.
     if (!lerComeco(nome, 100, st, e.cabecalho))
         return std::nullopt;
-    e.dispositivo = st.st_dev;
-    e.inode = st.st_ino;
-    e.tamanho = st.st_size;
-    e.gravadoS = st.st_mtim.tv_sec;
-    e.gravadoNs = st.st_mtim.tv_nsec;
+    e.arquivo = EstadoDe(st);
     struct stat log {
     };
     // The log's header gets new salts each time the log starts over.
     if (lerComeco(nome + "-wal", 32, log, e.cabecalhoLog)) {
         e.temLog = true;
-        e.inodeLog = log.st_ino;
-        e.tamanhoLog = log.st_size;
-        e.gravadoLogS = log.st_mtim.tv_sec;
-        e.gravadoLogNs = log.st_mtim.tv_nsec;
+        e.log = EstadoDe(log);
     }
     return e;
 }
