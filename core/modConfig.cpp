@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace
 {
@@ -157,34 +156,6 @@ QString GerarSenhaBanco()
     return senha;
 }
 
-namespace
-{
-
-qint64 milissegundos(const timespec& t)
-{
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-// QSettings tells two versions of a file apart by size and last write in whole
-// milliseconds, and the kernel stamps writes only as finely as its tick: a same-size file
-// (a new password) written within the old one's millisecond would be read stale by every
-// QSettings of the process. The new file is stamped one millisecond later then.
-bool depoisDoAnterior(int fd, const std::optional<timespec>& anterior)
-{
-    struct stat st {
-    };
-    if (!anterior || ::fstat(fd, &st) != 0)
-        return true;
-    if (milissegundos(st.st_mtim) > milissegundos(*anterior))
-        return true;
-    const qint64 ms = milissegundos(*anterior) + 1;
-    const timespec t{time_t(ms / 1000), long(ms % 1000) * 1000000};
-    const timespec tempos[2] = {t, t};
-    return ::futimens(fd, tempos) == 0;
-}
-
-} // namespace
-
 void GravarConfigInstalacao(const QList<QPair<QString, QString>>& valores)
 {
     static const QRegularExpression valorSeguro(QStringLiteral("^[A-Za-z0-9._+-]*$"));
@@ -199,11 +170,6 @@ void GravarConfigInstalacao(const QList<QPair<QString, QString>>& valores)
     if (!entrada.open(QIODevice::ReadOnly))
         throw ErroConfiguracao(QStringLiteral("Arquivo de configuração ilegível:\r\n") + caminho);
     const QByteArray original = entrada.readAll();
-    struct stat lido {
-    };
-    std::optional<timespec> anterior;
-    if (::fstat(entrada.handle(), &lido) == 0)
-        anterior = lido.st_mtim;
     entrada.close();
     const QByteArray fimLinha = original.contains("\r\n") ? "\r\n" : "\n";
     QList<QByteArray> linhas = original.split('\n');
@@ -259,8 +225,7 @@ void GravarConfigInstalacao(const QList<QPair<QString, QString>>& valores)
     QSaveFile arquivo(caminho);
     QByteArray texto = saida.join(fimLinha) + fimLinha;
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(texto) != texto.size() ||
-        !arquivo.flush() || !depoisDoAnterior(arquivo.handle(), anterior) ||
-        ::fsync(arquivo.handle()) != 0 || !arquivo.commit()) {
+        !arquivo.flush() || ::fsync(arquivo.handle()) != 0 || !arquivo.commit()) {
         arquivo.cancelWriting();
         throw ErroConfiguracao(
             QStringLiteral("Não foi possível gravar o arquivo de configuração:\r\n") + caminho);

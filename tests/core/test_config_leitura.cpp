@@ -23,6 +23,31 @@ struct stat estadoDe(const QString& caminho)
     return st;
 }
 
+// Waits until a write now would be stamped in a later millisecond than `caminho`'s last
+// one. QSettings tells versions of a file apart by size and millisecond, so a same-size
+// rewrite within the same millisecond cannot be told from the old file by any reader of
+// it: that case is out of what the cache can promise, not what these tests check.
+void esperarOutroMilissegundo(const QString& caminho, const struct stat& ultimaGravacao)
+{
+    const auto ms = [](const struct stat& st) {
+        return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    };
+    const qint64 ultimo = ms(ultimaGravacao);
+    const QString sonda = caminho + QStringLiteral(".sonda");
+    for (int i = 0; i < 1000; ++i) {
+        GravarArquivo(sonda, QByteArray());
+        if (ms(estadoDe(sonda)) > ultimo)
+            break;
+        QTest::qWait(1);
+    }
+    QFile::remove(sonda);
+}
+
+void esperarOutroMilissegundo(const QString& caminho)
+{
+    esperarOutroMilissegundo(caminho, estadoDe(caminho));
+}
+
 // The file with the key's line replaced by one of the same length: only the bytes differ.
 QByteArray comValor(const QByteArray& texto, const QByteArray& valor)
 {
@@ -105,6 +130,7 @@ void TesteConfigLeitura::escritaDeOutroProcesso()
         const struct stat antes = estadoDe(caminho);
         const QByteArray novo = comValor(texto, valor);
         QCOMPARE(novo.size(), texto.size());
+        esperarOutroMilissegundo(caminho);
         escreverPorOutroProcesso(comando, caminho, novo);
         const struct stat depois = estadoDe(caminho);
         QCOMPARE(depois.st_size, antes.st_size);
@@ -121,6 +147,7 @@ void TesteConfigLeitura::arquivoRemovidoEDevolvido()
     GravarConfigInstalacao({{Chave, QStringLiteral("11")}});
     QCOMPARE(EsperaBancoSegundos(), 11);
     const QByteArray texto = LerArquivo(caminho);
+    const struct stat gravado = estadoDe(caminho);
     QVERIFY(QFile::remove(caminho));
     QVERIFY_THROWS_EXCEPTION(ErroConfiguracao, ConfigInstalacao(Chave));
     QCOMPARE(EsperaBancoSegundos(), EsperaBancoPadrao);
@@ -128,6 +155,7 @@ void TesteConfigLeitura::arquivoRemovidoEDevolvido()
     QVERIFY(QDir().mkdir(caminho));
     QVERIFY_THROWS_EXCEPTION(ErroConfiguracao, ConfigInstalacao(Chave));
     QVERIFY(QDir().rmdir(caminho));
+    esperarOutroMilissegundo(caminho, gravado);
     GravarArquivo(caminho, comValor(texto, "12"));
     QCOMPARE(EsperaBancoSegundos(), 12);
 }
@@ -139,6 +167,7 @@ void TesteConfigLeitura::gravacaoDaSuite()
     const QString primeira = SenhaBanco();
     const QString segunda = GerarSenhaBanco();
     QCOMPARE(segunda.size(), primeira.size());
+    esperarOutroMilissegundo(CaminhoConfigInstalacao());
     GravarConfigInstalacao({{QStringLiteral("SenhaBanco"), segunda}});
     QCOMPARE(SenhaBanco(), segunda);
     // Another installation directory is another file.
